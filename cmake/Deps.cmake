@@ -1,0 +1,20 @@
+# Third-party libraries, all from Debian 12 packages (scripts/install-deps.sh).
+# Several of them are only visible through pkg-config.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(yaml-cpp REQUIRED)
+
+pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
+pkg_check_modules(PROFILER REQUIRED IMPORTED_TARGET libprofiler)
+
+if(RELVET_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(RELVET_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

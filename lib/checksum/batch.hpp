@@ -1,0 +1,16 @@
+#pragma once
+// The sfv command's batch: every folder argument, every SFV file in it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/error.hpp"
+
+namespace relvet::checksum {
+
+// Checks the SFV files of each folder in turn and prints each report.
+// Returns the error "one or more folders had errors" when anything failed.
+Status ValidateFolders(const std::vector<std::string>& folders, int64_t workers, int64_t bufferSize,
+                       bool verbose, bool quiet, bool recursive, const std::string& outputFormat);
+
+}  // namespace relvet::checksum

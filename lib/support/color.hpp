@@ -1,0 +1,27 @@
+#pragma once
+// ANSI colouring, switched off for the whole process by NO_COLOR, TERM=dumb
+// or a standard output that is not a terminal.
+#include <string>
+#include <string_view>
+
+namespace relvet::color {
+
+// Decided once, on first use.
+bool Enabled();
+// For tests: force colour on or off for the rest of the process.
+void SetEnabledForTesting(bool on);
+
+// Wraps text in ESC[<code>m ... ESC[0m when colour is on; returns it unchanged otherwise.
+class Colorer {
+ public:
+  constexpr explicit Colorer(int sgr) : sgr_(sgr) {}
+  std::string operator()(std::string_view text) const;
+  std::string operator()(long long value) const { return (*this)(std::to_string(value)); }
+
+ private:
+  int sgr_;
+};
+
+inline constexpr int Magenta = 35, Yellow = 33, Green = 32, Cyan = 36, Red = 31;
+
+}  // namespace relvet::color

@@ -1,0 +1,44 @@
+#pragma once
+// Errors travel as values. Each layer wraps the one below with a short phrase:
+// "failed to open SFV file: open /x: no such file or directory".
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace relvet {
+
+struct Error {
+  std::string message;
+  // errno of the failing system call at the bottom of the chain, 0 otherwise.
+  // Lets callers decide "missing" from what happened instead of from the text.
+  int sys_errno = 0;
+
+  const std::string& text() const { return message; }
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+inline std::unexpected<Error> fail(std::string message) {
+  return std::unexpected(Error{std::move(message), 0});
+}
+
+// Prefixes an error with context, keeping its errno.
+inline Error wrap(std::string_view context, Error inner) {
+  inner.message = std::string(context) + ": " + inner.message;
+  return inner;
+}
+
+// "op path: reason", the reason being strerror with a lower-case first letter
+// ("open /x: no such file or directory").
+Error sysError(std::string_view op, std::string_view path, int err);
+
+// strerror text with a lower-case first letter.
+std::string errnoText(int err);
+
+}  // namespace relvet
+
+namespace relvet {
+// Success or an error, for operations with no value.
+using Status = std::expected<void, Error>;
+}  // namespace relvet
