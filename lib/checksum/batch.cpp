@@ -1,10 +1,89 @@
 #include "checksum/batch.hpp"
 
-namespace relvet::checksum {
+#include <sys/stat.h>
 
-Status ValidateFolders(const std::vector<std::string>&, int64_t, int64_t, bool, bool, bool,
-                       const std::string&) {
-  return fail("not implemented yet");
+#include <cerrno>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "checksum/display.hpp"
+#include "checksum/sfv_engine.hpp"
+#include "checksum/sfv_parse.hpp"
+#include "support/paths.hpp"
+
+namespace relvet::checksum {
+namespace {
+
+void printError(const std::string& text) {
+  std::fflush(stdout);
+  writeOut(stderr, text);
+}
+
+}  // namespace
+
+Result<bool> validateSingleSFV(const std::string& sfvPath, int64_t workers, int64_t bufferSize,
+                               bool verbose, bool quiet, bool recursive,
+                               const std::string& outputFormat) {
+  auto file = ParseSFVFile(sfvPath);
+  if (!file) return std::unexpected(wrap("failed to parse SFV file " + sfvPath, file.error()));
+  auto result = ValidateSFV(*file, workers, bufferSize, verbose, quiet, recursive, outputFormat);
+  if (!result) return std::unexpected(wrap("failed to validate SFV", result.error()));
+  return DisplayResult(*result, workers, bufferSize, verbose, quiet, recursive, outputFormat);
+}
+
+Result<std::string> checkFolderArgument(const std::string& folder) {
+  auto abs = paths::Abs(folder);
+  if (!abs) {
+    return fail(fmt::format("Error: failed to resolve path {}: {}\n", folder, abs.error().text()));
+  }
+  struct stat st;
+  if (stat(abs->c_str(), &st) != 0) {
+    return fail(fmt::format("Error: {} does not exist: {}\n", folder,
+                            sysError("stat", *abs, errno).text()));
+  }
+  if (!S_ISDIR(st.st_mode)) return fail(fmt::format("Error: {} is not a directory\n", folder));
+  return *abs;
+}
+
+Status ValidateFolders(const std::vector<std::string>& folders, int64_t workers, int64_t bufferSize,
+                       bool verbose, bool quiet, bool recursive, const std::string& outputFormat) {
+  bool failed = false;
+  for (const auto& folder : folders) {
+    auto abs = checkFolderArgument(folder);
+    if (!abs) {
+      printError(abs.error().text());
+      failed = true;
+      continue;
+    }
+    std::vector<std::string> sfvFiles;
+    if (recursive) {
+      sfvFiles = *FindSFVFilesRecursive(*abs);
+      if (sfvFiles.empty()) {
+        if (!quiet) printError(fmt::format("No SFV files found in {}\n", folder));
+        failed = true;
+      }
+    } else {
+      auto found = FindSFVFiles(*abs);
+      if (!found) {
+        printError(fmt::format("Error: {}\n", found.error().text()));
+        failed = true;
+      } else {
+        sfvFiles = std::move(*found);
+      }
+    }
+    for (const auto& sfv : sfvFiles) {
+      auto r = validateSingleSFV(sfv, workers, bufferSize, verbose, quiet, recursive, outputFormat);
+      if (!r) {
+        printError(fmt::format("Error: {}\n", r.error().text()));
+        failed = true;
+      } else if (*r) {
+        failed = true;
+      }
+    }
+  }
+  if (failed) return fail("one or more folders had errors");
+  return {};
 }
 
 }  // namespace relvet::checksum

@@ -14,3 +14,16 @@ Status ValidateFolders(const std::vector<std::string>& folders, int64_t workers,
                        bool verbose, bool quiet, bool recursive, const std::string& outputFormat);
 
 }  // namespace relvet::checksum
+
+namespace relvet::checksum {
+
+// Parses, checks and prints one SFV file; the value says whether anything failed.
+Result<bool> validateSingleSFV(const std::string& sfvPath, int64_t workers, int64_t bufferSize,
+                               bool verbose, bool quiet, bool recursive,
+                               const std::string& outputFormat);
+
+// Absolute path of a folder argument, or the complete "Error: ..." line explaining why it
+// cannot be checked (shared by the folder-checking commands).
+Result<std::string> checkFolderArgument(const std::string& folder);
+
+}  // namespace relvet::checksum

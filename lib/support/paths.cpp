@@ -92,7 +92,9 @@ Result<std::string> Rel(std::string_view base, std::string_view target) {
     return fail("Rel: can't make " + t + " relative to " + b);
   }
   if (b == t) return std::string(".");
-  auto bp = split(b == "." ? "" : b), tp = split(t == "." ? "" : t);
+  std::string_view bv = b == "." ? std::string_view() : std::string_view(b);
+  std::string_view tv = t == "." ? std::string_view() : std::string_view(t);
+  auto bp = split(bv), tp = split(tv);
   size_t k = 0;
   while (k < bp.size() && k < tp.size() && bp[k] == tp[k]) ++k;
   for (size_t m = k; m < bp.size(); ++m) {

@@ -1,0 +1,76 @@
+#include "checksum/discover.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "support/paths.hpp"
+
+namespace relvet::checksum {
+
+Result<std::vector<DirEntry>> listDir(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return std::unexpected(sysError("open", dir, errno));
+  std::vector<DirEntry> out;
+  errno = 0;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool isDir = false;
+    if (e->d_type == DT_DIR) {
+      isDir = true;
+    } else if (e->d_type == DT_UNKNOWN) {
+      struct stat st;
+      if (lstat(paths::Join(dir, name).c_str(), &st) == 0) isDir = S_ISDIR(st.st_mode);
+    }
+    out.push_back({std::move(name), isDir});
+    errno = 0;
+  }
+  int err = errno;
+  closedir(d);
+  if (err != 0) return std::unexpected(sysError("readdirent", dir, err));
+  std::sort(out.begin(), out.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return out;
+}
+
+Result<std::vector<std::string>> findFiles(const std::string& dir,
+                                           const std::function<bool(const std::string&)>& match,
+                                           const std::string& notFoundMessage) {
+  auto entries = listDir(dir);
+  if (!entries) return std::unexpected(wrap("failed to read directory", entries.error()));
+  std::vector<std::string> found;
+  for (const auto& e : *entries) {
+    if (!e.isDir && match(e.name)) found.push_back(paths::Join(dir, e.name));
+  }
+  if (found.empty()) return fail(notFoundMessage + dir);
+  return found;
+}
+
+namespace {
+
+void walk(const std::string& path, bool isDir, const std::function<bool(const std::string&)>& match,
+          std::vector<std::string>& found) {
+  if (!isDir) {
+    if (match(paths::Base(path))) found.push_back(path);
+    return;
+  }
+  auto entries = listDir(path);
+  if (!entries) return;  // unreadable folder: skipped with everything below it
+  for (const auto& e : *entries) walk(paths::Join(path, e.name), e.isDir, match, found);
+}
+
+}  // namespace
+
+std::vector<std::string> findFilesRecursive(const std::string& root,
+                                            const std::function<bool(const std::string&)>& match) {
+  std::vector<std::string> found;
+  struct stat st;
+  if (lstat(root.c_str(), &st) != 0) return found;
+  walk(root, S_ISDIR(st.st_mode), match, found);
+  return found;
+}
+
+}  // namespace relvet::checksum

@@ -1,0 +1,30 @@
+#pragma once
+// Folder listing and tree walking shared by the SFV and ZIP searches.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/error.hpp"
+
+namespace relvet::checksum {
+
+struct DirEntry {
+  std::string name;
+  bool isDir = false;  // the entry itself, links not followed
+};
+
+// Entries of one folder sorted by name (byte order); "." and ".." left out.
+Result<std::vector<DirEntry>> listDir(const std::string& dir);
+
+// Non-folder entries of dir whose name passes match, as dir joined with the name.
+// An empty result is an error with notFoundMessage followed by dir.
+Result<std::vector<std::string>> findFiles(const std::string& dir,
+                                           const std::function<bool(const std::string&)>& match,
+                                           const std::string& notFoundMessage);
+
+// Depth-first walk in name order below root (root included) that never follows links and
+// silently skips what cannot be read; collects non-folder paths whose base name passes match.
+std::vector<std::string> findFilesRecursive(const std::string& root,
+                                            const std::function<bool(const std::string&)>& match);
+
+}  // namespace relvet::checksum

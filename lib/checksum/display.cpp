@@ -1,0 +1,183 @@
+#include "checksum/display.hpp"
+
+#include <map>
+
+#include <fmt/format.h>
+
+#include "checksum/output.hpp"
+#include "support/paths.hpp"
+
+namespace relvet::checksum {
+
+std::FILE* displayStream(const std::string& outputFormat) {
+  return outputFormat == "text" ? stdout : stderr;
+}
+
+void writeOut(std::FILE* out, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+}
+
+void Display::write(const std::string& text) {
+  if (!quiet_) writeOut(out_, text);
+}
+
+namespace {
+
+struct fileNode {
+  std::string name;
+  bool isDir = false;
+  std::map<std::string, fileNode> children;  // byte order of names
+};
+
+void printNode(const fileNode& node, const std::string& prefix, bool last,
+               std::vector<std::string>& lines) {
+  const char* connector = last ? "└─" : "├─";
+  std::string name = successColor(node.name);
+  if (prefix.empty()) {
+    lines.push_back(fmt::format("{} {}", connector, name));
+  } else {
+    lines.push_back(fmt::format("{}{} {}", prefix, connector, name));
+  }
+  size_t i = 0;
+  for (const auto& [childName, child] : node.children) {
+    ++i;
+    std::string childPrefix = prefix.empty() ? "  " : prefix + (last ? "  " : "│ ");
+    printNode(child, childPrefix, i == node.children.size(), lines);
+  }
+}
+
+std::vector<std::string> splitPath(const std::string& p) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t slash = p.find('/', start);
+    parts.push_back(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::vector<std::string> fileTreeLines(const std::vector<SFVEntry>& entries) {
+  std::vector<std::string> lines;
+  if (entries.empty()) return lines;
+  std::string common = paths::Dir(entries.front().Path);
+  for (size_t i = 1; i < entries.size(); ++i) {
+    std::string dir = paths::Dir(entries[i].Path);
+    while (!dir.starts_with(common)) {
+      common = paths::Dir(common);
+      if (common == "/" || common == ".") break;
+    }
+  }
+  fileNode root{paths::Base(common), true, {}};
+  for (const auto& e : entries) {
+    auto rel = paths::Rel(common, e.Path);
+    auto parts = splitPath(rel ? *rel : std::string());
+    fileNode* node = &root;
+    for (size_t k = 0; k + 1 < parts.size(); ++k) {
+      auto [it, inserted] = node->children.try_emplace(parts[k]);
+      if (inserted) {
+        it->second.name = parts[k];
+        it->second.isDir = true;
+      }
+      node = &it->second;
+    }
+    node->children.insert_or_assign(parts.back(), fileNode{parts.back(), false, {}});
+  }
+  printNode(root, "", true, lines);
+  return lines;
+}
+
+void Display::ShowFiles(const std::vector<SFVEntry>& entries, int64_t workers) {
+  if (quiet_) return;
+  std::string text = fmt::format("\n{} {}\n", labelColor("Concurrency:"),
+                                 fmt::format("Using {} worker(s)", workers));
+  text += fmt::format("\n{}\n", headerColor("Files being validated:"));
+  for (const auto& line : fileTreeLines(entries)) text += line + "\n";
+  write(text);
+}
+
+void Display::ShowProgress(int64_t total) {
+  if (quiet_) return;
+  write("\n");
+  std::fflush(out_);
+  bar_ = std::make_unique<ProgressBar>(total, kProgressDescription, out_);
+}
+
+void Display::UpdateProgress(int64_t current, double byteRate) {
+  if (quiet_ || !bar_) return;
+  bar_->Set(current);
+  if (byteRate > 0) {
+    auto bytes = static_cast<uint64_t>(byteRate);
+    bar_->SetDescription(
+        fmt::format("{} [{}/s]", kProgressDescription, formatter_.FormatBytes(bytes)));
+  }
+}
+
+void Display::FinishProgress() {
+  if (quiet_ || !bar_) return;
+  bar_->Finish();
+  bar_.reset();
+  write("\n");
+  std::fflush(out_);
+}
+
+bool DisplayResult(const ValidationResult& result, int64_t, int64_t, bool verbose, bool quiet,
+                   bool, const std::string& outputFormat) {
+  const bool failed = result.InvalidFiles > 0 || result.MissingFiles > 0;
+  if (outputFormat != "text") {
+    std::fflush(stdout);
+    if (auto st = OutputValidationResult(result, outputFormat); !st) {
+      std::fflush(stdout);
+      writeOut(stderr, fmt::format("Error: failed to output result: {}\n", st.error().text()));
+      return true;
+    }
+    std::fflush(stdout);
+    return failed;
+  }
+  if (quiet) {
+    if (failed) {
+      std::fflush(stdout);
+      writeOut(stderr, fmt::format("{}: {} invalid, {} missing\n", result.SFVFile.Path,
+                                   result.InvalidFiles, result.MissingFiles));
+    }
+    return failed;
+  }
+  std::string out;
+  out += fmt::format("\n{}\n", headerColor("Validating SFV:"));
+  out += fmt::format("  {:<13} {}\n", labelColor("SFV file:"), result.SFVFile.Path);
+  out += fmt::format("  {:<13} {}\n", labelColor("Total files:"), result.TotalFiles);
+  out += "\n";
+  if (verbose) {
+    out += fmt::format("{}\n", headerColor("Validation results:"));
+    for (const auto& r : result.Results) {
+      if (r.Valid) {
+        out += fmt::format("  {} {}\n", successColor("✓"), r.Entry.Filename);
+      } else if (r.Missing) {
+        out += fmt::format("  {} {} {}\n", errorColor("✗"), r.Entry.Filename,
+                           errorColor("(MISSING)"));
+      } else {
+        std::string why = r.Error ? r.Error->text() : std::string();
+        out += fmt::format("  {} {} {}\n", errorColor("✗"), r.Entry.Filename,
+                           errorColor("(" + why + ")"));
+      }
+    }
+    out += "\n";
+  }
+  out += fmt::format("{}\n", headerColor("Summary:"));
+  out += fmt::format("  {:<15} {}\n", labelColor("Valid:"), successColor(result.ValidFiles));
+  if (result.InvalidFiles > 0) {
+    out += fmt::format("  {:<15} {}\n", labelColor("Invalid:"), errorColor(result.InvalidFiles));
+  }
+  if (result.MissingFiles > 0) {
+    out += fmt::format("  {:<15} {}\n", labelColor("Missing:"), errorColor(result.MissingFiles));
+  }
+  out += "\n";
+  writeOut(stdout, out);
+  std::fflush(stdout);
+  return failed;
+}
+
+}  // namespace relvet::checksum

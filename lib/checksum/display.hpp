@@ -1,0 +1,60 @@
+#pragma once
+// Console output of the checks: colour roles, the file tree, the progress bar and the
+// text reports.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "checksum/progress.hpp"
+#include "checksum/types.hpp"
+#include "support/color.hpp"
+
+namespace relvet::checksum {
+
+inline constexpr color::Colorer headerColor{color::Magenta};
+inline constexpr color::Colorer noteColor{color::Yellow};
+inline constexpr color::Colorer successColor{color::Green};
+inline constexpr color::Colorer labelColor{color::Cyan};
+inline constexpr color::Colorer errorColor{color::Red};
+
+inline constexpr const char* kProgressDescription = "[cyan][bold]Validating files...[reset]";
+
+// Where the live display goes: standard output for text reports; standard error when
+// standard output carries a machine-readable report.
+std::FILE* displayStream(const std::string& outputFormat);
+
+class Display {
+ public:
+  explicit Display(Formatter formatter) : formatter_(formatter) {}
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  void SetOutput(std::FILE* out) { out_ = out; }
+
+  void ShowFiles(const std::vector<SFVEntry>& entries, int64_t workers);
+  void ShowProgress(int64_t total);
+  void UpdateProgress(int64_t current, double byteRate);
+  void FinishProgress();
+
+ private:
+  void write(const std::string& text);
+
+  std::FILE* out_ = stdout;
+  Formatter formatter_;
+  std::unique_ptr<ProgressBar> bar_;
+  bool quiet_ = false;
+};
+inline Display NewDisplay(Formatter formatter) { return Display(formatter); }
+
+// The file tree lines for a list of entries (root first), without colour applied by the
+// caller; exposed for tests.
+std::vector<std::string> fileTreeLines(const std::vector<SFVEntry>& entries);
+
+// Prints the outcome of one SFV file; true when any entry failed.
+bool DisplayResult(const ValidationResult& result, int64_t workers, int64_t bufferSize,
+                   bool verbose, bool quiet, bool recursive, const std::string& outputFormat);
+
+// Writes text to a stream, ignoring console write errors.
+void writeOut(std::FILE* out, const std::string& text);
+
+}  // namespace relvet::checksum

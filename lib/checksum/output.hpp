@@ -1,0 +1,22 @@
+#pragma once
+// Machine-readable (JSON, YAML) reports of the SFV check.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "checksum/types.hpp"
+
+namespace relvet::checksum {
+
+// The report of one SFV file; the entry records use capitalised keys in JSON and
+// lower-case ones in YAML.
+nlohmann::ordered_json convertValidationResult(const ValidationResult& result,
+                                               const std::string& outputFormat);
+
+// Writes one report document to standard output; "text" writes nothing.
+Status OutputValidationResult(const ValidationResult& result, const std::string& outputFormat);
+
+// Writes doc as one JSON or YAML document to standard output.
+Status writeDocument(const nlohmann::ordered_json& doc, const std::string& outputFormat);
+
+}  // namespace relvet::checksum

@@ -1,0 +1,211 @@
+#include "checksum/sfv_engine.hpp"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <isa-l/crc.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "checksum/display.hpp"
+#include "checksum/jobs.hpp"
+#include "support/unicode.hpp"
+
+namespace relvet::checksum {
+namespace {
+
+constexpr size_t kDefaultBuffer = 65536;
+constexpr size_t kMinBuffer = 4096;
+constexpr size_t kMaxBuffer = 1048576;
+
+// Read buffers recycled across engine runs for the whole process.
+class BufferPool {
+ public:
+  std::unique_ptr<std::byte[]> Take(size_t& size) {
+    std::lock_guard lock(mu_);
+    if (free_.empty()) {
+      size = kDefaultBuffer;
+      return std::make_unique_for_overwrite<std::byte[]>(kDefaultBuffer);
+    }
+    auto [buf, n] = std::move(free_.back());
+    free_.pop_back();
+    size = n;
+    return std::move(buf);
+  }
+  void Give(std::unique_ptr<std::byte[]> buf, size_t size) {
+    std::lock_guard lock(mu_);
+    free_.emplace_back(std::move(buf), size);
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<std::pair<std::unique_ptr<std::byte[]>, size_t>> free_;
+};
+
+BufferPool& bufferPool() {
+  static BufferPool pool;
+  return pool;
+}
+
+// One worker's read buffer, handed back to the pool when the worker ends.
+class PooledBuffer {
+ public:
+  explicit PooledBuffer(size_t want) {
+    buf_ = bufferPool().Take(capacity_);
+    if (capacity_ < want) {
+      bufferPool().Give(std::move(buf_), capacity_);
+      buf_ = std::make_unique_for_overwrite<std::byte[]>(want);
+      capacity_ = want;
+    }
+    span_ = std::span<std::byte>(buf_.get(), want);
+  }
+  ~PooledBuffer() { bufferPool().Give(std::move(buf_), capacity_); }
+  PooledBuffer(PooledBuffer&&) = default;
+  std::span<std::byte> span() const { return span_; }
+
+ private:
+  std::unique_ptr<std::byte[]> buf_;
+  size_t capacity_ = 0;
+  std::span<std::byte> span_;
+};
+
+}  // namespace
+
+int64_t availableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? n : 1;
+}
+
+int64_t calculateOptimalWorkers(int64_t fileCount) {
+  const int64_t cpus = availableProcessors();
+  if (fileCount < cpus) return fileCount;
+  int64_t cap = std::min<int64_t>(2 * cpus, 16);
+  return std::min(fileCount, cap);
+}
+
+size_t effectiveBufferSize(int64_t bufferSize) {
+  if (bufferSize == 0) bufferSize = kDefaultBuffer;
+  if (bufferSize < static_cast<int64_t>(kMinBuffer)) bufferSize = kMinBuffer;
+  if (bufferSize > static_cast<int64_t>(kMaxBuffer)) bufferSize = kMaxBuffer;
+  return static_cast<size_t>(bufferSize);
+}
+
+Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> buffer,
+                                 uint64_t* bytesRead) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(wrap("failed to open file", sysError("open", path, errno)));
+#ifdef POSIX_FADV_SEQUENTIAL
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+  uint32_t crc = 0;
+  uint64_t total = 0;
+  for (;;) {
+    ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      close(fd);
+      return std::unexpected(wrap("failed to read file", sysError("read", path, err)));
+    }
+    if (n == 0) break;
+    crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(buffer.data()),
+                          static_cast<uint64_t>(n));
+    total += static_cast<uint64_t>(n);
+  }
+  close(fd);
+  if (bytesRead != nullptr) *bytesRead = total;
+  return fmt::format("{:08X}", crc);
+}
+
+SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
+  SFVResult result;
+  result.Entry = entry;
+  struct stat st;
+  if (stat(entry.Path.c_str(), &st) != 0 && errno == ENOENT) {
+    result.Missing = true;
+    result.Error = Error{"file not found: " + entry.Filename, ENOENT};
+    return result;
+  }
+  auto crc = computeCRC32(entry.Path, buffer, &result.BytesRead);
+  if (!crc) {
+    result.Error = crc.error();
+    return result;
+  }
+  result.Computed = *crc;
+  if (unicode::EqualFold(result.Computed, entry.Checksum)) {
+    result.Valid = true;
+  } else {
+    result.Error = Error{fmt::format("checksum mismatch: expected {}, got {}", entry.Checksum,
+                                     result.Computed),
+                         0};
+  }
+  return result;
+}
+
+Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, int64_t workers, int64_t bufferSize,
+                                     bool verbose, bool quiet, bool recursive,
+                                     const std::string& outputFormat) {
+  if (sfvFile.Entries.empty()) return fail("no entries to validate");
+  const auto count = static_cast<int64_t>(sfvFile.Entries.size());
+  const int64_t workerCount = workers > 0 ? workers : calculateOptimalWorkers(count);
+  const size_t bufSize = effectiveBufferSize(bufferSize);
+
+  Display display = NewDisplay(NewFormatter(verbose));
+  display.SetQuiet(quiet);
+  display.SetOutput(displayStream(outputFormat));
+  if (!quiet) {
+    if (!recursive && count <= 20) display.ShowFiles(sfvFile.Entries, workerCount);
+    display.ShowProgress(count);
+  }
+
+  ValidationResult result;
+  result.SFVFile = sfvFile;
+  result.Results.resize(sfvFile.Entries.size());
+  result.TotalFiles = count;
+
+  ProgressTracker tracker(count);
+  int64_t taken = 0;
+  RunJobs<SFVResult>(
+      sfvFile.Entries.size(), static_cast<size_t>(workerCount),
+      [&] {
+        return [&sfvFile, buffer = std::make_shared<PooledBuffer>(bufSize)](size_t index) {
+          return validateFile(sfvFile.Entries[index], buffer->span());
+        };
+      },
+      [&](size_t index, SFVResult r) {
+        ++taken;
+        if (r.Valid) {
+          ++result.ValidFiles;
+        } else if (r.Error) {
+          if (r.Missing) {
+            ++result.MissingFiles;
+          } else {
+            ++result.InvalidFiles;
+          }
+          result.Errors.push_back(*r.Error);
+        }
+        tracker.AddBytes(r.BytesRead);
+        result.Results[index] = std::move(r);
+        if (!quiet) {
+          tracker.Update(taken);
+          display.UpdateProgress(taken, tracker.GetByteRate());
+        }
+      });
+  if (!quiet) display.FinishProgress();
+  return result;
+}
+
+}  // namespace relvet::checksum

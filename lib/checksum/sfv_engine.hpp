@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "checksum/types.hpp"
+
+namespace relvet::checksum {
+
+// Checks every entry of one SFV file with a pool of worker threads.
+Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, int64_t workers, int64_t bufferSize,
+                                     bool verbose, bool quiet, bool recursive,
+                                     const std::string& outputFormat);
+
+// The read-buffer size actually used for a --buffer-size value.
+size_t effectiveBufferSize(int64_t bufferSize);
+
+SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer);
+
+// CRC-32 (IEEE) of a whole file as 8 upper-case hex digits; bytesRead gets the size read.
+Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> buffer,
+                                 uint64_t* bytesRead = nullptr);
+
+}  // namespace relvet::checksum

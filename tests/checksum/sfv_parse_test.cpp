@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "checksum/sfv_parse.hpp"
+#include "test_util.hpp"
+
+namespace relvet::checksum {
+namespace {
+
+using relvet::testing::TempDir;
+
+struct LineCase {
+  std::string content;
+  std::string filename;  // empty: no entry expected
+  std::string checksum;
+};
+
+TEST(ParseSFVFile, LineRules) {
+  const LineCase cases[] = {
+      {"file.rar 1a2b3c4d\n", "file.rar", "1A2B3C4D"},
+      {"My  Song.mp3\t00ff00ff\n", "My Song.mp3", "00FF00FF"},
+      {"file.rar 1a2b3c4d\r\n", "file.rar", "1A2B3C4D"},
+      {"  \t file.rar   1a2b3c4d   ", "file.rar", "1A2B3C4D"},
+      {"file.rar zzzzzzzz", "file.rar", "ZZZZZZZZ"},
+      {"a\xc2\xa0" "b.rar\xe2\x80\x83" "12345678", "a b.rar", "12345678"},  // NBSP, em space
+      {"   ; comment 12345678\n", "", ""},
+      {"file.rar 0x1a2b3c4d\n", "", ""},
+      {"file.rar\n", "", ""},
+      {"file.rar 1a2b3c4d extra\n", "", ""},
+      {"\n\n\r\n", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    TempDir dir;
+    std::string path = dir.write("rel/test.sfv", "ok.bin 00000000\n" + c.content);
+    auto file = ParseSFVFile(path);
+    ASSERT_TRUE(file.has_value()) << file.error().text();
+    ASSERT_EQ(file->Entries.size(), c.filename.empty() ? 1u : 2u);
+    if (c.filename.empty()) continue;
+    EXPECT_EQ(file->Entries[1].Filename, c.filename);
+    EXPECT_EQ(file->Entries[1].Checksum, c.checksum);
+    EXPECT_EQ(file->Entries[1].Path, dir / ("rel/" + c.filename));
+    EXPECT_EQ(file->Dir, dir / "rel");
+    EXPECT_EQ(file->Path, path);
+  }
+}
+
+TEST(ParseSFVFile, PathsJoinLexically) {
+  TempDir dir;
+  std::string path = dir.write("rel/a.sfv",
+                               "../other/file.rar 12345678\n/abs.rar 12345678\nCD1//t.rar 12345678\n");
+  auto file = ParseSFVFile(path);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->Entries[0].Path, dir / "other/file.rar");
+  EXPECT_EQ(file->Entries[1].Path, dir / "rel/abs.rar");
+  EXPECT_EQ(file->Entries[2].Path, dir / "rel/CD1/t.rar");
+}
+
+TEST(ParseSFVFile, DuplicatesStay) {
+  TempDir dir;
+  auto file = ParseSFVFile(dir.write("a.sfv", "x 12345678\nx abcdef12\n"));
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->Entries.size(), 2u);
+  EXPECT_EQ(file->Entries[1].Checksum, "ABCDEF12");
+}
+
+TEST(ParseSFVFile, Errors) {
+  TempDir dir;
+  struct Case {
+    std::string content;
+    std::string message;
+  } cases[] = {
+      {"; only comments\n\n   \n", "no valid entries found in SFV file"},
+      {"", "no valid entries found in SFV file"},
+      {std::string("\x00\x01\xff\xfe garbage\x00", 14), "no valid entries found in SFV file"},
+      {"a.rar 12345678\n" + std::string(70000, 'x') + "\nb.rar 12345678\n",
+       "error reading SFV file: line too long (more than 65535 bytes)"},
+      {"a.rar 12345678\n" + std::string(65536, 'x'),
+       "error reading SFV file: line too long (more than 65535 bytes)"},
+  };
+  for (const auto& c : cases) {
+    auto file = ParseSFVFile(dir.write("bad.sfv", c.content));
+    ASSERT_FALSE(file.has_value());
+    EXPECT_EQ(file.error().text(), c.message);
+  }
+  auto missing = ParseSFVFile(dir / "nope.sfv");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text(),
+            "failed to open SFV file: open " + (dir / "nope.sfv") + ": no such file or directory");
+}
+
+TEST(ParseSFVFile, LongestLinesAccepted) {
+  TempDir dir;
+  std::string name(65535 - 9, 'n');
+  auto withLF = ParseSFVFile(dir.write("a.sfv", name + " 12345678\n"));
+  ASSERT_TRUE(withLF) << withLF.error().text();
+  auto withoutLF = ParseSFVFile(dir.write("b.sfv", name + " 12345678"));
+  ASSERT_TRUE(withoutLF) << withoutLF.error().text();
+}
+
+TEST(FindSFVFiles, NameOrderAndCaseFolding) {
+  TempDir dir;
+  dir.write("b.sfv", "");
+  dir.write("A.SFV", "");
+  dir.write("c.txt", "");
+  dir.write("d.Sfv", "");
+  dir.write("\xc5\xbf.\xc5\xbf" "fv", "");  // long s folds to s
+  dir.mkdir("folder.sfv");
+  auto found = FindSFVFiles(dir.path());
+  ASSERT_TRUE(found);
+  std::vector<std::string> want = {dir / "A.SFV", dir / "b.sfv", dir / "d.Sfv",
+                                   dir / "\xc5\xbf.\xc5\xbf" "fv"};
+  EXPECT_EQ(*found, want);
+}
+
+TEST(FindSFVFiles, Errors) {
+  TempDir dir;
+  dir.write("a.txt", "");
+  auto none = FindSFVFiles(dir.path());
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().text(), "no SFV files found in directory: " + dir.path());
+  auto gone = FindSFVFiles(dir / "missing");
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().text(),
+            "failed to read directory: open " + (dir / "missing") + ": no such file or directory");
+}
+
+TEST(FindSFVFilesRecursive, WalkOrderHiddenAndUnreadable) {
+  TempDir dir;
+  dir.write("z.sfv", "");
+  dir.write("A/x.sfv", "");
+  dir.write("A/B/y.SFV", "");
+  dir.write(".hidden/h.sfv", "");
+  dir.write("locked/l.sfv", "");
+  dir.write("b.sfv", "");
+  std::filesystem::create_directory_symlink(dir / "A", dir / "link");
+  chmod((dir / "locked").c_str(), 0);
+  auto found = FindSFVFilesRecursive(dir.path());
+  ASSERT_TRUE(found);
+  std::vector<std::string> want = {dir / ".hidden/h.sfv", dir / "A/B/y.SFV", dir / "A/x.sfv",
+                                   dir / "b.sfv", dir / "z.sfv"};
+  if (geteuid() == 0) want.insert(want.begin() + 4, dir / "locked/l.sfv");  // root reads anyway
+  EXPECT_EQ(*found, want);
+}
+
+}  // namespace
+}  // namespace relvet::checksum

@@ -1,0 +1,206 @@
+"""End-to-end behaviour of `relvet sfv`: reports, errors, exit status, JSON and YAML."""
+import json
+import os
+import re
+import unittest
+
+import yaml
+
+from relvet_run import TempTree, crc, run
+
+BAR = re.compile(r"^Validating files\.\.\.( \[[0-9.]+ [KMGTPE]?i?B/s\])? 100% \[={40}\] \[\S+:\S+\]$")
+
+
+def strip_bar(text):
+    """Replaces the progress bar line (its rate and times vary) by a marker."""
+    out = []
+    for line in text.split("\n"):
+        plain = re.sub(r"\x1b\[[0-9;]*m", "", line)
+        out.append("<bar>" if BAR.match(plain) else line)
+    return "\n".join(out)
+
+
+class TextReports(TempTree):
+    def test_clean_release_full_output(self):
+        sfv = self.release("Rel", {"a.rar": b"one", "a.r00": b"two", "Sample/s.mkv": b"three"})
+        code, out, err = run("sfv", "-w", "2", self.path("Rel"))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(err, "")
+        self.assertEqual(strip_bar(out), "\n".join([
+            "",
+            "Concurrency: Using 2 worker(s)",
+            "",
+            "Files being validated:",
+            "└─ Rel",
+            "  ├─ Sample",
+            "  │ └─ s.mkv",
+            "  ├─ a.r00",
+            "  └─ a.rar",
+            "",
+            "<bar>",
+            "",
+            "",
+            "Validating SFV:",
+            f"  SFV file:     {sfv}",
+            "  Total files:  3",
+            "",
+            "Summary:",
+            "  Valid:          3",
+            "",
+            "",
+        ]))
+
+    def test_failures_verbose(self):
+        sfv = self.release("Rel", {"a.rar": b"one", "b.rar": b"two"},
+                           listed=["a.rar", "b.rar", "c.rar"], bad=("b.rar",))
+        code, out, err = run("sfv", "-v", self.path("Rel"))
+        self.assertEqual(code, 1)
+        self.assertEqual(err, "Error: one or more folders had errors\n")
+        good = crc(b"two")
+        wrong = "%08X" % (int(good, 16) ^ 1)
+        tail = out[out.index("Validating SFV:"):]
+        self.assertEqual(tail, "\n".join([
+            "Validating SFV:",
+            f"  SFV file:     {sfv}",
+            "  Total files:  3",
+            "",
+            "Validation results:",
+            "  ✓ a.rar",
+            f"  ✗ b.rar (checksum mismatch: expected {wrong}, got {good})",
+            "  ✗ c.rar (MISSING)",
+            "",
+            "Summary:",
+            "  Valid:          1",
+            "  Invalid:        1",
+            "  Missing:        1",
+            "",
+            "",
+        ]))
+
+    def test_quiet(self):
+        self.release("Good", {"a": b"1"})
+        sfv = self.release("Bad", {"a": b"1", "b": b"2"}, listed=["a", "b", "c"], bad=("a",))
+        self.assertEqual(run("sfv", "-q", self.path("Good")), (0, "", ""))
+        self.assertEqual(run("sfv", "-q", self.path("Bad")),
+                         (1, "", f"{sfv}: 1 invalid, 1 missing\nError: one or more folders had errors\n"))
+
+    def test_recursive_skips_tree_and_checks_every_sfv(self):
+        self.release("Top/One", {"a": b"1"})
+        self.release("Top/Two", {"b": b"2"}, sfv="x.sfv")
+        code, out, err = run("sfv", "-r", "-w", "1", self.path("Top"))
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("Files being validated:", out)
+        self.assertEqual(re.findall(r"SFV file: +(\S+)", out),
+                         [self.path("Top/One/release.sfv"), self.path("Top/Two/x.sfv")])
+
+    def test_colour_only_on_terminals(self):
+        self.release("Rel", {"a": b"1"})
+        _, out, _ = run("sfv", self.path("Rel"), env={"NO_COLOR": ""})
+        self.assertNotIn("\x1b[35m", out)  # standard output is a pipe here
+
+
+class FolderErrors(TempTree):
+    def test_messages(self):
+        self.write("file.txt", "x")
+        self.write("Empty/readme.txt", "x")
+        empty = self.path("Empty")
+        cases = [
+            (["nope"], "Error: nope does not exist: stat {cwd}/nope: no such file or directory\n"),
+            (["file.txt"], "Error: file.txt is not a directory\n"),
+            (["Empty"], f"Error: no SFV files found in directory: {empty}\n"),
+            (["-q", "Empty"], f"Error: no SFV files found in directory: {empty}\n"),
+            (["-r", "Empty"], "No SFV files found in Empty\n"),
+            (["-r", "-q", "Empty"], ""),
+        ]
+        for args, want in cases:
+            with self.subTest(args=args):
+                code, out, err = run("sfv", *args, cwd=self.root)
+                self.assertEqual(code, 1)
+                self.assertEqual(err, want.format(cwd=self.root) + "Error: one or more folders had errors\n")
+
+    def test_one_bad_folder_does_not_stop_the_next(self):
+        sfv = self.release("Good", {"a": b"1"})
+        code, out, err = run("sfv", "-q", "missing", "Good", cwd=self.root)
+        self.assertEqual(code, 1)
+        self.assertTrue(err.startswith("Error: missing does not exist: "))
+        code, out, err = run("sfv", "missing", "Good", cwd=self.root)
+        self.assertIn(sfv, out)
+
+    def test_unparsable_sfv_does_not_stop_the_others(self):
+        self.write("Rel/a.sfv", b"\x00\x01\xfe\xff binary garbage\x00\n; comment\n")
+        self.write("Rel/b.sfv", "x " + "y" * 70000 + " 12345678\n")
+        good = self.release("Rel", {"f": b"data"}, sfv="c.sfv")
+        code, out, err = run("sfv", self.path("Rel"))
+        self.assertEqual(code, 1)
+        self.assertEqual(err, "".join([
+            f"Error: failed to parse SFV file {self.path('Rel/a.sfv')}: no valid entries found in SFV file\n",
+            f"Error: failed to parse SFV file {self.path('Rel/b.sfv')}: error reading SFV file: "
+            "line too long (more than 65535 bytes)\n",
+            "Error: one or more folders had errors\n",
+        ]))
+        self.assertIn(good, out)
+
+
+def json_documents(text):
+    decoder = json.JSONDecoder()
+    docs, i = [], 0
+    while i < len(text):
+        doc, end = decoder.raw_decode(text, i)
+        docs.append(doc)
+        i = end
+        assert text[i] == "\n"
+        i += 1
+    return docs
+
+
+class MachineReports(TempTree):
+    def test_json_two_documents_and_fields(self):
+        self.release("Rel", {"a&b.rar": b"one"}, sfv="1.sfv")
+        self.write("Rel/zero.bin", b"")
+        self.write("Rel/2.sfv", "zero.bin 00000000\ngone.bin 12345678\n")
+        code, out, err = run("sfv", "--json", self.path("Rel"))
+        self.assertEqual(code, 1)
+        self.assertIn("a\\u0026b.rar", out)
+        self.assertIn("Validating files...", err)  # the live display stays off stdout
+        first, second = json_documents(out)
+        rel = self.path("Rel")
+        self.assertEqual(first, {
+            "sfv_file": {"path": f"{rel}/1.sfv", "dir": rel, "entries": [
+                {"Filename": "a&b.rar", "Checksum": crc(b"one"), "Path": f"{rel}/a&b.rar"}]},
+            "total_files": 1, "valid_files": 1, "invalid_files": 0, "missing_files": 0,
+            "results": [{"filename": "a&b.rar", "path": f"{rel}/a&b.rar", "valid": True,
+                         "computed": crc(b"one")}],
+        })
+        self.assertEqual(list(first), ["sfv_file", "total_files", "valid_files", "invalid_files",
+                                       "missing_files", "results"])
+        self.assertEqual(second["results"][1], {"filename": "gone.bin", "path": f"{rel}/gone.bin",
+                                                "valid": False, "error": "file not found: gone.bin"})
+        self.assertEqual(second["errors"], ["file not found: gone.bin"])
+        self.assertEqual(second["sfv_file"]["entries"][1]["Checksum"], "12345678")
+
+    def test_yaml_reads_back(self):
+        self.write("Rel/zero.bin", b"")
+        self.write("Rel/x.sfv", "zero.bin 00000000\nyes 12345678\n")
+        code, out, err = run("sfv", "--yaml", "-q", self.path("Rel"))
+        self.assertEqual(code, 1)
+        self.assertEqual(err, "Error: one or more folders had errors\n")
+        doc = yaml.safe_load(out)
+        rel = self.path("Rel")
+        self.assertEqual(doc["sfv_file"]["entries"], [
+            {"filename": "zero.bin", "checksum": "00000000", "path": f"{rel}/zero.bin"},
+            {"filename": "yes", "checksum": "12345678", "path": f"{rel}/yes"}])
+        self.assertEqual(doc["results"][0], {"filename": "zero.bin", "path": f"{rel}/zero.bin",
+                                             "valid": True, "computed": "00000000"})
+        self.assertEqual(doc["missing_files"], 1)
+        self.assertTrue(out.startswith("sfv_file:\n    path: "))
+
+    def test_invalid_utf8_names(self):
+        self.write("Rel/x.sfv", b"caf\xe9.bin 12345678\n")
+        code, out, _ = run("sfv", "--json", "-q", self.path("Rel"))
+        self.assertEqual(code, 1)
+        doc = json.loads(out)
+        self.assertEqual(doc["sfv_file"]["entries"][0]["Filename"], "caf\ufffd.bin")
+
+
+if __name__ == "__main__":
+    unittest.main()
