@@ -127,16 +127,16 @@ void ProgressBar::render(bool final) {
   double fraction = max_ > 0 ? static_cast<double>(value_) / static_cast<double>(max_) : 1.0;
   fraction = std::clamp(fraction, 0.0, 1.0);
   int filled = static_cast<int>(fraction * kWidth);
+  // One colour run for the filled part keeps redraws small.
   std::string cells;
-  for (int i = 0; i < kWidth; ++i) {
-    if (i < filled) {
-      cells += "[green]=[reset]";
-    } else if (i == filled && filled < kWidth && value_ > 0) {
-      cells += "[green]>[reset]";
-    } else {
-      cells += " ";
-    }
+  if (filled > 0 || value_ > 0) {
+    cells += "[green]";
+    cells.append(static_cast<size_t>(filled), '=');
+    if (filled < kWidth) cells += '>';
+    cells += "[reset]";
   }
+  int used = filled + (filled < kWidth && (filled > 0 || value_ > 0) ? 1 : 0);
+  cells.append(static_cast<size_t>(kWidth - used), ' ');
   double elapsed = secondsBetween(start_, ProgressTracker::Clock::now());
   double remaining = fraction > 0 ? elapsed / fraction - elapsed : 0;
   std::string line = fmt::format("{}{} {:3d}% [{}] [{}:{}]", terminal_ ? "\r" : "", description_,

@@ -1,0 +1,18 @@
+#pragma once
+// JSON report writer: the layout every command's --json output shares.
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/utf8_valid.hpp"
+
+namespace relvet::support {
+
+// Two-space indentation, keys in insertion order, one final line feed. Text stays
+// UTF-8 except < > & U+2028 U+2029, which are escaped so the output is safe to embed
+// in HTML. Invalid UTF-8 in keys or values becomes U+FFFD per bad byte; never throws.
+std::string DumpJson(const nlohmann::ordered_json& doc);
+
+// Copy of doc with every key and string value passed through ToValidUTF8.
+nlohmann::ordered_json WithValidUTF8(const nlohmann::ordered_json& doc);
+
+}  // namespace relvet::support
