@@ -8,7 +8,7 @@ packages=(
   libisal-dev libre2-dev libfmt-dev libcli11-dev nlohmann-json3-dev libyaml-cpp-dev
   libutf8proc-dev libgoogle-perftools-dev libcurl4-openssl-dev libssl-dev libarchive-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang-16 libclang-rt-16-dev
   rhash cksfv 7zip unzip
 )
 

@@ -2,68 +2,21 @@
 
 #include <utf8proc.h>
 
+#include "support/utf8_valid.hpp"
+
 namespace relvet::unicode {
 
 char32_t DecodeRune(std::string_view s, size_t i, size_t& len) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
+  auto d = support::DecodeRune(s, i);
+  if (d.size == 0) {
     len = 1;
-    return b0;
+    return ReplacementChar;
   }
-  auto cont = [&](size_t k) -> int {
-    if (i + k >= s.size()) return -1;
-    auto b = static_cast<unsigned char>(s[i + k]);
-    return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
-  };
-  len = 1;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    int c1 = cont(1);
-    if (c1 < 0) return ReplacementChar;
-    len = 2;
-    return static_cast<char32_t>(((b0 & 0x1F) << 6) | c1);
-  }
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    int c1 = cont(1);
-    if (c1 < 0) return ReplacementChar;
-    if (b0 == 0xE0 && c1 < 0x20) return ReplacementChar;   // overlong
-    if (b0 == 0xED && c1 >= 0x20) return ReplacementChar;  // surrogate
-    int c2 = cont(2);
-    if (c2 < 0) return ReplacementChar;
-    len = 3;
-    return static_cast<char32_t>(((b0 & 0x0F) << 12) | (c1 << 6) | c2);
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    int c1 = cont(1);
-    if (c1 < 0) return ReplacementChar;
-    if (b0 == 0xF0 && c1 < 0x10) return ReplacementChar;   // overlong
-    if (b0 == 0xF4 && c1 >= 0x10) return ReplacementChar;  // above U+10FFFF
-    int c2 = cont(2);
-    if (c2 < 0) return ReplacementChar;
-    int c3 = cont(3);
-    if (c3 < 0) return ReplacementChar;
-    len = 4;
-    return static_cast<char32_t>(((b0 & 0x07) << 18) | (c1 << 12) | (c2 << 6) | c3);
-  }
-  return ReplacementChar;
+  len = d.size;
+  return d.rune;
 }
 
-void AppendUTF8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void AppendUTF8(std::string& out, char32_t cp) { support::AppendRune(out, cp); }
 
 bool IsSpace(char32_t cp) {
   switch (cp) {

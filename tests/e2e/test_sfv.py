@@ -127,7 +127,7 @@ class FolderErrors(TempTree):
         self.assertIn(sfv, out)
 
     def test_unparsable_sfv_does_not_stop_the_others(self):
-        self.write("Rel/a.sfv", b"\x00\x01\xfe\xff binary garbage\x00\n; comment\n")
+        self.write("Rel/a.sfv", b"\x00\x01\xfe\xff binary garbage!!\x00\n; comment\n")
         self.write("Rel/b.sfv", "x " + "y" * 70000 + " 12345678\n")
         good = self.release("Rel", {"f": b"data"}, sfv="c.sfv")
         code, out, err = run("sfv", self.path("Rel"))
