@@ -1,0 +1,80 @@
+#pragma once
+// A small command tree that behaves like the usual Go command-line framework users know:
+// nested commands, per-command flags, the standard help and usage layout, and the same
+// error wording ("Error: unknown flag: --foo" followed by the command's usage).
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmd/flags.hpp"
+#include "support/error.hpp"
+
+namespace relvet::cmd {
+
+class Command {
+ public:
+  // Gets the positional arguments left after flag parsing. May end the process itself.
+  using Body = std::function<Status(const std::vector<std::string>& args)>;
+
+  Command(std::string use, std::string shortHelp, std::string longHelp = {});
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+
+  std::string use;  // the name, then what follows it: "sfv [folder...]"
+  std::string shortHelp;
+  std::string longHelp;
+  // Replaces the standard usage layout. Understands "{{.CommandPath}}" and
+  // "{{.LocalFlags.FlagUsages | trimTrailingWhitespaces}}".
+  std::string usageTemplate;
+  bool disableFlagsInUseLine = false;
+  size_t minArgs = 0;  // positional arguments required; 0 accepts any number
+  FlagSet flags;
+  Body run;  // empty: the command only shows its help
+
+  Command& AddCommand(std::unique_ptr<Command> sub);
+  // Refuses a run in which more than one of these flags is given. The flags must exist.
+  void MarkFlagsMutuallyExclusive(std::vector<std::string> names);
+  // Adds "-h, --help" unless the command has its own "help" flag.
+  void InitDefaultHelpFlag();
+
+  std::string Name() const;
+  std::string CommandPath() const;
+  std::string UseLine() const;
+  std::string UsageString() const;
+  // Long help (or short help), a blank line, then the usage.
+  std::string HelpString() const;
+
+  bool Runnable() const { return static_cast<bool>(run); }
+  Command* Parent() const { return parent_; }
+  // Subcommands sorted by name.
+  std::vector<Command*> Commands() const;
+  Command* FindSubcommand(std::string_view name) const;
+  // Listed in help and offered as a suggestion.
+  bool IsAvailableCommand() const;
+  bool HasAvailableSubCommands() const;
+  bool HelpRequested() const { return help_; }
+  Status ValidateFlagGroups() const;
+
+ private:
+  friend Status ExecuteCommand(Command&, const std::vector<std::string>&, std::FILE*, std::FILE*);
+
+  size_t namePadding() const;
+  void removeCommand(const Command* sub);
+
+  Command* parent_ = nullptr;
+  std::vector<std::unique_ptr<Command>> commands_;
+  std::vector<std::vector<std::string>> exclusiveGroups_;
+  bool help_ = false;
+  Command* helpCommand_ = nullptr;  // the built-in "help" subcommand, once added
+};
+
+// Runs one command line (without the program name): picks the command, parses its flags,
+// checks its arguments and flag groups and runs its body. Help goes to out; errors, with the
+// failing command's usage, go to err. Returns the error that ended the run.
+Status ExecuteCommand(Command& root, const std::vector<std::string>& args, std::FILE* out,
+                      std::FILE* err);
+
+}  // namespace relvet::cmd

@@ -1,0 +1,14 @@
+#pragma once
+// Optional CPU profile around a checking command's work.
+#include <functional>
+#include <string>
+
+#include "support/error.hpp"
+
+namespace relvet::cmd {
+
+// With an empty path: nothing to do. Otherwise creates (or truncates) the file and starts
+// profiling into it; the returned action completes the profile and closes the file.
+Result<std::function<void()>> setupProfiling(const std::string& path);
+
+}  // namespace relvet::cmd

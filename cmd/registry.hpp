@@ -1,0 +1,21 @@
+#pragma once
+// Each command file adds its command to the root with one static registrar:
+//   const Registrar registerSfv(newSfvCommand);
+// The executable is linked from the command object files, so every registrar runs.
+#include <memory>
+#include <vector>
+
+#include "cmd/cli.hpp"
+
+namespace relvet::cmd {
+
+using CommandFactory = std::unique_ptr<Command> (*)();
+
+struct Registrar {
+  explicit Registrar(CommandFactory factory);
+};
+
+// All registered factories, in registration order.
+const std::vector<CommandFactory>& RegisteredCommands();
+
+}  // namespace relvet::cmd

@@ -1,0 +1,41 @@
+#include "cmd/root.hpp"
+
+#include <fmt/format.h>
+
+#include "cmd/registry.hpp"
+
+namespace relvet::cmd {
+namespace {
+
+// A function-local list, so registrars in other files may run before this file's statics.
+std::vector<CommandFactory>& factories() {
+  static std::vector<CommandFactory> list;
+  return list;
+}
+
+}  // namespace
+
+Registrar::Registrar(CommandFactory factory) { factories().push_back(factory); }
+
+const std::vector<CommandFactory>& RegisteredCommands() { return factories(); }
+
+std::unique_ptr<Command> NewRootCommand() {
+  auto root =
+      std::make_unique<Command>("relvet", "Scene release validation tool",
+                                "relvet is a high-performance scene release validation tool.");
+  for (const CommandFactory factory : RegisteredCommands()) root->AddCommand(factory());
+  return root;
+}
+
+int Execute(int argc, char** argv) {
+  const std::unique_ptr<Command> root = NewRootCommand();
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const Status result = ExecuteCommand(*root, args, stdout, stderr);
+  if (!result) {
+    fmt::print(stderr, "{}\n", result.error().text());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace relvet::cmd

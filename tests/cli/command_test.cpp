@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "cmd/cli.hpp"
+
+namespace relvet::cmd {
+namespace {
+
+// What the "check" body saw.
+struct Seen {
+  bool ran = false;
+  std::vector<std::string> args;
+  int64_t workers = 0;
+  bool quiet = false, json = false, yaml = false;
+};
+
+// A tree shaped like relvet's: a root without a body, a checking command, and a command
+// with its own usage template.
+struct Tree {
+  std::unique_ptr<Command> root = std::make_unique<Command>("tool", "Tool", "Tool does things.");
+  Seen seen;
+  std::string failWith;  // the check body fails with this message when set
+  bool infoJson = false;
+
+  Tree() {
+    auto check =
+        std::make_unique<Command>("check [dir...]", "Check things",
+                                  "Check things thoroughly.\n\nExamples:\n  tool check d\n");
+    check->minArgs = 1;
+    check->flags.Int64(&seen.workers, "workers", 'w', "Workers");
+    check->flags.Bool(&seen.quiet, "quiet", 'q', "Quiet");
+    check->flags.Bool(&seen.json, "json", 0, "JSON output");
+    check->flags.Bool(&seen.yaml, "yaml", 0, "YAML output");
+    check->MarkFlagsMutuallyExclusive({"json", "yaml"});
+    check->run = [this](const std::vector<std::string>& args) -> Status {
+      seen.ran = true;
+      seen.args = args;
+      if (!failWith.empty()) return fail(failWith);
+      return {};
+    };
+    root->AddCommand(std::move(check));
+
+    auto info = std::make_unique<Command>("info", "Show information");
+    info->disableFlagsInUseLine = true;
+    info->usageTemplate =
+        "Usage:\n  {{.CommandPath}}\n\nFlags:\n"
+        "{{.LocalFlags.FlagUsages | trimTrailingWhitespaces}}\n";
+    info->flags.Bool(&infoJson, "json", 0, "Info as JSON");
+    info->run = [](const std::vector<std::string>&) -> Status { return {}; };
+    root->AddCommand(std::move(info));
+  }
+};
+
+struct Output {
+  Status status;
+  std::string out, err;
+};
+
+std::string drain(std::FILE* f, char*& buf, size_t& len) {
+  std::fclose(f);
+  std::string text(buf, len);
+  std::free(buf);
+  return text;
+}
+
+Output run(Tree& tree, const std::vector<std::string>& args) {
+  char *outBuf = nullptr, *errBuf = nullptr;
+  size_t outLen = 0, errLen = 0;
+  std::FILE* out = open_memstream(&outBuf, &outLen);
+  std::FILE* err = open_memstream(&errBuf, &errLen);
+  Output result{ExecuteCommand(*tree.root, args, out, err), "", ""};
+  result.out = drain(out, outBuf, outLen);
+  result.err = drain(err, errBuf, errLen);
+  return result;
+}
+
+const std::string kRootUsageWithoutFlags =
+    "Usage:\n"
+    "  tool [command]\n"
+    "\n"
+    "Available Commands:\n"
+    "  check       Check things\n"
+    "  help        Help about any command\n"
+    "  info        Show information\n";
+const std::string kRootHint =
+    "\nUse \"tool [command] --help\" for more information about a command.\n";
+const std::string kRootHelp = "Tool does things.\n\n" + kRootUsageWithoutFlags +
+                              "\nFlags:\n  -h, --help   help for tool\n" + kRootHint;
+const std::string kCheckUsage =
+    "Usage:\n"
+    "  tool check [dir...] [flags]\n"
+    "\n"
+    "Flags:\n"
+    "  -h, --help          help for check\n"
+    "      --json          JSON output\n"
+    "  -q, --quiet         Quiet\n"
+    "  -w, --workers int   Workers\n"
+    "      --yaml          YAML output\n";
+const std::string kCheckHelp =
+    "Check things thoroughly.\n\nExamples:\n  tool check d\n\n" + kCheckUsage;
+
+struct RunCase {
+  std::vector<std::string> args;
+  std::vector<std::string> positional;
+  int64_t workers = 0;
+  bool quiet = false;
+};
+
+TEST(ExecuteCommand, RunsTheBodyWithPositionalsAndFlagValues) {
+  const RunCase cases[] = {
+      {{"check", "a", "-w", "2", "b"}, {"a", "b"}, 2},
+      {{"check", "a", "-q"}, {"a"}, 0, true},
+      {{"check", "-w", "1", "--workers=2", "-w3", "a"}, {"a"}, 3},
+      {{"check", "--", "-q", "--json"}, {"-q", "--json"}},
+      {{"check", "-", "check"}, {"-", "check"}},
+      // Flags before the command name go to the command.
+      {{"-w", "5", "check", "d"}, {"d"}, 5},
+      {{"check", "--help=false", "d"}, {"d"}},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Tree tree;
+    const Output got = run(tree, c.args);
+    ASSERT_TRUE(got.status.has_value()) << got.err;
+    EXPECT_TRUE(tree.seen.ran);
+    EXPECT_EQ(tree.seen.args, c.positional);
+    EXPECT_EQ(tree.seen.workers, c.workers);
+    EXPECT_EQ(tree.seen.quiet, c.quiet);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "");
+  }
+}
+
+struct ErrorCase {
+  std::vector<std::string> args;
+  std::string message;
+  std::string after;  // what follows the "Error: " line on the error stream
+};
+
+TEST(ExecuteCommand, ReportsErrorsWithUsageOrRunHint) {
+  const std::string checkUsage = kCheckUsage + "\n";
+  const std::string runHint = "Run 'tool --help' for usage.\n";
+  const ErrorCase cases[] = {
+      {{"nosuch"}, R"(unknown command "nosuch" for "tool")", runHint},
+      {{"chek"}, "unknown command \"chek\" for \"tool\"\n\nDid you mean this?\n\tcheck\n", runHint},
+      {{"CH"}, "unknown command \"CH\" for \"tool\"\n\nDid you mean this?\n\tcheck\n", runHint},
+      // "help" is never suggested.
+      {{"hel"}, R"(unknown command "hel" for "tool")", runHint},
+      // A switch before the command name is taken to have a value: the name is eaten.
+      {{"-q", "check", "d"}, R"(unknown command "d" for "tool")", runHint},
+      {{"check"}, "requires at least 1 arg(s), only received 0", checkUsage},
+      // The argument count is checked before the flag groups.
+      {{"check", "--json", "--yaml"}, "requires at least 1 arg(s), only received 0", checkUsage},
+      {{"check", "--yaml", "d", "--json"},
+       "if any flags in the group [json yaml] are set none of the others can be; "
+       "[json yaml] were all set",
+       checkUsage},
+      {{"check", "--json=false", "--yaml", "d"},
+       "if any flags in the group [json yaml] are set none of the others can be; "
+       "[json yaml] were all set",
+       checkUsage},
+      {{"check", "d", "--bad"}, "unknown flag: --bad", checkUsage},
+      {{"check", "d", "-qz"}, "unknown shorthand flag: 'z' in -z", checkUsage},
+      // A bad flag wins over a help request after it, not over one before it.
+      {{"check", "--bad", "--help"}, "unknown flag: --bad", checkUsage},
+      {{"--bad"},
+       "unknown flag: --bad",
+       kRootUsageWithoutFlags + "\nFlags:\n  -h, --help   help for tool\n" + kRootHint + "\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Tree tree;
+    const Output got = run(tree, c.args);
+    ASSERT_FALSE(got.status.has_value());
+    EXPECT_EQ(got.status.error().text(), c.message);
+    EXPECT_EQ(got.err, "Error: " + c.message + "\n" + c.after);
+    EXPECT_EQ(got.out, "");
+    EXPECT_FALSE(tree.seen.ran);
+  }
+}
+
+TEST(ExecuteCommand, BodyErrorIsReportedWithUsage) {
+  Tree tree;
+  tree.failWith = "boom";
+  const Output got = run(tree, {"check", "d"});
+  ASSERT_FALSE(got.status.has_value());
+  EXPECT_EQ(got.status.error().text(), "boom");
+  EXPECT_EQ(got.err, "Error: boom\n" + kCheckUsage + "\n");
+}
+
+TEST(ExecuteCommand, HelpGoesToStandardOutput) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, kRootHelp},
+      {{"-h"}, kRootHelp},
+      {{"--help"}, kRootHelp},
+      {{"help"}, kRootHelp},
+      {{"--help", "check"}, kRootHelp},
+      {{"--", "check"}, kRootHelp},
+      {{"check", "-h"}, kCheckHelp},
+      {{"check", "d", "--help"}, kCheckHelp},
+      {{"check", "-qh"}, kCheckHelp},
+      {{"help", "check"}, kCheckHelp},
+      {{"help", "check", "extra"}, kCheckHelp},
+      {{"info", "--help"},
+       "Show information\n\nUsage:\n  tool info\n\nFlags:\n"
+       "  -h, --help   help for info\n      --json   Info as JSON\n"},
+      {{"help", "help"},
+       "Help provides help for any command in the application.\n"
+       "Simply type tool help [path to command] for full details.\n\n"
+       "Usage:\n  tool help [command] [flags]\n\nFlags:\n  -h, --help   help for help\n"},
+  };
+  for (const auto& [args, help] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Tree tree;
+    const Output got = run(tree, args);
+    ASSERT_TRUE(got.status.has_value()) << got.err;
+    EXPECT_EQ(got.out, help);
+    EXPECT_EQ(got.err, "");
+    EXPECT_FALSE(tree.seen.ran);
+  }
+}
+
+TEST(ExecuteCommand, UnknownHelpTopicShowsRootUsageOnErrorStream) {
+  Tree tree;
+  const Output got = run(tree, {"help", "nosuch", "x`y"});
+  ASSERT_TRUE(got.status.has_value());
+  EXPECT_EQ(got.out, "");
+  // The root's own help flag is only added when the root runs, so no "Flags:" here.
+  EXPECT_EQ(got.err,
+            "Unknown help topic [`nosuch` \"x`y\"]\n" + kRootUsageWithoutFlags + kRootHint);
+}
+
+TEST(ExecuteCommand, CanRunTwiceOnOneTree) {
+  Tree tree;
+  ASSERT_TRUE(run(tree, {"help"}).status.has_value());
+  const Output got = run(tree, {"--help"});
+  EXPECT_EQ(got.out, kRootHelp);
+}
+
+TEST(CommandUsage, PadsCommandNamesToTheLongestButAtLeastEleven) {
+  Command root("tool", "Tool");
+  for (const char* use : {"a", "a-rather-long-name", "b"}) {
+    auto sub = std::make_unique<Command>(use, std::string("About ") + use);
+    sub->run = [](const std::vector<std::string>&) -> Status { return {}; };
+    root.AddCommand(std::move(sub));
+  }
+  auto hidden = std::make_unique<Command>("nobody", "Has no body");  // not listed
+  root.AddCommand(std::move(hidden));
+  EXPECT_EQ(root.UsageString(),
+            "Usage:\n  tool [command]\n\nAvailable Commands:\n"
+            "  a                  About a\n"
+            "  a-rather-long-name About a-rather-long-name\n"
+            "  b                  About b\n"
+            "\nUse \"tool [command] --help\" for more information about a command.\n");
+}
+
+}  // namespace
+}  // namespace relvet::cmd
