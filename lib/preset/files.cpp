@@ -1,0 +1,101 @@
+// Where the preset file lives and how the default one comes into being.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "preset/preset.hpp"
+#include "support/paths.hpp"
+
+namespace relvet::preset {
+namespace {
+
+Result<std::string> homeDir() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return std::string(home);
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && *found->pw_dir != '\0') {
+    return std::string(found->pw_dir);
+  }
+  return fail("$HOME is not defined");
+}
+
+// mkdir -p: every missing folder of path gets the given mode.
+Status mkdirAll(const std::string& path, mode_t mode) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return std::unexpected(sysError("mkdir", path, ENOTDIR));
+  }
+  std::string parent = paths::Dir(path);
+  if (parent != path && parent != "." && parent != "/") {
+    if (auto s = mkdirAll(parent, mode); !s) return s;
+  }
+  if (mkdir(path.c_str(), mode) != 0) {
+    int err = errno;
+    // Someone else may have made it in the meantime.
+    if (err == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+    return std::unexpected(sysError("mkdir", path, err));
+  }
+  return {};
+}
+
+Status writeFile(const std::string& path, std::string_view content, mode_t mode) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return std::unexpected(sysError("open", path, errno));
+  size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      close(fd);
+      return std::unexpected(sysError("write", path, err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) return std::unexpected(sysError("close", path, errno));
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> getDefaultConfigPath() {
+  auto home = homeDir();
+  if (!home) return std::unexpected(wrap("failed to get home directory", home.error()));
+  return paths::Join(paths::Join(*home, ".config/relvet"), "presets.yaml");
+}
+
+Status initializeDefaultConfig() {
+  auto path = getDefaultConfigPath();
+  if (!path) return std::unexpected(path.error());
+  struct stat st {};
+  // Whatever is already there stays untouched.
+  if (stat(path->c_str(), &st) == 0) return {};
+  std::string dir = paths::Dir(*path);
+  if (auto s = mkdirAll(dir, 0755); !s) {
+    return std::unexpected(wrap("failed to create config directory " + dir, s.error()));
+  }
+  if (auto s = writeFile(*path, DefaultPresetContent(), 0644); !s) {
+    return std::unexpected(wrap("failed to write default preset file to " + *path, s.error()));
+  }
+  return {};
+}
+
+Result<std::string> expandPath(std::string_view path) {
+  if (path.empty() || path[0] != '~') return std::string(path);
+  auto home = homeDir();
+  if (!home) return std::unexpected(wrap("failed to get home directory", home.error()));
+  if (path.size() > 1 && path[1] == '\\') return paths::Join(*home, path.substr(2));
+  if (path == "~") return *home;
+  return paths::Join(*home, path.substr(1));
+}
+
+}  // namespace relvet::preset

@@ -1,0 +1,78 @@
+#include "preset/preset.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "support/paths.hpp"
+
+namespace relvet::preset {
+namespace {
+
+Result<std::string> readFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(sysError("open", path, errno));
+  std::string content;
+  std::array<char, 65536> buf{};
+  for (;;) {
+    ssize_t n = read(fd, buf.data(), buf.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      close(fd);
+      return std::unexpected(sysError("read", path, err));
+    }
+    content.append(buf.data(), static_cast<size_t>(n));
+  }
+  close(fd);
+  return content;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The preset file to read: the given one, or the first default candidate that exists.
+Result<std::string> locate(std::string_view presetPath) {
+  if (!presetPath.empty()) return expandPath(presetPath);
+  if (auto s = initializeDefaultConfig(); !s) {
+    return std::unexpected(wrap("failed to initialize default config", s.error()));
+  }
+  auto def = getDefaultConfigPath();
+  if (!def) return std::unexpected(wrap("failed to get default config path", def.error()));
+  for (const std::string& candidate : {*def, std::string("presets.yaml"),
+                                       std::string("./presets.yaml")}) {
+    if (exists(candidate)) return candidate;
+  }
+  return fail("preset file not found in default locations");
+}
+
+}  // namespace
+
+Result<PresetConfig> LoadPresets(std::string_view presetPath) {
+  auto path = locate(presetPath);
+  if (!path) return std::unexpected(path.error());
+  auto abs = paths::Abs(*path);
+  if (!abs) return std::unexpected(wrap("failed to resolve preset path", abs.error()));
+  auto content = readFile(*abs);
+  if (!content) return std::unexpected(wrap("failed to read preset file", content.error()));
+  return ParsePresets(*content);
+}
+
+Result<std::span<const Rule>> PresetConfig::GetRulesForCategory(std::string_view category) const {
+  auto it = Rules.find(category);
+  if (it == Rules.end()) return fail("no rules found for category: " + std::string(category));
+  return std::span<const Rule>(it->second.Rules);
+}
+
+bool PresetConfig::GetDenyUnexpected(std::string_view category) const {
+  auto it = Rules.find(category);
+  return it != Rules.end() && it->second.DenyUnexpected;
+}
+
+}  // namespace relvet::preset

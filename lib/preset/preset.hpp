@@ -1,0 +1,56 @@
+#pragma once
+// The preset file: per category, the rules a release folder must satisfy and whether
+// entries no rule accounts for are forbidden.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/error.hpp"
+
+namespace relvet::preset {
+
+struct Rule {
+  std::string Pattern;  // file-name glob, sub-folder glob ("Sample/*.{mkv,mp4}") or regex
+  std::string Type;     // "dir" counts folders; anything else counts files
+  int64_t Min = 0;      // 0 or less: no lower bound
+  int64_t Max = 0;      // 0 or less: no upper bound
+  std::string Description;
+  bool Regex = false;
+};
+
+struct CategoryRules {
+  bool DenyUnexpected = false;
+  std::vector<Rule> Rules;
+};
+
+struct PresetConfig {
+  int64_t SchemaVersion = 0;  // read, never checked
+  std::map<std::string, CategoryRules, std::less<>> Rules;
+
+  // The category's rules in file order; the view lives as long as this config.
+  Result<std::span<const Rule>> GetRulesForCategory(std::string_view category) const;
+  bool GetDenyUnexpected(std::string_view category) const;
+};
+
+// Reads and checks the preset file. An empty path finds the default file below the home
+// folder, creating it on first use; any other path (with ~ expanded) is the only candidate.
+Result<PresetConfig> LoadPresets(std::string_view presetPath);
+
+// Checks and decodes preset file content (the part of LoadPresets after reading the file).
+Result<PresetConfig> ParsePresets(std::string_view content);
+
+// The built-in default preset file, byte for byte.
+std::string_view DefaultPresetContent();
+
+// ~/.config/relvet/presets.yaml, with the home folder resolved.
+Result<std::string> getDefaultConfigPath();
+// Writes the default file at the default path when nothing is there yet.
+Status initializeDefaultConfig();
+// "~", "~/x", "~\x" and "~x" are taken relative to the user's own home folder.
+Result<std::string> expandPath(std::string_view path);
+
+}  // namespace relvet::preset

@@ -1,0 +1,57 @@
+#pragma once
+// A small YAML document tree built from yaml-cpp's parser events. yaml-cpp's own node API
+// keeps duplicate keys silently and forgets whether a scalar was quoted; the preset loader
+// needs to reject the first and see the second.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/error.hpp"
+
+namespace relvet::preset::yaml {
+
+enum class Kind { Null, Scalar, Sequence, Mapping, Alias };
+
+// What a scalar resolves to under the YAML 1.2 core schema.
+enum class ScalarType { Null, Bool, Int, Float, String };
+
+struct Node {
+  Kind kind = Kind::Null;
+  int line = 0;    // 1-based
+  int column = 0;  // 1-based
+  // "?" for an untagged plain scalar, "!" for an untagged quoted one, else the full tag.
+  std::string tag;
+  std::string value;  // scalar text
+  // Sequence items, or mapping keys and values interleaved (key, value, key, value...).
+  std::vector<const Node*> items;
+  const Node* target = nullptr;  // the anchored node an alias stands for
+};
+
+// Owns every node; aliases may form cycles, so nodes link by plain pointers.
+struct Document {
+  std::vector<std::unique_ptr<Node>> nodes;
+  const Node* root = nullptr;  // nullptr for an empty stream
+};
+
+// Parses the first document of text. Rejects syntax errors and duplicate mapping keys at
+// any depth; the error text carries the line and column.
+Result<Document> Parse(std::string_view text);
+
+// Follows aliases to the node they stand for.
+const Node* Deref(const Node* node);
+
+ScalarType Resolve(const Node& scalar);
+
+// YAML 1.2 core-schema integer syntax: [-+]?[0-9]+, 0o[0-7]+, 0x[0-9a-fA-F]+.
+bool LooksInt(std::string_view text);
+// The value of an integer in that syntax; nullopt when the syntax is wrong or it does not
+// fit in 64 bits.
+std::optional<int64_t> IntValue(std::string_view text);
+
+// "line L, column C: " prefix for messages about a node.
+std::string At(const Node& node);
+
+}  // namespace relvet::preset::yaml

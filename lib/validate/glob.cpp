@@ -1,0 +1,120 @@
+#include "validate/glob.hpp"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace relvet::validate {
+namespace {
+
+// A character and its length in bytes. A byte that does not start a valid UTF-8 sequence
+// is a character of its own, numbered above the Unicode range so it only equals itself.
+struct Char {
+  int32_t code;
+  size_t len;
+};
+
+Char decode(std::string_view s, size_t i) {
+  utf8proc_int32_t cp = 0;
+  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
+                            static_cast<utf8proc_ssize_t>(s.size() - i), &cp);
+  if (n <= 0) return Char{0x110000 + static_cast<unsigned char>(s[i]), 1};
+  return Char{cp, static_cast<size_t>(n)};
+}
+
+struct Range {
+  int32_t lo, hi;
+};
+
+struct Class {
+  bool negated = false;
+  std::vector<Range> ranges;
+  size_t len = 0;  // bytes of the pattern it takes, brackets included
+};
+
+// Parses the class that starts at pattern[at] == '['; false when it is malformed.
+bool parseClass(std::string_view pattern, size_t at, Class& out) {
+  size_t j = at + 1;
+  out = Class{};
+  if (j < pattern.size() && pattern[j] == '^') {
+    out.negated = true;
+    ++j;
+  }
+  for (;;) {
+    if (j >= pattern.size()) return false;
+    if (pattern[j] == ']') {
+      if (out.ranges.empty()) return false;
+      out.len = j + 1 - at;
+      return true;
+    }
+    Char lo = decode(pattern, j);
+    j += lo.len;
+    Char hi = lo;
+    if (j < pattern.size() && pattern[j] == '-') {
+      ++j;
+      if (j >= pattern.size() || pattern[j] == ']') return false;
+      hi = decode(pattern, j);
+      j += hi.len;
+    }
+    out.ranges.push_back(Range{lo.code, hi.code});
+  }
+}
+
+bool inClass(const Class& cls, int32_t code) {
+  bool found = false;
+  for (const Range& r : cls.ranges) {
+    if (r.lo <= code && code <= r.hi) {
+      found = true;
+      break;
+    }
+  }
+  return found != cls.negated;
+}
+
+}  // namespace
+
+Result<bool> globMatch(std::string_view pattern, std::string_view name) {
+  // Classes are parsed once up front, so a malformed pattern fails whatever the name.
+  std::vector<Class> classes(pattern.size());
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '[') continue;
+    if (!parseClass(pattern, i, classes[i])) return fail("syntax error in pattern");
+    i += classes[i].len - 1;
+  }
+
+  // reach[s]: the pattern read so far can end at byte s of the name. One sweep per pattern
+  // element keeps the work at pattern length times name length, whatever the stars.
+  const size_t n = name.size();
+  std::vector<char> reach(n + 1, 0), next(n + 1, 0);
+  reach[0] = 1;
+  for (size_t p = 0; p < pattern.size();) {
+    char c = pattern[p];
+    if (c == '*') {
+      next = reach;
+      for (size_t s = 0; s < n; ++s) {
+        if (next[s] && name[s] != '/') next[s + decode(name, s).len] = 1;
+      }
+      ++p;
+    } else {
+      std::fill(next.begin(), next.end(), 0);
+      for (size_t s = 0; s < n; ++s) {
+        if (!reach[s]) continue;
+        if (c == '?') {
+          if (name[s] != '/') next[s + decode(name, s).len] = 1;
+        } else if (c == '[') {
+          Char ch = decode(name, s);
+          if (inClass(classes[p], ch.code)) next[s + ch.len] = 1;
+        } else if (name[s] == c) {
+          next[s + 1] = 1;
+        }
+      }
+      p += c == '[' ? classes[p].len : 1;
+    }
+    reach.swap(next);
+  }
+  return reach[n] != 0;
+}
+
+}  // namespace relvet::validate

@@ -1,0 +1,50 @@
+#pragma once
+// Evaluating a category's rules against one release folder.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "preset/preset.hpp"
+#include "support/error.hpp"
+
+namespace relvet::validate {
+
+// The validator's own copy of a preset rule.
+struct Rule {
+  std::string Pattern;
+  std::string Type;
+  int64_t Min = 0;
+  int64_t Max = 0;
+  std::string Description;
+  bool Regex = false;
+};
+
+struct RuleResult {
+  ::relvet::validate::Rule Rule;
+  int64_t Matched = 0;  // 0 when the folder could not be listed
+  bool Valid = false;
+  std::optional<::relvet::Error> Error;  // set exactly when not valid
+  std::string Description;
+};
+
+// Matches one entry name: an RE2 search when regex is set, else a glob whose first
+// {a,b,...} group is expanded.
+Result<bool> matchPattern(std::string_view name, std::string_view pattern, bool regex);
+
+// Entries of the folder matching the pattern: folders when countDirs is set, other entries
+// otherwise; a pattern with both '/' and '{' counts files inside the matching sub-folders.
+Result<int64_t> countMatches(const std::string& folderPath, std::string_view pattern,
+                             bool countDirs, bool regex);
+
+// Counts the rule's matches and checks them against its bounds. Never fails as a call.
+RuleResult validateRule(const std::string& folderPath, const ::relvet::validate::Rule& rule);
+
+// Entries that no rule accounts for: top-level names, and "Sub/name" inside sub-folders that
+// a rule with '/' expects, in byte order of names.
+Result<std::vector<std::string>> findUnexpectedFiles(const std::string& folderPath,
+                                                     std::span<const preset::Rule> rules);
+
+}  // namespace relvet::validate

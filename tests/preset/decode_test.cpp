@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "preset/preset.hpp"
+#include "preset/quote.hpp"
+
+namespace relvet::preset {
+namespace {
+
+// A movie category whose only rule is `rule`, written on line 5 from column 9.
+std::string ruleDoc(const std::string& rule) {
+  return "rules:\n  movie:\n    deny_unexpected: true\n    rules:\n      - " + rule + "\n";
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string yaml;
+  std::string error;  // the whole message
+};
+
+class DecodeError : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(DecodeError, GivesTheMessage) {
+  auto config = ParsePresets(GetParam().yaml);
+  ASSERT_FALSE(config) << "decoded without error";
+  EXPECT_EQ(config.error().text(), GetParam().error);
+}
+
+const std::string kParse = "failed to parse preset file: ";
+const std::string kFormat =
+    " has invalid format: expected map with 'deny_unexpected' and 'rules'";
+
+INSTANTIATE_TEST_SUITE_P(
+    Shape, DecodeError,
+    testing::Values(
+        ErrorCase{"NoValue", "rules:\n  movie:\n", R"(category "movie" has no configuration)"},
+        ErrorCase{"TildeValue", "rules:\n  movie: ~\n",
+                  R"(category "movie" has no configuration)"},
+        ErrorCase{"EmptyList", "rules:\n  movie: []\n", R"(category "movie")" + kFormat},
+        ErrorCase{"Scalar", "rules:\n  movie: strict\n", R"(category "movie")" + kFormat},
+        ErrorCase{"QuotedEmpty", "rules:\n  movie: \"\"\n", R"(category "movie")" + kFormat},
+        ErrorCase{"IntegerKey", "rules:\n  movie: {deny_unexpected: true, 1: x}\n",
+                  R"(category "movie")" + kFormat},
+        ErrorCase{"MissingDeny", "rules:\n  movie: {rules: []}\n",
+                  R"(category "movie" is missing required field 'deny_unexpected')"},
+        ErrorCase{"MisspelledDeny", "rules:\n  movie: {Deny_unexpected: true}\n",
+                  R"(category "movie" is missing required field 'deny_unexpected')"},
+        ErrorCase{"NameIsQuoted", "rules:\n  \"a\\\"b\\n\":\n",
+                  R"(category "a\"b\n" has no configuration)"},
+        // The shape of every category is checked before any value is decoded.
+        ErrorCase{"ShapeBeforeTypes",
+                  "rules:\n  a: {deny_unexpected: true, rules: [{min: abc}]}\n  b: []\n",
+                  R"(category "b")" + kFormat}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Document, DecodeError,
+    testing::Values(
+        ErrorCase{"DuplicateRoot", "rules: {}\nrules: {}\n",
+                  kParse + "line 2, column 1: " +
+                      R"(duplicate key "rules", first defined at line 1, column 1)"},
+        ErrorCase{"DuplicateCategory",
+                  "rules:\n  movie: {deny_unexpected: true}\n  movie: {deny_unexpected: false}\n",
+                  kParse + "line 3, column 3: " +
+                      R"(duplicate key "movie", first defined at line 2, column 3)"},
+        ErrorCase{"DuplicateQuotedAndPlain",
+                  "rules:\n  movie: {deny_unexpected: true}\n"
+                  "  \"movie\": {deny_unexpected: true}\n",
+                  kParse + "line 3, column 3: " +
+                      R"(duplicate key "movie", first defined at line 2, column 3)"},
+        ErrorCase{"DuplicateInRule", ruleDoc("{pattern: a, pattern: b}"),
+                  kParse + "line 5, column 22: " +
+                      R"(duplicate key "pattern", first defined at line 5, column 10)"},
+        ErrorCase{"DuplicateInIgnoredKey", "extra:\n  a: 1\n  a: 2\n",
+                  kParse + "line 3, column 3: " +
+                      R"(duplicate key "a", first defined at line 2, column 3)"},
+        ErrorCase{"DuplicateIntegerSpellings", "extra: {1: a, 0x1: b}\n",
+                  kParse + "line 1, column 15: " +
+                      R"(duplicate key "0x1", first defined at line 1, column 9)"},
+        ErrorCase{"RulesIsList", "rules: []\n",
+                  kParse + "line 1, column 8: cannot decode a list as a mapping"},
+        ErrorCase{"RootIsList", "- a\n",
+                  kParse + "line 1, column 1: cannot decode a list as a mapping"},
+        ErrorCase{"RootIsString", "hello\n",
+                  kParse + R"(line 1, column 1: cannot decode string "hello" as a mapping)"},
+        ErrorCase{"SameNameTwoKeyTypes",
+                  "rules:\n  1: {deny_unexpected: true}\n  \"1\": {deny_unexpected: true}\n",
+                  kParse + R"(duplicate category "1")"}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, DecodeError,
+    testing::Values(
+        ErrorCase{"MinWord", ruleDoc("min: abc"),
+                  kParse + R"(line 5, column 14: cannot decode string "abc" as an integer)"},
+        ErrorCase{"MinQuoted", ruleDoc("min: \"1\""),
+                  kParse + R"(line 5, column 14: cannot decode string "1" as an integer)"},
+        // YAML 1.2: underscores are not digit separators, so this is a string.
+        ErrorCase{"MinUnderscore", ruleDoc("min: 1_000"),
+                  kParse + R"(line 5, column 14: cannot decode string "1_000" as an integer)"},
+        ErrorCase{"MinFloat", ruleDoc("min: 1.5"),
+                  kParse + "line 5, column 14: cannot decode float 1.5 as an integer"},
+        ErrorCase{"MaxTooLarge", ruleDoc("max: 9223372036854775808"),
+                  kParse + "line 5, column 14: integer 9223372036854775808 is out of range"},
+        ErrorCase{"MaxList", ruleDoc("max: [1]"),
+                  kParse + "line 5, column 14: cannot decode a list as an integer"},
+        ErrorCase{"RegexInteger", ruleDoc("regex: 1"),
+                  kParse + "line 5, column 16: cannot decode integer 1 as a boolean"},
+        // YAML 1.2: yes/no/on/off are strings.
+        ErrorCase{"DenyYes", "rules:\n  movie: {deny_unexpected: yes}\n",
+                  kParse + R"(line 2, column 28: cannot decode string "yes" as a boolean)"},
+        ErrorCase{"PatternMapping", ruleDoc("pattern: {a: b}"),
+                  kParse + "line 5, column 18: cannot decode a mapping as a string"},
+        ErrorCase{"RuleIsString", ruleDoc("abc"),
+                  kParse + R"(line 5, column 9: cannot decode string "abc" as a rule mapping)"},
+        ErrorCase{"RulesIsString", "rules:\n  movie: {deny_unexpected: true, rules: x}\n",
+                  kParse + R"(line 2, column 41: cannot decode string "x" as a list of rules)"},
+        ErrorCase{"SchemaVersionWord", "schema_version: one\n",
+                  kParse + R"(line 1, column 17: cannot decode string "one" as an integer)"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DecodeSyntax, ReaderMessagesAreWrapped) {
+  const char* docs[] = {
+      "rules:\n  movie: {deny_unexpected: true\n",
+      "rules:\n  movie:\n    - a\n   b: c\n",
+      "rules: *nowhere\n",
+      "a: b: c\n",
+  };
+  for (const char* doc : docs) {
+    SCOPED_TRACE(doc);
+    auto config = ParsePresets(doc);
+    ASSERT_FALSE(config);
+    EXPECT_TRUE(config.error().text().starts_with(kParse + "yaml-cpp: error at line "))
+        << config.error().text();
+  }
+}
+
+TEST(DecodeLimits, AliasExpansionIsBounded) {
+  // 300 categories sharing one list of 300 rules would decode to 90,000 rules.
+  std::string doc = "base: &r {pattern: x}\nlist: &l [";
+  for (int i = 0; i < 300; ++i) doc += "*r, ";
+  doc += "*r]\nrules:\n  c0: &c {deny_unexpected: true, rules: *l}\n";
+  for (int i = 1; i < 300; ++i) doc += "  c" + std::to_string(i) + ": *c\n";
+  auto config = ParsePresets(doc);
+  ASSERT_FALSE(config);
+  EXPECT_TRUE(config.error().text().starts_with(kParse)) << config.error().text();
+  EXPECT_TRUE(config.error().text().ends_with("document contains excessive aliasing"))
+      << config.error().text();
+}
+
+TEST(DecodeLimits, DeepNestingIsAnErrorNotACrash) {
+  std::string doc = "rules: " + std::string(100000, '[');
+  auto config = ParsePresets(doc);
+  ASSERT_FALSE(config);
+  EXPECT_TRUE(config.error().text().starts_with(kParse)) << config.error().text();
+}
+
+TEST(DecodeValues, ScalarsFollowTheCoreSchema) {
+  struct Case {
+    std::string rule;
+    int64_t min;
+  } cases[] = {
+      {"min: 7", 7},        {"min: -3", -3},     {"min: +4", 4},
+      {"min: 0o17", 15},    {"min: 0x1F", 31},   {"min: 017", 17},
+      {"min: ~", 0},        {"min:", 0},         {"min: null", 0},
+      {"min: !!int \"12\"", 12},
+      {"min: -9223372036854775808", INT64_MIN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    auto config = ParsePresets(ruleDoc(c.rule));
+    ASSERT_TRUE(config) << config.error().text();
+    EXPECT_EQ(config->Rules.at("movie").Rules.at(0).Min, c.min);
+  }
+}
+
+TEST(DecodeValues, StringsAndBooleans) {
+  auto config = ParsePresets(ruleDoc(
+      "{pattern: 2019, type: dir, description: ~, regex: True, extra: [1, 2], min: 1, max: 2}"));
+  ASSERT_TRUE(config) << config.error().text();
+  const Rule& rule = config->Rules.at("movie").Rules.at(0);
+  EXPECT_EQ(rule.Pattern, "2019");
+  EXPECT_EQ(rule.Type, "dir");
+  EXPECT_EQ(rule.Description, "");
+  EXPECT_TRUE(rule.Regex);
+  EXPECT_EQ(rule.Min, 1);
+  EXPECT_EQ(rule.Max, 2);
+}
+
+TEST(DecodeValues, DocumentsThatLoad) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    int64_t schema;
+    size_t categories;
+  } cases[] = {
+      {"empty", "", 0, 0},
+      {"only marker", "---\n", 0, 0},
+      {"comment only", "# nothing\n", 0, 0},
+      {"schema 7", "schema_version: 7\n", 7, 0},
+      {"null rules", "rules:\n", 0, 0},
+      {"no rules key", "other: {a: 1}\n", 0, 0},
+      {"null deny counts as present", "rules:\n  movie: {deny_unexpected: ~}\n", 0, 1},
+      {"no rules list", "rules:\n  movie: {deny_unexpected: false}\n", 0, 1},
+      {"quoted keys", "\"rules\":\n  'movie': {'deny_unexpected': false}\n", 0, 1},
+      {"second document ignored", "rules: {}\n---\nrules: []\n", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto config = ParsePresets(c.yaml);
+    ASSERT_TRUE(config) << config.error().text();
+    EXPECT_EQ(config->SchemaVersion, c.schema);
+    EXPECT_EQ(config->Rules.size(), c.categories);
+    for (const auto& [name, cat] : config->Rules) {
+      EXPECT_FALSE(cat.DenyUnexpected);
+      EXPECT_TRUE(cat.Rules.empty());
+    }
+  }
+}
+
+TEST(DecodeValues, AliasesShareContent) {
+  auto config = ParsePresets(
+      "rules:\n"
+      "  episode: &video\n"
+      "    deny_unexpected: true\n"
+      "    rules:\n"
+      "      - {pattern: '*.rar', min: 1}\n"
+      "      - ~\n"
+      "  movie: *video\n");
+  ASSERT_TRUE(config) << config.error().text();
+  ASSERT_EQ(config->Rules.size(), 2u);
+  for (const char* name : {"episode", "movie"}) {
+    const CategoryRules& cat = config->Rules.at(name);
+    EXPECT_TRUE(cat.DenyUnexpected);
+    ASSERT_EQ(cat.Rules.size(), 2u);
+    EXPECT_EQ(cat.Rules[0].Pattern, "*.rar");
+    EXPECT_EQ(cat.Rules[1].Pattern, "");  // a null rule is the zero rule
+  }
+}
+
+TEST(Quote, EscapesLikeGoStrings) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"movie", R"("movie")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\t\n\r\a\b\f\v", R"("\t\n\r\a\b\f\v")"},
+      {std::string("\x01\x7f", 2), R"("\x01\x7f")"},
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+      {"\xff", R"("\xff")"},
+      {"\xc2\xa0", R"("\u00a0")"},
+      {std::string("a\0b", 3), R"("a\x00b")"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(Quote(in), out);
+}
+
+}  // namespace
+}  // namespace relvet::preset

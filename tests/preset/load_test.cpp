@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "preset/preset.hpp"
+
+namespace relvet::preset {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void writeAll(const fs::path& p, const std::string& content) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << content;
+}
+
+// A fresh home folder and a separate, empty working folder for every test.
+class PresetFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/relvet-preset-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    home_ = root_ / "home";
+    work_ = root_ / "work";
+    fs::create_directories(home_);
+    fs::create_directories(work_);
+    if (const char* h = std::getenv("HOME")) oldHome_ = h;
+    setenv("HOME", home_.c_str(), 1);
+    oldCwd_ = fs::current_path();
+    fs::current_path(work_);
+    oldMask_ = umask(022);
+  }
+  void TearDown() override {
+    umask(oldMask_);
+    fs::current_path(oldCwd_);
+    setenv("HOME", oldHome_.c_str(), 1);
+    fs::permissions(root_, fs::perms::all, fs::perm_options::add);
+    for (auto& e : fs::recursive_directory_iterator(root_)) {
+      if (e.is_directory() && !e.is_symlink()) {
+        fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+      }
+    }
+    fs::remove_all(root_);
+  }
+  fs::path defaultFile() const { return home_ / ".config" / "relvet" / "presets.yaml"; }
+
+  fs::path root_, home_, work_, oldCwd_;
+  std::string oldHome_;
+  mode_t oldMask_ = 0;
+};
+
+TEST_F(PresetFiles, FirstRunCreatesTheDefaultFile) {
+  auto config = LoadPresets("");
+  ASSERT_TRUE(config) << config.error().text();
+  EXPECT_EQ(config->Rules.size(), 11u);
+
+  EXPECT_EQ(readAll(defaultFile()), DefaultPresetContent());
+  struct stat st {};
+  ASSERT_EQ(stat(defaultFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  for (const fs::path& dir : {home_ / ".config", home_ / ".config" / "relvet"}) {
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << dir;
+  }
+}
+
+TEST_F(PresetFiles, ExistingDefaultFileIsNeverTouched) {
+  struct Case {
+    const char* name;
+    std::string content;
+    size_t categories;   // when it loads
+    const char* error;   // start of the message when it does not
+  } cases[] = {
+      {"empty", "", 0, nullptr},
+      {"custom", "rules:\n  movie: {deny_unexpected: false}\n", 1, nullptr},
+      {"syntax error", "rules: [\n", 0, "failed to parse preset file: "},
+      {"bad category", "rules:\n  movie:\n", 0, "category \"movie\" has no configuration"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeAll(defaultFile(), c.content);
+    chmod(defaultFile().c_str(), 0600);
+    auto before = fs::last_write_time(defaultFile());
+    for (int run = 0; run < 2; ++run) {
+      auto config = LoadPresets("");
+      if (c.error == nullptr) {
+        ASSERT_TRUE(config) << config.error().text();
+        EXPECT_EQ(config->Rules.size(), c.categories);
+      } else {
+        ASSERT_FALSE(config);
+        EXPECT_TRUE(config.error().text().starts_with(c.error)) << config.error().text();
+      }
+    }
+    EXPECT_EQ(readAll(defaultFile()), c.content);
+    EXPECT_EQ(fs::last_write_time(defaultFile()), before);
+    struct stat st {};
+    stat(defaultFile().c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+}
+
+TEST_F(PresetFiles, ConfigFolderThatCannotBeMade) {
+  writeAll(home_ / ".config", "a file where the folder should be");
+  auto config = LoadPresets("");
+  ASSERT_FALSE(config);
+  std::string dir = (home_ / ".config" / "relvet").string();
+  EXPECT_EQ(config.error().text(),
+            "failed to initialize default config: failed to create config directory " + dir +
+                ": mkdir " + (home_ / ".config").string() + ": not a directory");
+}
+
+TEST_F(PresetFiles, DefaultFileThatCannotBeWritten) {
+  // A dangling link is "nothing there", and writing through it fails.
+  fs::create_directories(defaultFile().parent_path());
+  fs::create_symlink(root_ / "missing" / "presets.yaml", defaultFile());
+  auto config = LoadPresets("");
+  ASSERT_FALSE(config);
+  std::string file = defaultFile().string();
+  EXPECT_EQ(config.error().text(), "failed to initialize default config: "
+                                   "failed to write default preset file to " + file +
+                                       ": open " + file + ": no such file or directory");
+}
+
+TEST_F(PresetFiles, NamedPresetIsTheOnlyCandidate) {
+  writeAll(home_ / "my.yaml", "rules:\n  app: {deny_unexpected: true}\n");
+  writeAll(work_ / "rel.yaml", "rules:\n  book: {deny_unexpected: true}\n");
+  writeAll(work_ / "presets.yaml", "rules:\n  comic: {deny_unexpected: true}\n");
+  struct Case {
+    const char* arg;
+    const char* category;
+  } cases[] = {
+      {"~/my.yaml", "app"},
+      {"~\\my.yaml", "app"},
+      {"~my.yaml", "app"},
+      {"~//./my.yaml", "app"},
+      {"rel.yaml", "book"},
+      {"./rel.yaml", "book"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    auto config = LoadPresets(c.arg);
+    ASSERT_TRUE(config) << config.error().text();
+    ASSERT_EQ(config->Rules.size(), 1u);
+    EXPECT_TRUE(config->Rules.contains(c.category));
+  }
+  EXPECT_FALSE(fs::exists(home_ / ".config")) << "a named preset must not create the default";
+}
+
+TEST_F(PresetFiles, NamedPresetThatCannotBeRead) {
+  struct Case {
+    std::string arg;
+    std::string error;
+  } cases[] = {
+      {"missing.yaml", "failed to read preset file: open " + (work_ / "missing.yaml").string() +
+                           ": no such file or directory"},
+      {"~", "failed to read preset file: read " + home_.string() + ": is a directory"},
+      {"~/", "failed to read preset file: read " + home_.string() + ": is a directory"},
+  };
+  // The current folder's presets.yaml is a default candidate only, never a fallback.
+  writeAll(work_ / "presets.yaml", "rules: {}\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    auto config = LoadPresets(c.arg);
+    ASSERT_FALSE(config);
+    EXPECT_EQ(config.error().text(), c.error);
+  }
+  EXPECT_FALSE(fs::exists(home_ / ".config"));
+}
+
+TEST_F(PresetFiles, ExpandPath) {
+  std::string home = home_.string();
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"presets.yaml", "presets.yaml"},
+      {"/etc/x.yaml", "/etc/x.yaml"},
+      {"a/~/b", "a/~/b"},
+      {"~", home},
+      {"~/x.yaml", home + "/x.yaml"},
+      {"~\\x.yaml", home + "/x.yaml"},
+      {"~x.yaml", home + "/x.yaml"},
+      {"~/a/../b//c", home + "/b/c"},
+      {"~\\", home},
+  };
+  for (const auto& [in, out] : cases) {
+    auto got = expandPath(in);
+    ASSERT_TRUE(got) << in;
+    EXPECT_EQ(*got, out) << in;
+  }
+}
+
+TEST_F(PresetFiles, DefaultPathIsBelowHome) {
+  setenv("HOME", (home_.string() + "//sub/..").c_str(), 1);
+  auto path = getDefaultConfigPath();
+  ASSERT_TRUE(path);
+  EXPECT_EQ(*path, defaultFile().string());
+}
+
+}  // namespace
+}  // namespace relvet::preset

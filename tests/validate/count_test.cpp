@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tree.hpp"
+#include "validate/rules.hpp"
+
+namespace relvet::validate {
+namespace {
+
+// A release folder with a bit of everything.
+class Counting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.add({"a.rar", "a.r00", "a.r01", "a.sfv", "a.nfo", "RELEASE.NFO",
+               "Sample/a-sample.mkv", "Sample/b.mp4", "Sample/c.txt", "Sample/extra/d.mkv",
+               "sample/x.mkv", "Proof/cover.jpg", "Proof/back.jpg", "Subs/"});
+    tree_.link("Sample", "Linked");
+  }
+  relvet::testutil::TempTree tree_;
+};
+
+TEST_F(Counting, Modes) {
+  const std::string rar = R"(.*\.[r-z]\d{2}$)";
+  struct Case {
+    std::string pattern;
+    bool dirs, regex;
+    int64_t want;
+  } cases[] = {
+      {"*.nfo", false, false, 1},
+      {"*.{nfo,NFO}", false, false, 2},
+      {rar, false, true, 2},
+      {"Sample", true, false, 1},
+      {"Sample", false, false, 0},
+      {"*", true, false, 4},        // the link to a folder is no folder
+      {"*", false, false, 7},       // ... but counts as a file
+      {"Linked", false, false, 1},
+      // Sub-folder mode needs both '/' and '{'.
+      {"Sample/*.{mkv,mp4}", false, false, 2},
+      {"Sample/*.{mkv,mp4}", true, false, 2},
+      {"{Proof,Sample}/*.jpg", false, false, 2},
+      {"{Proof,Sample}/*", false, false, 5},
+      {"Sample/*.{txt}", false, false, 1},
+      {"Proof/*.jpg", false, false, 0},
+      {"Sample/*.mkv", false, false, 0},
+      // Faulty patterns only lower the count.
+      {"(abc", false, true, 0},
+      {"[", false, false, 0},
+      {"[/{a}", false, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    auto got = countMatches(tree_.path(), c.pattern, c.dirs, c.regex);
+    ASSERT_TRUE(got) << got.error().text();
+    EXPECT_EQ(*got, c.want);
+  }
+}
+
+TEST_F(Counting, MissingFolder) {
+  auto got = countMatches(tree_.path("nope"), "*", false, false);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().text(),
+            "failed to read directory: open " + tree_.path("nope") + ": no such file or directory");
+}
+
+TEST(ValidateRule, BoundsAndMessages) {
+  relvet::testutil::TempTree tree;
+  tree.add({"a.nfo", "b.nfo", "c.nfo", "Sub/"});
+  struct Case {
+    Rule rule;
+    int64_t matched;
+    const char* error;  // nullptr: valid
+  } cases[] = {
+      {{"*.nfo", "", 1, 1, "one", false}, 3, "found 3 matches, but maximum allowed is 1"},
+      {{"*.txt", "", 1, 1, "one", false}, 0, "found 0 matches, but minimum required is 1"},
+      {{"*.nfo", "", 4, 1, "", false}, 3, "found 3 matches, but minimum required is 4"},
+      {{"*.nfo", "", 2, 1, "", false}, 3, "found 3 matches, but maximum allowed is 1"},
+      {{"*", "dir", 2, 0, "", false}, 1, "found 1 matches, but minimum required is 2"},
+      {{"*", "Dir", 2, 0, "", false}, 3, nullptr},
+      {{"*.nfo", "", 0, 0, "", false}, 3, nullptr},
+      {{"*.nfo", "", -5, -1, "", false}, 3, nullptr},
+      {{"*.nfo", "", 3, 3, "", false}, 3, nullptr},
+      {{"(abc", "", 1, 0, "", true}, 0, "found 0 matches, but minimum required is 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule.Pattern + " " + c.rule.Type);
+    RuleResult r = validateRule(tree.path(), c.rule);
+    EXPECT_EQ(r.Matched, c.matched);
+    EXPECT_EQ(r.Description, c.rule.Description);
+    EXPECT_EQ(r.Rule.Pattern, c.rule.Pattern);
+    EXPECT_EQ(r.Valid, c.error == nullptr);
+    if (c.error == nullptr) {
+      EXPECT_FALSE(r.Error.has_value());
+    } else {
+      ASSERT_TRUE(r.Error.has_value());
+      EXPECT_EQ(r.Error->text(), c.error);
+    }
+  }
+}
+
+TEST(ValidateRule, UnlistableFolder) {
+  relvet::testutil::TempTree tree;
+  tree.add({"file"});
+  RuleResult r = validateRule(tree.path("file"), Rule{"*", "", 0, 0, "any", false});
+  EXPECT_FALSE(r.Valid);
+  EXPECT_EQ(r.Matched, 0);
+  EXPECT_EQ(r.Description, "any");
+  ASSERT_TRUE(r.Error.has_value());
+  EXPECT_EQ(r.Error->text(),
+            "failed to read directory: open " + tree.path("file") + ": not a directory");
+}
+
+}  // namespace
+}  // namespace relvet::validate

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "validate/rules.hpp"
+
+namespace relvet::validate {
+namespace {
+
+struct MatchCase {
+  std::string pattern, name;
+  bool regex;
+  bool want;
+};
+
+TEST(MatchPattern, BraceGroups) {
+  const MatchCase cases[] = {
+      {"*.{mp3,flac}", "01-track.mp3", false, true},
+      {"*.{mp3,flac}", "01-track.flac", false, true},
+      {"*.{mp3,flac}", "01-track.ogg", false, false},
+      {"*.{mp3,flac}", "01-track.MP3", false, false},
+      // Alternatives are trimmed, Unicode white space included.
+      {"*.{ mp3 , flac }", "01-track.mp3", false, true},
+      {"*.{ mp3 , flac }", "01-track.flac", false, true},
+      {"*.{\xc2\xa0mp3\t}", "a.mp3", false, true},
+      // No closing brace: a plain glob with literal braces.
+      {"*.{mp3,flac", "a.{mp3,flac", false, true},
+      {"*.{mp3,flac", "a.mp3", false, false},
+      // '}' before the first '{': plain glob too.
+      {"}{a,b}", "}{a,b}", false, true},
+      {"}{a,b}", "}a", false, false},
+      // An empty alternative leaves prefix + suffix.
+      {"a{,b}.txt", "a.txt", false, true},
+      {"a{,b}.txt", "ab.txt", false, true},
+      // Only the first group is expanded; later braces and commas stay literal.
+      {"{a,b}{c,d}", "a{c,d}", false, true},
+      {"{a,b}{c,d}", "ac", false, false},
+      {"{a,b},x", "b,x", false, true},
+      // A malformed alternative is no match, not an error.
+      {"x{[,a}", "xa", false, true},
+      {"x{[,a}", "x[", false, false},
+      {"Sample/*.{mkv,mp4}", "a.mkv", false, false},
+  };
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE("pattern " + c.pattern + " name " + c.name);
+    auto got = matchPattern(c.name, c.pattern, c.regex);
+    ASSERT_TRUE(got) << got.error().text();
+    EXPECT_EQ(*got, c.want);
+  }
+}
+
+TEST(MatchPattern, RegularExpressions) {
+  const std::string rar = R"(.*\.[r-z]\d{2}$)";
+  const MatchCase cases[] = {
+      {rar, "rel.r00", true, true},
+      {rar, "rel.s01", true, true},
+      {rar, "rel.z99", true, true},
+      {rar, "rel.rar", true, false},
+      {rar, "rel.R00", true, false},
+      {rar, "rel.r001", true, false},
+      // Searched anywhere unless anchored; case-sensitive unless it says otherwise.
+      {"nfo", "x.nfo.bak", true, true},
+      {"^nfo", "x.nfo", true, false},
+      {R"((?i)\.NFO$)", "a.nfo", true, true},
+      {R"(\.NFO$)", "a.nfo", true, false},
+      // The same text as a glob means something else.
+      {"*.nfo", "a.nfo", false, true},
+      {"a.c", "abc", true, true},
+      {"a.c", "abc", false, false},
+  };
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE("pattern " + c.pattern + " name " + c.name);
+    auto got = matchPattern(c.name, c.pattern, c.regex);
+    ASSERT_TRUE(got) << got.error().text();
+    EXPECT_EQ(*got, c.want);
+  }
+}
+
+TEST(MatchPattern, Errors) {
+  const std::pair<std::string, bool> cases[] = {
+      {"(abc", true},
+      {"a**{", true},
+      {"[", false},
+  };
+  for (const auto& [pattern, regex] : cases) {
+    SCOPED_TRACE(pattern);
+    // Repeated calls give the same answer.
+    for (int i = 0; i < 2; ++i) {
+      auto got = matchPattern("abc", pattern, regex);
+      ASSERT_FALSE(got);
+      if (regex) {
+        EXPECT_TRUE(got.error().text().starts_with("invalid regex pattern: "))
+            << got.error().text();
+      } else {
+        EXPECT_EQ(got.error().text(), "syntax error in pattern");
+      }
+    }
+  }
+  EXPECT_EQ(matchPattern("abc", "(abc", true).error().text(),
+            "invalid regex pattern: missing ): (abc");
+}
+
+}  // namespace
+}  // namespace relvet::validate

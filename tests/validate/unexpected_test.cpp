@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "preset/preset.hpp"
+#include "tree.hpp"
+#include "validate/rules.hpp"
+
+namespace relvet::validate {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+const preset::PresetConfig& defaults() {
+  static const preset::PresetConfig config = *preset::ParsePresets(preset::DefaultPresetContent());
+  return config;
+}
+
+struct Case {
+  const char* name;
+  const char* category;
+  Paths tree;  // trailing '/' makes a folder
+  Paths want;
+};
+
+const Paths kMovie = {"a.rar", "a.r00", "a.sfv", "a.nfo", "Sample/a-sample.mkv"};
+
+Paths plus(Paths base, const Paths& more) {
+  base.insert(base.end(), more.begin(), more.end());
+  return base;
+}
+
+class Unexpected : public testing::TestWithParam<Case> {};
+
+TEST_P(Unexpected, Lists) {
+  relvet::testutil::TempTree tree;
+  for (const std::string& p : GetParam().tree) tree.add({p});
+  auto rules = defaults().GetRulesForCategory(GetParam().category);
+  ASSERT_TRUE(rules);
+  auto got = findUnexpectedFiles(tree.path(), *rules);
+  ASSERT_TRUE(got) << got.error().text();
+  EXPECT_EQ(*got, GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DefaultPreset, Unexpected,
+    testing::Values(
+        Case{"CleanMovie", "movie", kMovie, {}},
+        Case{"CleanEpisodeWithProof", "episode",
+             plus(kMovie, {"a.r01", "Proof/cover.jpg", "Proof/back.jpg"}), {}},
+        // Byte order: upper case first, and a sub-folder's entries at its place.
+        Case{"StrayFilesInOrder", "movie",
+             plus(kMovie, {"notes.txt", "Sample/readme.txt", "Zed.txt"}),
+             {"Sample/readme.txt", "Zed.txt", "notes.txt"}},
+        Case{"UnknownFolderReportedWhole", "movie", plus(kMovie, {"Subs/a.srt", "Subs/b.srt"}),
+             {"Subs"}},
+        Case{"FolderInsideSample", "movie", plus(kMovie, {"Sample/extra/a-sample.mkv"}),
+             {"Sample/extra"}},
+        Case{"LowerCaseSample", "movie", plus(kMovie, {"sample/a.mkv"}), {"sample"}},
+        Case{"ProofAllowsOnlyJpg", "movie", plus(kMovie, {"Proof/cover.png", "Proof/cover.jpg"}),
+             {"Proof/cover.png"}},
+        Case{"CaseMatters", "movie", plus(kMovie, {"A.NFO"}), {"A.NFO"}},
+        Case{"FileNamedLikeFolder", "movie", {"a.rar", "Proof"}, {"Proof"}},
+        Case{"SeriesFoldersAcceptedWhole", "series",
+             {"S01/e1.rar", "S01/junk/", "S02/e2.rar", "series.nfo"}, {"series.nfo"}},
+        Case{"AppDeniesAnyFolder", "app",
+             {"a.nfo", "file_id.diz", "a.zip", "Extras/x"}, {"Extras"}},
+        Case{"MusicBraces", "music",
+             {"a.m3u", "a.sfv", "a.nfo", "01.mp3", "02.flac", "03.ogg"}, {"03.ogg"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(UnexpectedRules, NoRulesMeansEverythingIsUnexpected) {
+  relvet::testutil::TempTree tree;
+  tree.add({"b.txt", "A/", "A/inner.txt", "c/"});
+  auto got = findUnexpectedFiles(tree.path(), {});
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, (Paths{"A", "b.txt", "c"}));
+}
+
+TEST(UnexpectedRules, SubFolderRulesWithoutBracesAndRegex) {
+  relvet::testutil::TempTree tree;
+  tree.add({"Extras/a.txt", "Extras/b.bin", "Extras/c.txt", "Other/a.txt", "top.txt"});
+  tree.link("a.txt", "Extras/link.txt");
+  const preset::Rule rules[] = {
+      {"Extras/*.txt", "", 0, 0, "", false},   // file part marks the .txt files
+      {"^Oth.*$/a\\.txt", "", 0, 0, "", true},  // both parts as regular expressions
+      {"*.TXT", "", 0, 0, "", false},
+  };
+  auto got = findUnexpectedFiles(tree.path(), rules);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, (Paths{"Extras/b.bin", "top.txt"}));
+}
+
+TEST(UnexpectedRules, FolderThatCannotBeListed) {
+  relvet::testutil::TempTree tree;
+  auto got = findUnexpectedFiles(tree.path("missing"), {});
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().text(), "failed to read directory: open " + tree.path("missing") +
+                                    ": no such file or directory");
+}
+
+}  // namespace
+}  // namespace relvet::validate
