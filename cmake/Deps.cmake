@@ -18,6 +18,8 @@ pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 
 if(RELVET_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # A local HTTP service for the self-update tests.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(RELVET_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -1,0 +1,65 @@
+#include "cmd/update_run.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "cmd/output_write.hpp"
+#include "selfupdate/releases.hpp"
+#include "selfupdate/semver.hpp"
+#include "selfupdate/update.hpp"
+#include "support/json_out.hpp"
+#include "support/yaml_writer.hpp"
+
+namespace relvet::cmd {
+
+Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
+  namespace su = selfupdate;
+  auto current = su::ParseTolerant(request.currentVersion);
+  if (!current) return std::unexpected(wrap("could not parse version", current.error()));
+
+  auto repo = su::ParseSlug(kUpdateSlug);
+  if (!repo) return std::unexpected(repo.error());
+  auto found = su::DetectLatest(request.config, *repo);
+  if (!found) {
+    return std::unexpected(wrap("error occurred while detecting version", found.error()));
+  }
+  if (!*found) {
+    return fail(fmt::format("latest version for {}/{} could not be found from github repository",
+                            kUpdateSlug, request.currentVersion));
+  }
+  const su::Release& latest = **found;
+  auto latestVersion = su::ParseTolerant(latest.versionText);
+  if (!latestVersion) {
+    return std::unexpected(wrap("could not parse latest version", latestVersion.error()));
+  }
+
+  const bool machine = request.format == "json" || request.format == "yaml";
+  // Keys in sorted order, as for every map the reports write.
+  nlohmann::ordered_json doc;
+  doc["current_version"] = request.currentVersion;
+  doc["latest_version"] = latest.versionText;
+  std::string message;
+  bool updated = false;
+  if (*latestVersion <= *current) {
+    message = fmt::format("Current binary is the latest version: {}", request.currentVersion);
+  } else {
+    auto exe = request.executablePath();
+    if (!exe) return std::unexpected(wrap("could not locate executable path", exe.error()));
+    if (auto ok = su::UpdateTo(request.config, latest, *exe); !ok) {
+      return std::unexpected(wrap("error occurred while updating binary", ok.error()));
+    }
+    updated = true;
+    message = fmt::format("Successfully updated to version: {}", latest.versionText);
+  }
+
+  if (!machine) {
+    (void)WriteOut(out, message + "\n");
+    return {};
+  }
+  doc["message"] = message;
+  doc["updated"] = updated;
+  return WriteOut(out, request.format == "json" ? support::DumpJson(doc)
+                                                : support::DumpYaml(doc));
+}
+
+}  // namespace relvet::cmd

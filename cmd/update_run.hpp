@@ -1,0 +1,27 @@
+#pragma once
+// The work of `relvet update`, apart from the command declaration.
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "selfupdate/config.hpp"
+#include "support/error.hpp"
+
+namespace relvet::cmd {
+
+inline constexpr const char* kUpdateSlug = "tarnwick/relvet";
+// Points the update at another release service, e.g. a local one for testing.
+inline constexpr const char* kUpdateAPIEnv = "RELVET_UPDATE_API_URL";
+
+struct UpdateRequest {
+  std::string currentVersion;  // the version setting, unchanged
+  std::string format;          // "text", "json" or "yaml"
+  selfupdate::Config config;
+  std::function<Result<std::string>()> executablePath;
+};
+
+// Finds the newest release and, when it is newer than the current version, installs it.
+// Reports go to out; errors are returned for the command line to print.
+Status RunUpdate(const UpdateRequest& request, std::FILE* out);
+
+}  // namespace relvet::cmd

@@ -1,0 +1,37 @@
+#include "cmd/version_report.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "cmd/output_write.hpp"
+#include "support/json_out.hpp"
+#include "support/yaml_writer.hpp"
+
+namespace relvet::cmd {
+
+int ShowVersion(std::string_view version, std::string_view buildTime, std::string_view format,
+                std::FILE* out, std::FILE* err) {
+  if (format == "json" || format == "yaml") {
+    // Keys in sorted order, as for every map the reports write.
+    nlohmann::ordered_json doc;
+    doc["build_time"] = std::string(buildTime);
+    doc["version"] = std::string(version);
+    const bool json = format == "json";
+    const Status written =
+        WriteOut(out, json ? support::DumpJson(doc) : support::DumpYaml(doc));
+    if (!written) {
+      fmt::print(err, "Error: failed to output {}: {}\n", json ? "JSON" : "YAML",
+                 written.error().text());
+      return 1;
+    }
+    return 0;
+  }
+  std::string text = fmt::format("relvet version: {}\n", version);
+  if (!buildTime.empty() && buildTime != "unknown") {
+    text += fmt::format("Build Time:    {}\n", buildTime);
+  }
+  (void)WriteOut(out, text);
+  return 0;
+}
+
+}  // namespace relvet::cmd

@@ -1,0 +1,196 @@
+#include "selfupdate/http.hpp"
+
+#include <cctype>
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace relvet::selfupdate {
+namespace {
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct UrlDeleter {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+struct EasyDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+Result<std::string> urlPart(CURLU* u, CURLUPart part, std::string_view url) {
+  char* out = nullptr;
+  CURLUcode rc = curl_url_get(u, part, &out, CURLU_DEFAULT_PORT);
+  if (rc != CURLUE_OK) {
+    return fail(fmt::format("invalid URL \"{}\": {}", url, curl_url_strerror(rc)));
+  }
+  std::string value(out);
+  curl_free(out);
+  return value;
+}
+
+bool isLoopbackHost(std::string_view host) {
+  if (host == "localhost" || host == "::1") return true;
+  // 127.0.0.0/8 as a dotted quad.
+  if (!host.starts_with("127.")) return false;
+  int dots = 0;
+  for (char c : host) {
+    if (c == '.') {
+      ++dots;
+    } else if (!std::isdigit(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  return dots == 3;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Parses without the plain-http rule, for comparing a URL against the base.
+Result<Endpoint> parseAny(std::string_view url) {
+  std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
+  if (!u) return fail("out of memory");
+  std::string copy(url);
+  CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, copy.c_str(), 0);
+  if (rc != CURLUE_OK) {
+    return fail(fmt::format("invalid URL \"{}\": {}", url, curl_url_strerror(rc)));
+  }
+  Endpoint ep;
+  auto scheme = urlPart(u.get(), CURLUPART_SCHEME, url);
+  if (!scheme) return std::unexpected(scheme.error());
+  auto host = urlPart(u.get(), CURLUPART_HOST, url);
+  if (!host) return std::unexpected(host.error());
+  auto port = urlPart(u.get(), CURLUPART_PORT, url);
+  if (!port) return std::unexpected(port.error());
+  ep.scheme = lower(*scheme);
+  ep.host = lower(*host);
+  if (ep.host.size() >= 2 && ep.host.front() == '[' && ep.host.back() == ']') {
+    ep.host = ep.host.substr(1, ep.host.size() - 2);
+  }
+  ep.port = std::atoi(port->c_str());
+  ep.loopback = isLoopbackHost(ep.host);
+  if (ep.scheme != "https" && ep.scheme != "http") {
+    return fail(fmt::format("unsupported URL scheme in \"{}\"", url));
+  }
+  return ep;
+}
+
+size_t collect(char* data, size_t size, size_t count, void* userp) {
+  auto* sink = static_cast<std::pair<std::string*, size_t>*>(userp);
+  size_t n = size * count;
+  if (sink->first->size() + n > sink->second) return 0;  // too large: abort the transfer
+  sink->first->append(data, n);
+  return n;
+}
+
+std::string statusError(std::string_view url, long status, const std::string& body) {
+  std::string msg = fmt::format("GET {}: HTTP status {}", url, status);
+  auto doc = nlohmann::json::parse(body, nullptr, false);
+  if (doc.is_object() && doc.contains("message") && doc["message"].is_string()) {
+    std::string text = doc["message"].get<std::string>();
+    if (text.size() > 200) text.resize(200);
+    msg += ": " + text;
+  }
+  return msg;
+}
+
+}  // namespace
+
+Result<Endpoint> ParseEndpoint(std::string_view url) {
+  globalInit();
+  auto ep = parseAny(url);
+  if (!ep) return ep;
+  if (ep->scheme == "http" && !ep->loopback) {
+    return fail(fmt::format(
+        "refusing plain http for \"{}\": only loopback addresses may use it", url));
+  }
+  return ep;
+}
+
+Status CheckAllowed(const Endpoint& base, std::string_view url) {
+  auto ep = ParseEndpoint(url);
+  if (!ep) return std::unexpected(ep.error());
+  if (base.loopback) {
+    if (ep->scheme != base.scheme || ep->host != base.host || ep->port != base.port) {
+      return fail(fmt::format("refusing request to \"{}\": not on the release service", url));
+    }
+    return {};
+  }
+  if (ep->scheme != "https") {
+    return fail(fmt::format("refusing request to \"{}\": https is required", url));
+  }
+  return {};
+}
+
+Result<std::string> Get(const Endpoint& base, const Request& request) {
+  if (auto ok = CheckAllowed(base, request.url); !ok) return std::unexpected(ok.error());
+  globalInit();
+  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  if (!curl) return fail("cannot start an HTTP request");
+  CURL* c = curl.get();
+
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  for (const std::string& h : request.headers) {
+    curl_slist* next = curl_slist_append(headers.get(), h.c_str());
+    if (!next) return fail("out of memory");
+    (void)headers.release();
+    headers.reset(next);
+  }
+
+  std::string body;
+  std::pair<std::string*, size_t> sink{&body, request.maxBytes};
+  char errbuf[CURL_ERROR_SIZE] = {0};
+
+  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "relvet-selfupdate");
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+  if (base.loopback) {
+    // A local test service: nothing may leave this host, not even through a proxy.
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, base.scheme.c_str());
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+  } else {
+    // Release downloads redirect to a storage host; allow that, over https only.
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  }
+
+  CURLcode rc = curl_easy_perform(c);
+  if (rc != CURLE_OK) {
+    if (rc == CURLE_WRITE_ERROR || rc == CURLE_FILESIZE_EXCEEDED) {
+      return fail(fmt::format("GET {}: answer larger than {} bytes", request.url,
+                              request.maxBytes));
+    }
+    std::string why = errbuf[0] != 0 ? errbuf : curl_easy_strerror(rc);
+    return fail(fmt::format("GET {}: {}", request.url, why));
+  }
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299) {
+    return fail(statusError(request.url, status, body));
+  }
+  return body;
+}
+
+}  // namespace relvet::selfupdate

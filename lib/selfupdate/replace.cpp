@@ -1,0 +1,96 @@
+#include "selfupdate/replace.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/paths.hpp"
+
+namespace relvet::selfupdate {
+namespace {
+
+// Removes the temporary file unless the rename has consumed it.
+class TempFile {
+ public:
+  explicit TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  int Close() {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+Status writeAll(int fd, std::string_view data, const std::string& path) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(sysError("write", path, errno));
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> ExecutablePath() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n < 0) return std::unexpected(sysError("readlink", "/proc/self/exe", errno));
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+Status ReplaceFile(const std::string& path, std::string_view content) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) {
+    return std::unexpected(sysError("resolve", path, errno));
+  }
+  std::string target = resolved;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return std::unexpected(sysError("stat", target, errno));
+  if (!S_ISREG(st.st_mode)) return fail(target + " is not a regular file");
+
+  std::string dir = paths::Dir(target);
+  std::string pattern = paths::Join(dir, "." + paths::Base(target) + ".new-XXXXXX");
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return std::unexpected(sysError("create temporary file in", dir, errno));
+  TempFile temp(pattern, fd);
+
+  if (auto ok = writeAll(temp.fd(), content, temp.path()); !ok) return ok;
+  if (::fchmod(temp.fd(), st.st_mode & 07777) != 0) {
+    return std::unexpected(sysError("chmod", temp.path(), errno));
+  }
+  if (::fsync(temp.fd()) != 0) return std::unexpected(sysError("sync", temp.path(), errno));
+  if (temp.Close() != 0) return std::unexpected(sysError("close", temp.path(), errno));
+  if (::rename(temp.path().c_str(), target.c_str()) != 0) {
+    return std::unexpected(sysError("rename " + temp.path() + " to", target, errno));
+  }
+  temp.Keep();
+  // Make the rename itself durable; the swap has happened either way.
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return {};
+}
+
+}  // namespace relvet::selfupdate

@@ -1,0 +1,98 @@
+#include "selfupdate/unpack.hpp"
+
+#include <memory>
+#include <optional>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fmt/format.h>
+
+namespace relvet::selfupdate {
+namespace {
+
+constexpr size_t kMaxExecutableBytes = 512u << 20;
+
+struct ArchiveDeleter {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+
+std::string archiveError(archive* a, std::string_view what) {
+  const char* why = archive_error_string(a);
+  return fmt::format("{}: {}", what, why != nullptr ? why : "unknown archive error");
+}
+
+bool unsafePath(std::string_view path) {
+  if (path.empty() || path[0] == '/' || path[0] == '\\') return true;
+  if (path.size() >= 2 && path[1] == ':') return true;  // "C:..." from a Windows archiver
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string_view baseName(std::string_view path) {
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+Result<std::string> readData(archive* a, std::string_view name) {
+  std::string out;
+  char buf[64 * 1024];
+  while (true) {
+    la_ssize_t n = archive_read_data(a, buf, sizeof buf);
+    if (n < 0) return fail(archiveError(a, fmt::format("cannot read {} from archive", name)));
+    if (n == 0) return out;
+    if (out.size() + static_cast<size_t>(n) > kMaxExecutableBytes) {
+      return fail(fmt::format("{} in archive is larger than {} bytes", name,
+                              kMaxExecutableBytes));
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+Result<std::string> ExtractExecutable(std::string_view asset, AssetKind kind,
+                                      std::string_view executable) {
+  if (kind == AssetKind::Bare) return std::string(asset);
+
+  std::unique_ptr<archive, ArchiveDeleter> holder(archive_read_new());
+  archive* a = holder.get();
+  if (a == nullptr) return fail("out of memory");
+  if (kind == AssetKind::TarGz) {
+    archive_read_support_filter_gzip(a);
+    archive_read_support_format_tar(a);
+  } else {
+    archive_read_support_format_zip(a);
+  }
+  if (archive_read_open_memory(a, asset.data(), asset.size()) != ARCHIVE_OK) {
+    return fail(archiveError(a, "cannot open archive"));
+  }
+
+  std::optional<std::string> found;
+  archive_entry* entry = nullptr;
+  while (true) {
+    int rc = archive_read_next_header(a, &entry);
+    if (rc == ARCHIVE_EOF) break;
+    if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) return fail(archiveError(a, "corrupt archive"));
+    const char* raw = archive_entry_pathname(entry);
+    std::string_view path = raw != nullptr ? raw : "";
+    if (unsafePath(path)) {
+      return fail(fmt::format("archive member \"{}\" has an unsafe path", path));
+    }
+    if (archive_entry_filetype(entry) != AE_IFREG || baseName(path) != executable) continue;
+    if (found) return fail(fmt::format("archive holds more than one {}", executable));
+    auto data = readData(a, path);
+    if (!data) return std::unexpected(data.error());
+    found = std::move(*data);
+  }
+  if (!found) return fail(fmt::format("{} not found in archive", executable));
+  return std::move(*found);
+}
+
+}  // namespace relvet::selfupdate

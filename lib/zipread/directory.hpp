@@ -1,0 +1,24 @@
+#pragma once
+// Finding and reading the central directory. Every count, size and offset taken from the
+// file is checked against the file's size before it is used.
+#include <vector>
+
+#include "support/error.hpp"
+#include "zipread/entry.hpp"
+#include "zipread/file.hpp"
+
+namespace relvet::zipread {
+
+// The central directory's place, as the end records (classic or ZIP64) describe it.
+struct DirectoryEnd {
+  uint64_t entries = 0;
+  uint64_t start = 0;  // absolute offset, prepended bytes accounted for
+  uint64_t size = 0;
+  uint64_t base = 0;   // bytes in front of the archive proper (self-extractor stubs)
+  bool zip64 = false;
+};
+
+Result<DirectoryEnd> FindDirectoryEnd(const File& file);
+Result<std::vector<Entry>> ReadDirectory(const File& file, const DirectoryEnd& end);
+
+}  // namespace relvet::zipread

@@ -1,0 +1,50 @@
+#include "zipread/file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "zipread/errors.hpp"
+
+namespace relvet::zipread {
+
+Result<std::shared_ptr<const File>> File::Open(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(sysError("open", path, errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return std::unexpected(sysError("stat", path, err));
+  }
+  uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  return std::shared_ptr<const File>(new File(fd, size, path));
+}
+
+File::~File() { ::close(fd_); }
+
+Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
+  size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
+                        static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(sysError("read", path_, errno));
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+Status File::ReadExact(uint64_t offset, std::span<uint8_t> out) const {
+  auto got = ReadAt(offset, out);
+  if (!got) return std::unexpected(got.error());
+  if (*got != out.size()) return fail(std::string(ErrUnexpectedEOF));
+  return {};
+}
+
+}  // namespace relvet::zipread

@@ -1,0 +1,58 @@
+#pragma once
+// A ZIP archive opened by path: its central directory, read once, and streams over its
+// entries. One Reader serves any number of entry tests; it is read-only after Open, and
+// streams keep the file open for as long as they live.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "support/error.hpp"
+#include "zipread/entry.hpp"
+#include "zipread/errors.hpp"
+#include "zipread/file.hpp"
+#include "zipread/stream.hpp"
+
+namespace relvet::zipread {
+
+// Which step of an entry test failed; callers word the two differently.
+enum class TestStage { Open, Read };
+
+struct TestError {
+  TestStage stage;
+  Error error;
+};
+
+class Reader {
+ public:
+  // Fails with the system's text when the file cannot be opened and with
+  // "zip: not a valid zip file" when it holds no readable central directory.
+  static Result<Reader> Open(const std::string& path);
+
+  const std::string& Path() const { return file_->Path(); }
+  // Every entry, folders included, in central-directory order.
+  const std::vector<Entry>& Entries() const { return entries_; }
+  // The first entry whose recorded name equals name byte for byte; nullptr when none does.
+  const Entry* Find(std::string_view name) const;
+
+  // Checks the entry's local header and method. entry must come from this reader.
+  Result<EntryStream> OpenEntry(const Entry& entry) const;
+  // Opens the entry and reads it to its end through buf; returns the uncompressed byte count.
+  std::expected<uint64_t, TestError> TestEntry(const Entry& entry,
+                                               std::span<std::byte> buf) const;
+
+ private:
+  Reader(std::shared_ptr<const File> file, std::vector<Entry> entries);
+
+  std::shared_ptr<const File> file_;
+  std::vector<Entry> entries_;
+  // Views into entries_' names: the vector is never changed after construction, and moving
+  // it keeps its elements in place.
+  std::unordered_map<std::string_view, size_t> firstByName_;
+};
+
+}  // namespace relvet::zipread

@@ -1,0 +1,149 @@
+#include "zipread/stream.hpp"
+
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "zipread/errors.hpp"
+#include "zipread/le.hpp"
+
+namespace relvet::zipread {
+
+namespace {
+constexpr uint32_t DescriptorSig = 0x08074b50;
+constexpr size_t MaxInputLen = 128 * 1024;
+
+std::unexpected<Error> errorOf(std::string_view text) { return fail(std::string(text)); }
+}  // namespace
+
+struct EntryStream::Inflater {
+  inflate_state state;  // large; left uninitialised until isal_inflate_init
+  std::unique_ptr<uint8_t[]> input;
+  size_t inputLen;
+};
+
+EntryStream::EntryStream(std::shared_ptr<const File> file, const Entry& entry, uint64_t dataStart)
+    : file_(std::move(file)),
+      method_(entry.method),
+      recordedCRC_(entry.crc32),
+      hasDescriptor_(entry.HasDataDescriptor()),
+      usize_(entry.uncompressed_size),
+      inPos_(dataStart) {
+  const uint64_t maxEnd = std::numeric_limits<uint64_t>::max();
+  dataEnd_ =
+      entry.compressed_size > maxEnd - dataStart ? maxEnd : dataStart + entry.compressed_size;
+  readEnd_ = std::min(dataEnd_, file_->Size());
+  if (method_ == MethodDeflate) {
+    inflater_.reset(new Inflater);
+    isal_inflate_init(&inflater_->state);
+    // Small entries get a small buffer: archives of many tiny files open many streams.
+    inflater_->inputLen =
+        static_cast<size_t>(std::clamp<uint64_t>(readEnd_ - dataStart, 1, MaxInputLen));
+    inflater_->input.reset(new uint8_t[inflater_->inputLen]);
+  }
+}
+
+EntryStream::EntryStream(EntryStream&&) noexcept = default;
+EntryStream& EntryStream::operator=(EntryStream&&) noexcept = default;
+EntryStream::~EntryStream() = default;
+
+Result<size_t> EntryStream::failWith(Error err) {
+  error_ = err;
+  return std::unexpected(std::move(err));
+}
+
+Result<size_t> EntryStream::Read(std::span<std::byte> buf) {
+  if (error_) return std::unexpected(*error_);
+  if (done_ || buf.empty()) return 0;
+  std::span<uint8_t> out(reinterpret_cast<uint8_t*>(buf.data()), buf.size());
+  auto n = method_ == MethodDeflate ? readDeflated(out) : readStored(out);
+  if (!n) return failWith(n.error());
+  if (*n > 0) {
+    crc_ = crc32_gzip_refl(crc_, out.data(), *n);
+    produced_ += *n;
+    if (produced_ > usize_) return failWith(Error{std::string(ErrFormat)});
+    return n;
+  }
+  if (auto ok = finish(); !ok) return failWith(ok.error());
+  done_ = true;
+  return 0;
+}
+
+Result<size_t> EntryStream::readStored(std::span<uint8_t> out) {
+  if (inPos_ == dataEnd_) return 0;
+  if (inPos_ >= readEnd_) return errorOf(ErrUnexpectedEOF);
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(out.size(), readEnd_ - inPos_));
+  auto got = file_->ReadAt(inPos_, out.first(want));
+  if (!got) return got;
+  if (*got == 0) return errorOf(ErrUnexpectedEOF);  // the file shrank under us
+  inPos_ += *got;
+  return got;
+}
+
+// ISA-L reports neither a stream cut short nor trailing garbage, so the end of the stream is
+// taken from its block state and the input is limited to the entry's own compressed bytes.
+Result<size_t> EntryStream::readDeflated(std::span<uint8_t> out) {
+  inflate_state& st = inflater_->state;
+  const uint32_t room =
+      static_cast<uint32_t>(std::min<size_t>(out.size(), std::numeric_limits<uint32_t>::max()));
+  while (!streamEnded_) {
+    if (st.avail_in == 0 && inPos_ < readEnd_) {
+      const size_t want =
+          static_cast<size_t>(std::min<uint64_t>(inflater_->inputLen, readEnd_ - inPos_));
+      auto got = file_->ReadAt(inPos_, std::span(inflater_->input.get(), want));
+      if (!got) return got;
+      if (*got == 0) return errorOf(ErrUnexpectedEOF);
+      inPos_ += *got;
+      st.next_in = inflater_->input.get();
+      st.avail_in = static_cast<uint32_t>(*got);
+    }
+    const uint32_t inBefore = st.avail_in;
+    const auto blockBefore = st.block_state;
+    st.next_out = out.data();
+    st.avail_out = room;
+    if (isal_inflate(&st) < 0) return errorOf(ErrCorrupt);
+    const size_t produced = room - st.avail_out;
+    if (st.block_state == ISAL_BLOCK_FINISH) streamEnded_ = true;
+    if (produced > 0) return produced;
+    if (streamEnded_) break;
+    if (st.avail_in != inBefore || st.block_state != blockBefore) continue;
+    // No input taken, no output made: either everything was flushed, or the input ran out.
+    if (st.block_state == ISAL_BLOCK_INPUT_DONE) {
+      streamEnded_ = true;
+    } else if (st.avail_in == 0 && inPos_ >= readEnd_) {
+      return errorOf(ErrUnexpectedEOF);
+    } else if (st.avail_in > 0) {
+      return errorOf(ErrCorrupt);
+    }
+  }
+  return 0;
+}
+
+Status EntryStream::finish() {
+  if (produced_ < usize_) return errorOf(ErrUnexpectedEOF);
+  if (hasDescriptor_) {
+    if (auto ok = checkDescriptor(); !ok) return ok;
+  }
+  if (recordedCRC_ != 0 && crc_ != recordedCRC_) return errorOf(ErrChecksum);
+  return {};
+}
+
+// The descriptor follows the compressed data: an optional signature, the CRC-32, then the two
+// sizes. Writers disagree on the sizes' width and the central directory has them anyway, so
+// only the CRC-32 is compared; at least 32-bit sizes must be present.
+Status EntryStream::checkDescriptor() {
+  if (dataEnd_ > file_->Size()) return errorOf(ErrUnexpectedEOF);
+  std::array<uint8_t, 16> d{};
+  auto got = file_->ReadAt(dataEnd_, d);
+  if (!got) return std::unexpected(got.error());
+  size_t at = 0;
+  if (*got >= 4 && le::U32(d.data()) == DescriptorSig) at = 4;
+  if (*got < at + 12) return errorOf(ErrUnexpectedEOF);
+  if (le::U32(d.data() + at) != crc_) return errorOf(ErrChecksum);
+  return {};
+}
+
+}  // namespace relvet::zipread

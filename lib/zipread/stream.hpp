@@ -1,0 +1,57 @@
+#pragma once
+// Streaming read of one entry's data, checked as it goes: size, end of the compressed stream,
+// data descriptor and CRC-32. Nothing beyond one input buffer is held.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "support/error.hpp"
+#include "zipread/entry.hpp"
+#include "zipread/file.hpp"
+
+namespace relvet::zipread {
+
+class EntryStream {
+ public:
+  EntryStream(EntryStream&&) noexcept;
+  EntryStream& operator=(EntryStream&&) noexcept;
+  ~EntryStream();
+
+  // Fills buf with the next uncompressed bytes. Returns 0 once the entry has ended and passed
+  // every check; an error is returned again by later calls. buf must not be empty.
+  Result<size_t> Read(std::span<std::byte> buf);
+
+  // Uncompressed bytes delivered so far.
+  uint64_t BytesRead() const { return produced_; }
+
+ private:
+  friend class Reader;
+  struct Inflater;
+
+  EntryStream(std::shared_ptr<const File> file, const Entry& entry, uint64_t dataStart);
+
+  Result<size_t> readStored(std::span<uint8_t> out);
+  Result<size_t> readDeflated(std::span<uint8_t> out);
+  Status finish();
+  Status checkDescriptor();
+  Result<size_t> failWith(Error err);
+
+  std::shared_ptr<const File> file_;
+  uint16_t method_;
+  uint32_t recordedCRC_;
+  bool hasDescriptor_;
+  uint64_t usize_;
+  uint64_t dataEnd_;   // end of the compressed bytes as recorded
+  uint64_t readEnd_;   // the same, clipped to the file: bytes past it are missing
+  uint64_t inPos_;     // next compressed byte to fetch
+  uint64_t produced_ = 0;
+  uint32_t crc_ = 0;
+  bool streamEnded_ = false;
+  bool done_ = false;
+  std::optional<Error> error_;
+  std::unique_ptr<Inflater> inflater_;
+};
+
+}  // namespace relvet::zipread

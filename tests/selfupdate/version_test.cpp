@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "cmd/buildinfo.hpp"
+#include "cmd/version_report.hpp"
+
+namespace relvet::cmd {
+namespace {
+
+TEST(BuildIdentityTest, FallbackOrder) {
+  const std::string rev40 = "0123456789abcdef0123456789abcdef01234567";
+  const BuildInfo devel{"(devel)", {{"vcs", "git"}, {"vcs.revision", rev40},
+                                    {"vcs.time", "2024-05-01T10:00:00Z"},
+                                    {"vcs.revision", "second"}}};
+  const BuildInfo tagged{"v1.4.0", {{"vcs.revision", rev40}}};
+  const BuildInfo shortRev{"", {{"vcs.revision", "abcde"}}};
+  const BuildInfo emptyRev{"(devel)", {{"vcs.revision", ""}, {"vcs.time", ""}}};
+  const BuildInfo bare{"(devel)", {}};
+  struct Case {
+    const char* setting;
+    std::optional<BuildInfo> info;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"1.2.3", devel, "1.2.3"},
+      {"", devel, "0123456"},
+      {"", tagged, "v1.4.0"},
+      {"", shortRev, "abcde"},
+      {"", emptyRev, "dev"},
+      {"", bare, "dev"},
+      {"", std::nullopt, "unknown"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolveVersion(c.setting, c.info), c.want) << c.want;
+  }
+  EXPECT_EQ(ResolveBuildTime("2024-06-01", devel), "2024-06-01");
+  EXPECT_EQ(ResolveBuildTime("", devel), "2024-05-01T10:00:00Z");
+  EXPECT_EQ(ResolveBuildTime("", emptyRev), "");
+  EXPECT_EQ(ResolveBuildTime("", bare), "");
+  EXPECT_EQ(ResolveBuildTime("", std::nullopt), "");
+}
+
+struct Shown {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Shown show(std::string_view version, std::string_view buildTime, std::string_view format,
+           const char* outPath = nullptr) {
+  std::FILE* out = outPath ? std::fopen(outPath, "w") : std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  Shown s{ShowVersion(version, buildTime, format, out, err), "", ""};
+  auto slurp = [](std::FILE* f) {
+    std::string text(4096, '\0');
+    std::rewind(f);
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    return text;
+  };
+  s.out = outPath ? (std::fclose(out), "") : slurp(out);
+  s.err = slurp(err);
+  return s;
+}
+
+TEST(VersionReportTest, Outputs) {
+  struct Case {
+    const char* version;
+    const char* buildTime;
+    const char* format;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"1.2.3", "2024-05-01T10:00:00Z", "text",
+       "relvet version: 1.2.3\nBuild Time:    2024-05-01T10:00:00Z\n"},
+      {"dev", "", "text", "relvet version: dev\n"},
+      {"1.2.3", "unknown", "text", "relvet version: 1.2.3\n"},
+      {"dev", "", "json", "{\n  \"build_time\": \"\",\n  \"version\": \"dev\"\n}\n"},
+      {"1.0 <b>&", "unknown", "json",
+       "{\n  \"build_time\": \"unknown\",\n  \"version\": \"1.0 \\u003cb\\u003e\\u0026\"\n}\n"},
+      {"dev", "", "yaml", "build_time: \"\"\nversion: dev\n"},
+      {"1.2", "2024-05-01", "yaml", "build_time: \"2024-05-01\"\nversion: \"1.2\"\n"},
+  };
+  for (const Case& c : cases) {
+    const Shown s = show(c.version, c.buildTime, c.format);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, c.want) << c.format << " " << c.version;
+    EXPECT_EQ(s.err, "");
+  }
+}
+
+TEST(VersionReportTest, FailedWriteIsAnError) {
+  const Shown json = show("dev", "", "json", "/dev/full");
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.err, "Error: failed to output JSON: write /dev/stdout: no space left on device\n");
+  const Shown yaml = show("dev", "", "yaml", "/dev/full");
+  EXPECT_EQ(yaml.status, 1);
+  EXPECT_EQ(yaml.err, "Error: failed to output YAML: write /dev/stdout: no space left on device\n");
+}
+
+}  // namespace
+}  // namespace relvet::cmd

@@ -1,0 +1,64 @@
+#pragma once
+// Test-only ZIP writer. It writes exactly what the spec structs say, so tests can record
+// wrong CRCs, sizes, counts and offsets on purpose.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ziptest {
+
+enum class Descriptor { None, WithSignature, NoSignature };
+
+struct EntrySpec {
+  std::string name;
+  std::string data;  // the uncompressed content
+  uint16_t method = 0;
+  // Bytes written as the entry's data instead of data (stored) or its deflate stream.
+  std::optional<std::string> raw;
+  uint16_t flags = 0;
+  uint16_t creator = 3 << 8 | 20;  // Unix, version 2.0
+  uint32_t external_attrs = 0;
+  std::optional<uint32_t> crc;  // recorded CRC-32; the real one otherwise
+  std::optional<uint64_t> usize;
+  std::optional<uint64_t> csize;
+  Descriptor descriptor = Descriptor::None;  // sets flag bit 3 unless None
+  std::optional<uint32_t> descriptor_crc;
+  bool zip64 = false;  // saturated central fields, 64-bit values in a ZIP64 extra field
+};
+
+struct ArchiveSpec {
+  std::vector<EntrySpec> entries;
+  std::string prefix;              // bytes in front of the archive (self-extractor stub)
+  bool prefix_in_offsets = false;  // recorded offsets count the prefix, as `zip -A` leaves them
+  std::string comment;
+  bool zip64_end = false;  // ZIP64 end record and locator, classic fields saturated
+  std::optional<uint64_t> count;
+  std::optional<uint64_t> dir_offset;
+  std::optional<uint64_t> dir_size;
+  std::optional<uint16_t> comment_len;
+};
+
+struct Built {
+  std::string bytes;
+  std::vector<uint64_t> local_offsets;  // absolute positions of the local headers
+  uint64_t dir_start = 0;               // absolute position of the central directory
+  uint64_t end_start = 0;               // absolute position of the classic end record
+};
+
+Built Build(const ArchiveSpec& spec);
+std::string Deflate(std::string_view data);
+// A deflate stream holding all of data but never marking its final block.
+std::string DeflateUnfinished(std::string_view data);
+uint32_t Crc32(std::string_view data);
+// Incompressible but reproducible bytes.
+std::string Noise(size_t n, uint32_t seed);
+// Text that deflates well.
+std::string Text(size_t n);
+
+void Put16(std::string& s, size_t at, uint16_t v);
+void Put32(std::string& s, size_t at, uint32_t v);
+void Put64(std::string& s, size_t at, uint64_t v);
+
+}  // namespace ziptest
