@@ -3,6 +3,7 @@
 // job queue filled by a feeder thread; a closer thread closes the result queue once every
 // worker has ended; the calling thread collects results as they arrive.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <thread>
 #include <utility>
@@ -11,6 +12,9 @@
 #include "checksum/queue.hpp"
 
 namespace relvet::checksum {
+
+inline constexpr size_t kResultBatch = 64;
+inline constexpr std::chrono::milliseconds kCollectInterval{20};
 
 // The automatic worker count for a number of items.
 int64_t calculateOptimalWorkers(int64_t fileCount);
@@ -24,8 +28,12 @@ template <class R, class MakeWorker, class Collect>
 void RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect collect) {
   // Surplus workers would never find a job.
   workers = std::max<size_t>(1, std::min(workers, jobCount));
-  BlockingQueue<size_t> jobs(workers);
-  BlockingQueue<std::pair<size_t, R>> results(jobCount);
+  // The feeder queues every index at once: a job queue only as deep as the worker count
+  // made the feeder sleep and wake for each job, which cost more than small files do.
+  BlockingQueue<size_t> jobs(jobCount);
+  // The collector takes results in batches and wakes at most every few milliseconds, so
+  // workers never pay a thread switch per finished file.
+  BlockingQueue<std::pair<size_t, R>> results(jobCount, kResultBatch);
 
   std::vector<std::thread> pool;
   pool.reserve(workers);
@@ -44,7 +52,11 @@ void RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect col
     results.Close();
   });
 
-  while (auto item = results.Pop()) collect(item->first, std::move(item->second));
+  std::vector<std::pair<size_t, R>> batch;
+  while (results.PopAll(batch, kCollectInterval)) {
+    for (auto& [index, result] : batch) collect(index, std::move(result));
+    batch.clear();
+  }
   feeder.join();
   closer.join();
 }

@@ -107,9 +107,6 @@ Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> b
                                  uint64_t* bytesRead) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(wrap("failed to open file", sysError("open", path, errno)));
-#ifdef POSIX_FADV_SEQUENTIAL
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
   uint32_t crc = 0;
   uint64_t total = 0;
   for (;;) {
@@ -133,13 +130,14 @@ Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> b
 SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
   SFVResult result;
   result.Entry = entry;
-  struct stat st;
-  if (stat(entry.Path.c_str(), &st) != 0 && errno == ENOENT) {
+  // Opening the file answers "does it exist" as a separate look-up would (both follow
+  // links and fail with ENOENT only for a missing path), with one system call less per file.
+  auto crc = computeCRC32(entry.Path, buffer, &result.BytesRead);
+  if (!crc && crc.error().sys_errno == ENOENT) {
     result.Missing = true;
     result.Error = Error{"file not found: " + entry.Filename, ENOENT};
     return result;
   }
-  auto crc = computeCRC32(entry.Path, buffer, &result.BytesRead);
   if (!crc) {
     result.Error = crc.error();
     return result;
