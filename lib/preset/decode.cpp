@@ -1,6 +1,8 @@
 // Checking and decoding preset content in two passes: the first looks only at the shape of
 // each category so that the common mistakes get their own messages; the second decodes the
 // typed record.
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "preset/preset.hpp"
@@ -99,12 +101,27 @@ Result<int64_t> toInt(const Node& node) {
   return *value;
 }
 
+// A boolean field also takes the YAML 1.1 words, which many preset files still use; as a
+// plain scalar only, so that a quoted "yes" stays text.
+std::optional<bool> boolWord(std::string_view v) {
+  static constexpr std::string_view kTrue[] = {"true", "True", "TRUE", "y", "Y", "yes",
+                                               "Yes",  "YES",  "on",   "On", "ON"};
+  static constexpr std::string_view kFalse[] = {"false", "False", "FALSE", "n",  "N",  "no",
+                                                "No",    "NO",    "off",   "Off", "OFF"};
+  for (std::string_view w : kTrue) {
+    if (v == w) return true;
+  }
+  for (std::string_view w : kFalse) {
+    if (v == w) return false;
+  }
+  return std::nullopt;
+}
+
 Result<bool> toBool(const Node& node) {
   if (isNull(node)) return false;
-  if (node.kind == Kind::Scalar && yaml::Resolve(node) == ScalarType::Bool) {
-    const std::string& v = node.value;
-    if (v == "true" || v == "True" || v == "TRUE") return true;
-    if (v == "false" || v == "False" || v == "FALSE") return false;
+  if (node.kind == Kind::Scalar &&
+      (node.tag == "?" || yaml::Resolve(node) == ScalarType::Bool)) {
+    if (auto b = boolWord(node.value)) return *b;
   }
   return cannotDecode(node, "a boolean");
 }

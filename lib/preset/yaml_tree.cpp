@@ -34,8 +34,10 @@ bool looksFloat(std::string_view s) {
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
   if (s == ".inf" || s == ".Inf" || s == ".INF") return true;
   size_t i = 0, intDigits = 0, fracDigits = 0;
+  bool dot = false;
   while (i < s.size() && kDec.find(s[i]) != std::string_view::npos) ++i, ++intDigits;
   if (i < s.size() && s[i] == '.') {
+    dot = true;
     ++i;
     while (i < s.size() && kDec.find(s[i]) != std::string_view::npos) ++i, ++fracDigits;
   }
@@ -46,7 +48,8 @@ bool looksFloat(std::string_view s) {
     if (!isDigits(s.substr(i), kDec)) return false;
     return true;
   }
-  return i == s.size();
+  // Digits alone are never a float: "08", which is no octal number, stays text.
+  return i == s.size() && dot;
 }
 
 // What makes two mapping keys equal: the resolved type and value, not the spelling of
@@ -201,29 +204,58 @@ const Node* Deref(const Node* node) {
   return node;
 }
 
-bool LooksInt(std::string_view s) {
-  if (s.starts_with("0o")) return isDigits(s.substr(2), "01234567");
-  if (s.starts_with("0x")) return isDigits(s.substr(2), "0123456789abcdefABCDEF");
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
-  return isDigits(s, kDec);
-}
+namespace {
 
-std::optional<int64_t> IntValue(std::string_view s) {
-  if (!LooksInt(s)) return std::nullopt;
-  int base = 10;
+struct IntSyntax {
   bool negative = false;
-  if (s.starts_with("0o") || s.starts_with("0x")) {
-    base = s[1] == 'o' ? 8 : 16;
-    s.remove_prefix(2);
-  } else if (s[0] == '-' || s[0] == '+') {
-    negative = s[0] == '-';
+  int base = 10;
+  std::string digits;  // underscores removed
+};
+
+// [-+]? then 0x hex, 0o octal, 0b binary, 0 followed by octal digits, or decimal; an
+// underscore may stand anywhere between two digits. This is the core schema plus the
+// forms YAML 1.1 files commonly use.
+std::optional<IntSyntax> intSyntax(std::string_view s) {
+  IntSyntax out;
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+    out.negative = s[0] == '-';
     s.remove_prefix(1);
   }
+  std::string_view allowed = kDec;
+  if (s.starts_with("0x")) {
+    out.base = 16;
+    allowed = "0123456789abcdefABCDEF";
+    s.remove_prefix(2);
+  } else if (s.starts_with("0o") || s.starts_with("0b")) {
+    out.base = s[1] == 'o' ? 8 : 2;
+    allowed = s[1] == 'o' ? "01234567" : "01";
+    s.remove_prefix(2);
+  } else if (s.size() > 1 && s[0] == '0') {
+    out.base = 8;  // the leading zero stays: it is an octal digit too
+    allowed = "01234567";
+  }
+  if (s.empty() || s.front() == '_' || s.back() == '_') return std::nullopt;
+  for (char c : s) {
+    if (c == '_') continue;
+    if (allowed.find(c) == std::string_view::npos) return std::nullopt;
+    out.digits.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool LooksInt(std::string_view s) { return intSyntax(s).has_value(); }
+
+std::optional<int64_t> IntValue(std::string_view s) {
+  auto syntax = intSyntax(s);
+  if (!syntax) return std::nullopt;
+  const std::string& d = syntax->digits;
   uint64_t magnitude = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  auto [end, ec] = std::from_chars(d.data(), d.data() + d.size(), magnitude, syntax->base);
+  if (ec != std::errc() || end != d.data() + d.size()) return std::nullopt;
   constexpr uint64_t kMax = static_cast<uint64_t>(INT64_MAX);
-  if (negative) {
+  if (syntax->negative) {
     if (magnitude > kMax + 1) return std::nullopt;
     return magnitude == kMax + 1 ? INT64_MIN : -static_cast<int64_t>(magnitude);
   }

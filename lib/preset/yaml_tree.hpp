@@ -15,7 +15,7 @@ namespace relvet::preset::yaml {
 
 enum class Kind { Null, Scalar, Sequence, Mapping, Alias };
 
-// What a scalar resolves to under the YAML 1.2 core schema.
+// What a scalar resolves to: the YAML 1.2 core schema, with the integer forms of LooksInt.
 enum class ScalarType { Null, Bool, Int, Float, String };
 
 struct Node {
@@ -45,7 +45,8 @@ const Node* Deref(const Node* node);
 
 ScalarType Resolve(const Node& scalar);
 
-// YAML 1.2 core-schema integer syntax: [-+]?[0-9]+, 0o[0-7]+, 0x[0-9a-fA-F]+.
+// Integer syntax: an optional sign, then 0x hex, 0o or leading-0 octal, 0b binary or decimal
+// digits, with underscores allowed between digits ("1_000", "017" is 15).
 bool LooksInt(std::string_view text);
 // The value of an integer in that syntax; nullopt when the syntax is wrong or it does not
 // fit in 64 bits.

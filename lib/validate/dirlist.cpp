@@ -3,38 +3,58 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 
 namespace relvet::validate {
+namespace {
 
-Result<std::vector<DirEntry>> readDir(const std::string& path) {
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return std::unexpected(sysError("open", path, errno));
-  std::vector<DirEntry> entries;
-  for (;;) {
-    errno = 0;
-    dirent* ent = readdir(dir);
-    if (ent == nullptr) {
-      if (errno != 0) {
-        int err = errno;
-        closedir(dir);
-        return std::unexpected(sysError("readdirent", path, err));
-      }
-      break;
-    }
-    std::string_view name = ent->d_name;
-    if (name == "." || name == "..") continue;
-    bool isDir = ent->d_type == DT_DIR;
-    if (ent->d_type == DT_UNKNOWN) {
-      struct stat st {};
-      isDir = fstatat(dirfd(dir), ent->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-              S_ISDIR(st.st_mode);
-    }
-    entries.push_back(DirEntry{std::string(name), isDir});
+// Closes the folder on every path out of readDir.
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) close(fd);
   }
-  closedir(dir);
+};
+
+}  // namespace
+
+// Straight getdents64 instead of opendir: opendir adds an fstat per folder, and a batch of
+// release folders is mostly system calls.
+Result<std::vector<DirEntry>> readDir(const std::string& path) {
+  Fd dir{open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) return std::unexpected(sysError("open", path, errno));
+  std::vector<DirEntry> entries;
+  alignas(dirent64) std::array<char, 32768> buf;
+  for (;;) {
+    ssize_t n = getdents64(dir.fd, buf.data(), buf.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(sysError("readdirent", path, errno));
+    }
+    for (ssize_t off = 0; off < n;) {
+      dirent64 ent;
+      // Records are packed with their own lengths; copy the fixed head to stay aligned.
+      std::memcpy(&ent, buf.data() + off, offsetof(dirent64, d_name));
+      const char* name = buf.data() + off + offsetof(dirent64, d_name);
+      off += ent.d_reclen;
+      std::string_view view(name, strnlen(name, ent.d_reclen - offsetof(dirent64, d_name)));
+      if (view == "." || view == "..") continue;
+      bool isDir = ent.d_type == DT_DIR;
+      if (ent.d_type == DT_UNKNOWN) {
+        struct stat st {};
+        isDir = fstatat(dir.fd, std::string(view).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(st.st_mode);
+      }
+      entries.push_back(DirEntry{std::string(view), isDir});
+    }
+  }
   std::sort(entries.begin(), entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;

@@ -73,9 +73,42 @@ bool inClass(const Class& cls, int32_t code) {
   return found != cls.negated;
 }
 
+// Most preset patterns are literal ASCII text and stars ("*.nfo", "file_id.diz"). On a name
+// without '/' the usual backtracking to the last star is exact for them: a star can then cover
+// any run, and an ASCII literal never lands inside a multi-byte character. It needs no
+// allocation, which matters when thousands of folders are checked.
+bool isStarsAndAscii(std::string_view pattern, std::string_view name) {
+  for (char c : pattern) {
+    if (c == '?' || c == '[' || static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return name.find('/') == std::string_view::npos;
+}
+
+bool matchStars(std::string_view pattern, std::string_view name) {
+  size_t p = 0, s = 0;
+  size_t star = std::string_view::npos, resume = 0;
+  while (s < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = s;
+    } else if (p < pattern.size() && pattern[p] == name[s]) {
+      ++p;
+      ++s;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      s = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
 }  // namespace
 
 Result<bool> globMatch(std::string_view pattern, std::string_view name) {
+  if (isStarsAndAscii(pattern, name)) return matchStars(pattern, name);
   // Classes are parsed once up front, so a malformed pattern fails whatever the name.
   std::vector<Class> classes(pattern.size());
   for (size_t i = 0; i < pattern.size(); ++i) {

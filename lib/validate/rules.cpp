@@ -12,6 +12,7 @@
 
 #include "support/paths.hpp"
 #include "validate/dirlist.hpp"
+#include "validate/listing.hpp"
 #include "validate/glob.hpp"
 
 namespace relvet::validate {
@@ -100,17 +101,17 @@ Result<bool> matchPattern(std::string_view name, std::string_view pattern, bool 
   return globMatch(pattern, name);
 }
 
-Result<int64_t> countMatches(const std::string& folderPath, std::string_view pattern,
-                             bool countDirs, bool regex) {
-  auto entries = readDir(folderPath);
+Result<int64_t> countMatches(FolderListing& listing, std::string_view pattern, bool countDirs,
+                             bool regex) {
+  const auto& entries = listing.entries();
   if (!entries) return std::unexpected(wrap("failed to read directory", entries.error()));
   int64_t count = 0;
   if (pattern.find('/') != std::string_view::npos && pattern.find('{') != std::string_view::npos) {
     SubPattern sub = splitAtSlash(pattern);
     for (const DirEntry& e : *entries) {
       if (!e.isDir || !matches(e.name, sub.folder, regex)) continue;
-      auto inner = readDir(paths::Join(folderPath, e.name));
-      if (!inner) continue;
+      const auto* inner = listing.subFolder(e.name);
+      if (inner == nullptr) continue;
       for (const DirEntry& f : *inner) {
         if (!f.isDir && matches(f.name, sub.file, regex)) ++count;
       }
@@ -123,9 +124,15 @@ Result<int64_t> countMatches(const std::string& folderPath, std::string_view pat
   return count;
 }
 
-RuleResult validateRule(const std::string& folderPath, const ::relvet::validate::Rule& rule) {
+Result<int64_t> countMatches(const std::string& folderPath, std::string_view pattern,
+                             bool countDirs, bool regex) {
+  FolderListing listing(folderPath);
+  return countMatches(listing, pattern, countDirs, regex);
+}
+
+RuleResult validateRule(FolderListing& listing, const ::relvet::validate::Rule& rule) {
   RuleResult result{rule, 0, false, std::nullopt, rule.Description};
-  auto count = countMatches(folderPath, rule.Pattern, rule.Type == "dir", rule.Regex);
+  auto count = countMatches(listing, rule.Pattern, rule.Type == "dir", rule.Regex);
   if (!count) {
     result.Error = count.error();
     return result;
@@ -143,9 +150,14 @@ RuleResult validateRule(const std::string& folderPath, const ::relvet::validate:
   return result;
 }
 
-Result<std::vector<std::string>> findUnexpectedFiles(const std::string& folderPath,
+RuleResult validateRule(const std::string& folderPath, const ::relvet::validate::Rule& rule) {
+  FolderListing listing(folderPath);
+  return validateRule(listing, rule);
+}
+
+Result<std::vector<std::string>> findUnexpectedFiles(FolderListing& listing,
                                                      std::span<const preset::Rule> rules) {
-  auto entries = readDir(folderPath);
+  const auto& entries = listing.entries();
   if (!entries) return std::unexpected(wrap("failed to read directory", entries.error()));
 
   std::set<std::string, std::less<>> expected;
@@ -163,8 +175,8 @@ Result<std::vector<std::string>> findUnexpectedFiles(const std::string& folderPa
     for (const DirEntry& e : *entries) {
       if (!e.isDir || !matches(e.name, sub.folder, rule.Regex)) continue;
       auto& files = subFolders[e.name];
-      auto inner = readDir(paths::Join(folderPath, e.name));
-      if (!inner) continue;
+      const auto* inner = listing.subFolder(e.name);
+      if (inner == nullptr) continue;
       for (const DirEntry& f : *inner) {
         if (!f.isDir && matches(f.name, sub.file, rule.Regex)) files.insert(f.name);
       }
@@ -183,8 +195,8 @@ Result<std::vector<std::string>> findUnexpectedFiles(const std::string& folderPa
       if (!expected.contains(e.name)) unexpected.push_back(e.name);
       continue;
     }
-    auto inner = readDir(paths::Join(folderPath, e.name));
-    if (!inner) continue;
+    const auto* inner = listing.subFolder(e.name);
+    if (inner == nullptr) continue;
     for (const DirEntry& f : *inner) {
       if (f.isDir || !sub->second.contains(f.name)) {
         unexpected.push_back(e.name + "/" + f.name);
@@ -192,6 +204,12 @@ Result<std::vector<std::string>> findUnexpectedFiles(const std::string& folderPa
     }
   }
   return unexpected;
+}
+
+Result<std::vector<std::string>> findUnexpectedFiles(const std::string& folderPath,
+                                                     std::span<const preset::Rule> rules) {
+  FolderListing listing(folderPath);
+  return findUnexpectedFiles(listing, rules);
 }
 
 }  // namespace relvet::validate

@@ -9,6 +9,7 @@
 
 #include "preset/preset.hpp"
 #include "support/error.hpp"
+#include "validate/listing.hpp"
 
 namespace relvet::validate {
 
@@ -38,13 +39,18 @@ Result<bool> matchPattern(std::string_view name, std::string_view pattern, bool 
 // otherwise; a pattern with both '/' and '{' counts files inside the matching sub-folders.
 Result<int64_t> countMatches(const std::string& folderPath, std::string_view pattern,
                              bool countDirs, bool regex);
+Result<int64_t> countMatches(FolderListing& listing, std::string_view pattern, bool countDirs,
+                             bool regex);
 
 // Counts the rule's matches and checks them against its bounds. Never fails as a call.
 RuleResult validateRule(const std::string& folderPath, const ::relvet::validate::Rule& rule);
+RuleResult validateRule(FolderListing& listing, const ::relvet::validate::Rule& rule);
 
 // Entries that no rule accounts for: top-level names, and "Sub/name" inside sub-folders that
 // a rule with '/' expects, in byte order of names.
 Result<std::vector<std::string>> findUnexpectedFiles(const std::string& folderPath,
+                                                     std::span<const preset::Rule> rules);
+Result<std::vector<std::string>> findUnexpectedFiles(FolderListing& listing,
                                                      std::span<const preset::Rule> rules);
 
 }  // namespace relvet::validate

@@ -78,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DuplicateIntegerSpellings", "extra: {1: a, 0x1: b}\n",
                   kParse + "line 1, column 15: " +
                       R"(duplicate key "0x1", first defined at line 1, column 9)"},
+        ErrorCase{"DuplicateUnderscoreAndOctal", "extra: {1_000: a, 01750: b}\n",
+                  kParse + "line 1, column 19: " +
+                      R"(duplicate key "01750", first defined at line 1, column 9)"},
         ErrorCase{"RulesIsList", "rules: []\n",
                   kParse + "line 1, column 8: cannot decode a list as a mapping"},
         ErrorCase{"RootIsList", "- a\n",
@@ -96,9 +99,20 @@ INSTANTIATE_TEST_SUITE_P(
                   kParse + R"(line 5, column 14: cannot decode string "abc" as an integer)"},
         ErrorCase{"MinQuoted", ruleDoc("min: \"1\""),
                   kParse + R"(line 5, column 14: cannot decode string "1" as an integer)"},
-        // YAML 1.2: underscores are not digit separators, so this is a string.
-        ErrorCase{"MinUnderscore", ruleDoc("min: 1_000"),
+        // Underscores only between digits; a quoted number is text.
+        ErrorCase{"MinLeadingUnderscore", ruleDoc("min: _1"),
+                  kParse + R"(line 5, column 14: cannot decode string "_1" as an integer)"},
+        ErrorCase{"MinTrailingUnderscore", ruleDoc("min: 1_"),
+                  kParse + R"(line 5, column 14: cannot decode string "1_" as an integer)"},
+        ErrorCase{"MinUnderscoreAfterPrefix", ruleDoc("min: 0x_1"),
+                  kParse + R"(line 5, column 14: cannot decode string "0x_1" as an integer)"},
+        ErrorCase{"MinQuotedUnderscore", ruleDoc("min: \"1_000\""),
                   kParse + R"(line 5, column 14: cannot decode string "1_000" as an integer)"},
+        // A leading zero means octal, where 8 is no digit.
+        ErrorCase{"MinNotOctal", ruleDoc("min: 08"),
+                  kParse + R"(line 5, column 14: cannot decode string "08" as an integer)"},
+        ErrorCase{"MinNotBinary", ruleDoc("min: 0b102"),
+                  kParse + R"(line 5, column 14: cannot decode string "0b102" as an integer)"},
         ErrorCase{"MinFloat", ruleDoc("min: 1.5"),
                   kParse + "line 5, column 14: cannot decode float 1.5 as an integer"},
         ErrorCase{"MaxTooLarge", ruleDoc("max: 9223372036854775808"),
@@ -107,9 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
                   kParse + "line 5, column 14: cannot decode a list as an integer"},
         ErrorCase{"RegexInteger", ruleDoc("regex: 1"),
                   kParse + "line 5, column 16: cannot decode integer 1 as a boolean"},
-        // YAML 1.2: yes/no/on/off are strings.
-        ErrorCase{"DenyYes", "rules:\n  movie: {deny_unexpected: yes}\n",
+        // The YAML 1.1 words count only unquoted.
+        ErrorCase{"DenyQuotedYes", "rules:\n  movie: {deny_unexpected: \"yes\"}\n",
                   kParse + R"(line 2, column 28: cannot decode string "yes" as a boolean)"},
+        ErrorCase{"DenyTaggedString", "rules:\n  movie: {deny_unexpected: !!str on}\n",
+                  kParse + R"(line 2, column 28: cannot decode string "on" as a boolean)"},
+        ErrorCase{"DenyOtherWord", "rules:\n  movie: {deny_unexpected: yEs}\n",
+                  kParse + R"(line 2, column 28: cannot decode string "yEs" as a boolean)"},
         ErrorCase{"PatternMapping", ruleDoc("pattern: {a: b}"),
                   kParse + "line 5, column 18: cannot decode a mapping as a string"},
         ErrorCase{"RuleIsString", ruleDoc("abc"),
@@ -162,10 +180,15 @@ TEST(DecodeValues, ScalarsFollowTheCoreSchema) {
     int64_t min;
   } cases[] = {
       {"min: 7", 7},        {"min: -3", -3},     {"min: +4", 4},
-      {"min: 0o17", 15},    {"min: 0x1F", 31},   {"min: 017", 17},
+      {"min: 0o17", 15},    {"min: 0x1F", 31},   {"min: 017", 15},
       {"min: ~", 0},        {"min:", 0},         {"min: null", 0},
       {"min: !!int \"12\"", 12},
       {"min: -9223372036854775808", INT64_MIN},
+      // YAML 1.1 forms: underscores between digits, binary, a sign before any prefix.
+      {"min: 1_000", 1000}, {"min: 1__0_0", 100}, {"min: 0_17", 15},
+      {"min: 0b1010", 10},  {"min: -0x1F", -31}, {"min: +0o17", 15},
+      {"min: 0", 0},        {"min: -0", 0},      {"min: 00", 0},
+      {"min: 0x7fff_ffff_ffff_ffff", INT64_MAX},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -186,6 +209,24 @@ TEST(DecodeValues, StringsAndBooleans) {
   EXPECT_TRUE(rule.Regex);
   EXPECT_EQ(rule.Min, 1);
   EXPECT_EQ(rule.Max, 2);
+}
+
+TEST(DecodeValues, BooleanWords) {
+  const std::pair<std::string, bool> cases[] = {
+      {"true", true},   {"True", true},   {"TRUE", true}, {"y", true},   {"Y", true},
+      {"yes", true},    {"Yes", true},    {"YES", true},  {"on", true},  {"On", true},
+      {"ON", true},     {"false", false}, {"False", false}, {"FALSE", false}, {"n", false},
+      {"N", false},     {"no", false},    {"No", false},  {"NO", false}, {"off", false},
+      {"Off", false},   {"OFF", false},   {"!!bool yes", true}, {"~", false},
+  };
+  for (const auto& [word, want] : cases) {
+    SCOPED_TRACE(word);
+    auto config = ParsePresets("rules:\n  movie:\n    deny_unexpected: " + word +
+                               "\n    rules:\n      - {pattern: x, regex: " + word + "}\n");
+    ASSERT_TRUE(config) << config.error().text();
+    EXPECT_EQ(config->Rules.at("movie").DenyUnexpected, want);
+    EXPECT_EQ(config->Rules.at("movie").Rules.at(0).Regex, want);
+  }
 }
 
 TEST(DecodeValues, DocumentsThatLoad) {

@@ -38,6 +38,10 @@ TEST(Glob, Table) {
       {"??", "\xc3\xa9", No},
       {"?.txt", "\xe2\x82\xac.txt", Yes},
       {"?", "\xff", Yes},
+      // A star covers whole characters only: a lone continuation byte never matches inside one.
+      {"*.nfo", "caf\xc3\xa9.nfo", Yes},
+      {"*\xa9", "caf\xc3\xa9", No},
+      {"a*", "a\xff\xfe", Yes},
       // Neither `*` nor `?` crosses the separator; a literal one matches itself.
       {"*", "a/b", No},
       {"a*b", "a/b", No},

@@ -1,0 +1,70 @@
+#include "validate/batch.hpp"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "checksum/batch.hpp"
+#include "validate/categories.hpp"
+#include "validate/display.hpp"
+
+namespace relvet::validate {
+namespace {
+
+// Diagnostics follow whatever report text came before them.
+void printError(const std::string& text) {
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+}  // namespace
+
+bool validateSingleFolder(const std::string& folderPath, const preset::PresetConfig& config,
+                          const ValidateOptions& options) {
+  std::string category = DetectCategory(folderPath, options.Overwrite);
+  if (category.empty()) {
+    if (!options.Quiet) {
+      printError(fmt::format("Warning: {} - unknown or unsupported release category\n",
+                             folderPath));
+    }
+    return false;
+  }
+  return !DisplayResult(ValidateFolder(folderPath, config, category), options);
+}
+
+Status ValidateFolders(const std::vector<std::string>& folders, const std::string& presetPath,
+                       bool verbose, bool quiet, bool recursive, const std::string& overwrite,
+                       const std::string& outputFormat) {
+  auto config = preset::LoadPresets(presetPath);
+  if (!config) return std::unexpected(wrap("failed to load presets", config.error()));
+  if (!overwrite.empty() && !config->Rules.contains(overwrite)) {
+    return fail(fmt::format(
+        "invalid category '{}': category not found in preset configuration", overwrite));
+  }
+  const ValidateOptions options{presetPath, verbose, quiet, recursive, overwrite, outputFormat};
+  bool failed = false;
+  for (const auto& folder : folders) {
+    // Same argument checks and messages as the sfv command.
+    auto abs = checksum::checkFolderArgument(folder);
+    if (!abs) {
+      printError(abs.error().text());
+      failed = true;
+      continue;
+    }
+    if (!recursive) {
+      if (!validateSingleFolder(*abs, *config, options)) failed = true;
+      continue;
+    }
+    auto releases = FindFoldersRecursive(*abs, overwrite);
+    if (releases.empty() && !quiet) {
+      printError(fmt::format("No valid release folders found in {}\n", folder));
+    }
+    for (const auto& release : releases) {
+      if (!validateSingleFolder(release, *config, options)) failed = true;
+    }
+  }
+  if (failed) return fail("one or more folders had errors");
+  return {};
+}
+
+}  // namespace relvet::validate

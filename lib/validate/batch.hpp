@@ -1,0 +1,27 @@
+#pragma once
+// The validate command's batch: every folder argument, every release folder in it.
+#include <string>
+#include <vector>
+
+#include "preset/preset.hpp"
+#include "support/error.hpp"
+#include "validate/types.hpp"
+
+namespace relvet::validate {
+
+// Loads the preset file once, then checks and prints each folder in turn. Returns the error
+// "one or more folders had errors" when any folder failed, or the error that stopped the run
+// before the first folder (an unloadable preset, an unknown forced category).
+Status ValidateFolders(const std::vector<std::string>& folders, const std::string& presetPath,
+                       bool verbose, bool quiet, bool recursive, const std::string& overwrite,
+                       const std::string& outputFormat);
+
+// Detects, checks and prints one folder; false when it failed.
+bool validateSingleFolder(const std::string& folderPath, const preset::PresetConfig& config,
+                          const ValidateOptions& options);
+
+// Checks one folder against one category's rules; prints nothing and never fails as a call.
+ValidationResult ValidateFolder(const std::string& folderPath, const preset::PresetConfig& config,
+                                const std::string& category);
+
+}  // namespace relvet::validate

@@ -1,0 +1,44 @@
+#include "validate/categories.hpp"
+
+#include "support/paths.hpp"
+#include "validate/dirlist.hpp"
+
+namespace relvet::validate {
+namespace {
+
+// The category a release name reads as. Names are not parsed yet, so no name has one and
+// only a forced category gets a folder checked.
+std::string categoryOfName(std::string_view) { return {}; }
+
+}  // namespace
+
+std::string folderName(std::string_view folderPath) {
+  std::string name = paths::Base(folderPath);
+  if (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+  return name;
+}
+
+std::string DetectCategory(std::string_view folderPath, std::string_view overwrite) {
+  if (!overwrite.empty()) return std::string(overwrite);
+  return categoryOfName(folderName(folderPath));
+}
+
+std::vector<std::string> FindFoldersRecursive(const std::string& root, std::string_view) {
+  std::vector<std::string> found;
+  // Explicit stack instead of recursion: a very deep tree must not exhaust the call stack.
+  std::vector<std::string> pending{root};
+  while (!pending.empty()) {
+    std::string folder = std::move(pending.back());
+    pending.pop_back();
+    if (!DetectCategory(folder, {}).empty()) found.push_back(folder);
+    auto entries = readDir(folder);
+    if (!entries) continue;
+    // Pushed in reverse so that the first name is visited next.
+    for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
+      if (it->isDir) pending.push_back(paths::Join(folder, it->name));
+    }
+  }
+  return found;
+}
+
+}  // namespace relvet::validate

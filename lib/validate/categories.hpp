@@ -1,0 +1,23 @@
+#pragma once
+// Which category a release folder is checked against, and which folders of a tree are
+// release folders at all.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace relvet::validate {
+
+// The forced category when one is given; otherwise the category the folder's name reads
+// as, empty when none.
+std::string DetectCategory(std::string_view folderPath, std::string_view overwrite);
+
+// The folders of the tree below root (root included, depth first, names in byte order,
+// symbolic links not followed) whose names read as a release. The forced category does not
+// choose folders. Unreadable folders are passed over; the search never fails.
+std::vector<std::string> FindFoldersRecursive(const std::string& root, std::string_view overwrite);
+
+// The release name of a folder path: its last element, trailing separators ignored; the
+// root of a file system gives "".
+std::string folderName(std::string_view folderPath);
+
+}  // namespace relvet::validate

@@ -1,0 +1,30 @@
+#pragma once
+// One release folder's entries, read once and shared by all checks of that folder.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/error.hpp"
+#include "validate/dirlist.hpp"
+
+namespace relvet::validate {
+
+class FolderListing {
+ public:
+  // Reads the folder's own entries now; a failure is kept and handed to every check.
+  explicit FolderListing(std::string path);
+
+  const std::string& path() const { return path_; }
+  // The folder's entries in byte order of names, or the error "open <path>: <reason>".
+  const Result<std::vector<DirEntry>>& entries() const { return entries_; }
+  // The entries of a direct sub-folder, read on first request; nullptr when it cannot be read.
+  const std::vector<DirEntry>* subFolder(const std::string& name);
+
+ private:
+  std::string path_;
+  Result<std::vector<DirEntry>> entries_;
+  std::map<std::string, std::optional<std::vector<DirEntry>>, std::less<>> subFolders_;
+};
+
+}  // namespace relvet::validate

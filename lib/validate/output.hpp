@@ -1,0 +1,17 @@
+#pragma once
+// Machine-readable (JSON, YAML) reports of a folder check.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "validate/types.hpp"
+
+namespace relvet::validate {
+
+// The report of one folder; empty optional lists and texts are left out.
+nlohmann::ordered_json convertValidationResult(const ValidationResult& result);
+
+// Writes one report document to standard output; "text" writes nothing.
+Status OutputValidationResult(const ValidationResult& result, const std::string& outputFormat);
+
+}  // namespace relvet::validate

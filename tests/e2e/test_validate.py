@@ -1,0 +1,392 @@
+"""End-to-end behaviour of `relvet validate`: presets, reports, errors, exit status."""
+import json
+import os
+import pty
+import subprocess
+import unittest
+
+import yaml
+
+from relvet_run import BIN, TempTree, run
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEFAULT_PRESET = os.path.join(SOURCE, "lib", "preset", "presets.yaml")
+FAILED = "Error: one or more folders had errors\n"
+
+MOVIE = ["a.rar", "a.r00", "a.sfv", "a.nfo", "Sample/a-sample.mkv"]
+
+
+class ValidateTree(TempTree):
+    """A temporary tree with its own home folder, so the default preset lands there."""
+
+    def setUp(self):
+        super().setUp()
+        self.home = self.path("home")
+        os.makedirs(self.home)
+
+    def validate(self, *args, env=None):
+        return run("validate", *args, cwd=self.root, env=dict({"HOME": self.home}, **(env or {})))
+
+    def folder(self, rel, entries):
+        for name in entries:
+            if name.endswith("/"):
+                os.makedirs(self.path(os.path.join(rel, name)), exist_ok=True)
+            else:
+                self.write(os.path.join(rel, name), "x")
+        return self.path(rel)
+
+    def preset(self, text, name="my.yaml"):
+        return self.write(name, text)
+
+
+class DefaultPreset(ValidateTree):
+    def test_first_run_creates_the_default_file(self):
+        rel = self.folder("Rel", MOVIE)
+        umask = os.umask(0o022)  # the modes asked for are what shows
+        try:
+            code, out, err = self.validate("--overwrite", "movie", rel)
+        finally:
+            os.umask(umask)
+        self.assertEqual((code, err), (0, ""))
+        created = os.path.join(self.home, ".config", "relvet", "presets.yaml")
+        with open(created, "rb") as got, open(DEFAULT_PRESET, "rb") as want:
+            content = got.read()
+            self.assertEqual(content, want.read())
+        self.assertEqual(len(content), 6203)
+        self.assertEqual(os.stat(created).st_mode & 0o777, 0o644)
+        self.assertEqual(os.stat(os.path.dirname(created)).st_mode & 0o777, 0o755)
+        self.assertIn("  Valid rules:    8\n", out)
+
+    def test_existing_file_is_never_touched(self):
+        rel = self.folder("Rel", MOVIE)
+        existing = os.path.join(self.home, ".config", "relvet", "presets.yaml")
+        mine = "rules:\n  movie: {deny_unexpected: false, rules: [{pattern: '*.rar', min: 2}]}\n"
+        self.write(existing, mine)
+        code, out, _ = self.validate("--overwrite", "movie", rel)
+        self.assertEqual(code, 1)
+        self.assertIn("found 1 matches, but minimum required is 2", out)
+        with open(existing) as f:
+            self.assertEqual(f.read(), mine)
+        # An empty file loads with no categories at all.
+        self.write(existing, "")
+        self.assertEqual(self.validate("--overwrite", "movie", rel), (
+            1, "", "Error: invalid category 'movie': category not found in preset configuration\n"))
+
+    def test_preset_path_expansion(self):
+        rel = self.folder("Rel", ["x.bin"])
+        self.write("home/my.yaml", "rules:\n  any: {deny_unexpected: false}\n")
+        for flag in ("~/my.yaml", "~\\my.yaml", "~my.yaml"):
+            with self.subTest(flag=flag):
+                code, out, err = self.validate("-p", flag, "--overwrite", "any", rel)
+                self.assertEqual((code, err), (0, ""))
+                self.assertIn("No validation rules found for this category\n", out)
+        self.assertFalse(os.path.exists(os.path.join(self.home, ".config")))
+
+
+class BadPresets(ValidateTree):
+    def test_run_stops_before_any_folder(self):
+        rel = self.folder("Rel", MOVIE)
+        parse = "Error: failed to load presets: failed to parse preset file: "
+        cases = [
+            ("rules:\n  movie: {deny_unexpected: true\n", parse + "yaml-cpp: error at line 3"),
+            ("rules:\n  movie: {deny_unexpected: true}\n  movie: {deny_unexpected: true}\n",
+             parse + 'line 3, column 3: duplicate key "movie", '
+                     'first defined at line 2, column 3\n'),
+            ("rules:\n  movie:\n",
+             'Error: failed to load presets: category "movie" has no configuration\n'),
+            ("rules:\n  movie: []\n",
+             'Error: failed to load presets: category "movie" has invalid format: '
+             "expected map with 'deny_unexpected' and 'rules'\n"),
+            ("rules:\n  movie:\n    rules: []\n",
+             'Error: failed to load presets: category "movie" is missing required field '
+             "'deny_unexpected'\n"),
+            ("rules:\n  movie:\n    deny_unexpected: true\n    rules:\n      - min: abc\n",
+             parse + 'line 5, column 14: cannot decode string "abc" as an integer\n'),
+        ]
+        for text, want in cases:
+            with self.subTest(want=want):
+                path = self.preset(text)
+                for extra in ([], ["--json"], ["-q"]):
+                    code, out, err = self.validate(*extra, "-p", path, "--overwrite", "movie",
+                                                   rel, "missing")
+                    self.assertEqual((code, out), (1, ""))
+                    self.assertTrue(err.startswith(want), err)
+                    self.assertEqual(err.count("\n"), 1, err)
+
+    def test_missing_preset_file_has_no_fallback(self):
+        rel = self.folder("Rel", MOVIE)
+        self.write("presets.yaml", "rules: {}\n")  # a default candidate in the working folder
+        self.assertEqual(self.validate("-p", "nope.yaml", rel), (
+            1, "", "Error: failed to load presets: failed to read preset file: "
+                   f"open {self.root}/nope.yaml: no such file or directory\n"))
+        code, _, err = self.validate("-p", "~", rel)
+        self.assertEqual(code, 1)
+        self.assertEqual(err, "Error: failed to load presets: failed to read preset file: "
+                              f"read {self.home}: is a directory\n")
+
+    def test_forced_category_must_exist_exactly(self):
+        rel = self.folder("Rel", MOVIE)
+        for category in ("Movie", "movie "):
+            with self.subTest(category=category):
+                self.assertEqual(self.validate("--overwrite", category, rel, "missing"), (
+                    1, "", f"Error: invalid category '{category}': category not found in "
+                           "preset configuration\n"))
+        # Any key of a custom preset is a category.
+        path = self.preset("rules:\n  my-own: {deny_unexpected: false}\n")
+        self.assertEqual(self.validate("-q", "-p", path, "--overwrite", "my-own", rel),
+                         (0, "", ""))
+
+
+class TextReports(ValidateTree):
+    def header(self, folder, category="movie"):
+        return ["", "Validating Release:", f"  Folder:       {folder}",
+                f"  Category:     {category}", ""]
+
+    def test_valid_movie(self):
+        rel = self.folder("Some.Movie.2019.1080p.BluRay.x264-GRP", MOVIE + ["a.r01"])
+        code, out, err = self.validate("--overwrite", "movie", rel)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(out, "\n".join(self.header(rel) + [
+            "Rule Validation:", "", "Summary:", "  Valid rules:    8", "", ""]))
+
+    def test_valid_movie_verbose(self):
+        rel = self.folder("Rel", MOVIE + ["Proof/cover.jpg"])
+        code, out, err = self.validate("-v", "--overwrite", "movie", rel)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(out, "\n".join(self.header(rel) + [
+            "Rule Validation:",
+            "  ✓ *.rar (found 1) - Requires only one .rar file",
+            "  ✓ *.sfv (found 1) - Requires only one .sfv file",
+            "  ✓ *.nfo (found 1) - Requires only one .nfo file",
+            "  ✓ Sample (found 1) - Requires only one Sample folder",
+            "  ✓ Sample/*.{mkv,mp4} (found 1) - Requires only one *.{mkv,mp4} file inside the "
+            "Sample folder",
+            "  ✓ .*\\.[r-z]\\d{2}$ (found 1) - Requires at least one .r?? file",
+            "  ✓ Proof (found 1) - Allows Proof folder, but not required",
+            "  ✓ Proof/*.jpg - Allows any amount of .jpg files in the Proof folder",
+            "", "Summary:", "  Valid rules:    8", "", ""]))
+
+    def test_failing_movie(self):
+        files = ["a.rar", "a.r00", "a.sfv", "Sample/a-sample.mkv", "Sample/readme.txt",
+                 "notes.txt", "Subs/a.srt", "Proof/cover.png"]
+        rel = self.folder("Rel", files)
+        code, out, err = self.validate("--overwrite", "movie", rel)
+        self.assertEqual((code, err), (1, FAILED))
+        self.assertEqual(out, "\n".join(self.header(rel) + [
+            "Rule Validation:",
+            "  ✗ *.nfo - found 0 matches, but minimum required is 1",
+            "", "Summary:", "  Valid rules:    7", "  Invalid rules:  1", "",
+            "Unexpected Files/Directories:",
+            "  ✗ Proof/cover.png", "  ✗ Sample/readme.txt", "  ✗ Subs", "  ✗ notes.txt", "",
+            "Errors:",
+            "  found 0 matches, but minimum required is 1",
+            "  found 4 unexpected file(s)/directory(ies)", "", ""]))
+
+    def test_same_folder_as_series(self):
+        rel = self.folder("Rel", MOVIE)
+        code, out, _ = self.validate("--overwrite", "series", rel)
+        self.assertEqual(code, 1)
+        self.assertIn("  ✗ * (found 1) - found 1 matches, but minimum required is 2\n", out)
+        self.assertIn("  Category:     series\n", out)
+
+    def test_quiet(self):
+        good = self.folder("Good", MOVIE)
+        bad = self.folder("Bad", MOVIE + ["x.txt"])
+        self.assertEqual(self.validate("-q", "--overwrite", "movie", good), (0, "", ""))
+        self.assertEqual(self.validate("-q", "--overwrite", "movie", bad, good),
+                         (1, "", f"{bad}: validation failed\n" + FAILED))
+
+    def test_folder_arguments(self):
+        good = self.folder("Good", MOVIE)
+        self.write("file.txt", "x")
+        code, out, err = self.validate("-q", "--overwrite", "movie", "nope", "file.txt", "Good",
+                                       "./Good/")
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, "".join([
+            f"Error: nope does not exist: stat {self.root}/nope: no such file or directory\n",
+            "Error: file.txt is not a directory\n", FAILED]))
+        _, out, _ = self.validate("--overwrite", "movie", "nope", "Good", "./Good/")
+        self.assertEqual(out.count(f"  Folder:       {good}\n"), 2)
+
+    def test_no_category_without_detection(self):
+        rel = self.folder("Some.Movie.2019.1080p.BluRay.x264-GRP", MOVIE)
+        warning = f"Warning: {rel} - unknown or unsupported release category\n"
+        self.assertEqual(self.validate(rel), (1, "", warning + FAILED))
+        self.assertEqual(self.validate("--json", rel), (1, "", warning + FAILED))
+        self.assertEqual(self.validate("-q", rel), (1, "", FAILED))
+
+    def test_recursive_without_release_folders(self):
+        self.folder("Tree", ["plain/x.txt", "other/"])
+        self.assertEqual(self.validate("-r", "Tree"),
+                         (0, "", "No valid release folders found in Tree\n"))
+        self.assertEqual(self.validate("-r", "-q", "--overwrite", "movie", "Tree"), (0, "", ""))
+
+    def test_colour_follows_standard_output(self):
+        rel = self.folder("Rel", MOVIE)
+        env = dict(os.environ, HOME=self.home, TERM="xterm")
+        env.pop("NO_COLOR", None)
+        args = [BIN, "validate", "--overwrite", "movie", rel]
+        with open(self.path("out.txt"), "wb") as f:
+            subprocess.run(args, env=env, stdout=f, check=True, timeout=60)
+        with open(self.path("out.txt"), encoding="utf-8") as f:
+            plain = f.read()
+        self.assertNotIn("\x1b[", plain)
+        self.assertIn("  Folder:       " + rel, plain)
+        # The same run on a terminal is coloured, and the padding is taken by the escapes.
+        primary, secondary = pty.openpty()
+        subprocess.run(args, env=env, stdout=secondary, check=True, timeout=60)
+        os.close(secondary)
+        coloured = b""
+        while True:
+            try:
+                chunk = os.read(primary, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            coloured += chunk
+        os.close(primary)
+        text = coloured.decode().replace("\r\n", "\n")
+        self.assertIn("\x1b[35mValidating Release:\x1b[0m\n", text)
+        self.assertIn(f"  \x1b[36mFolder:\x1b[0m {rel}\n", text)
+        self.assertIn("  \x1b[36mValid rules:\x1b[0m \x1b[32m8\x1b[0m\n", text)
+
+
+def json_documents(text):
+    decoder = json.JSONDecoder()
+    docs, i = [], 0
+    while i < len(text):
+        doc, end = decoder.raw_decode(text, i)
+        docs.append(doc)
+        assert text[end] == "\n"
+        i = end + 1
+    return docs
+
+
+class MachineReports(ValidateTree):
+    def test_json_documents(self):
+        good = self.folder("A&B", MOVIE)
+        bad = self.folder("Bad", ["a.rar", "a.rar.txt"])
+        code, out, err = self.validate("--json", "-v", "--overwrite", "movie", good, bad)
+        self.assertEqual((code, err), (1, FAILED))
+        self.assertIn("A\\u0026B", out)
+        first, second = json_documents(out)
+        self.assertEqual(list(first), ["folder_path", "category", "valid", "rule_results"])
+        self.assertEqual((first["folder_path"], first["category"], first["valid"]),
+                         (good, "movie", True))
+        self.assertEqual(first["rule_results"][3], {
+            "pattern": "Sample", "type": "dir", "matched": 1, "valid": True,
+            "description": "Requires only one Sample folder"})
+        self.assertTrue(all("error" not in r for r in first["rule_results"]))
+        self.assertEqual(list(second), ["folder_path", "category", "valid", "rule_results",
+                                        "unexpected_files", "errors"])
+        self.assertEqual(second["rule_results"][1], {
+            "pattern": "*.sfv", "type": "", "matched": 0, "valid": False,
+            "description": "Requires only one .sfv file",
+            "error": "found 0 matches, but minimum required is 1"})
+        self.assertEqual(second["unexpected_files"], ["a.rar.txt"])
+        self.assertEqual(len(second["errors"]), 6)
+        self.assertEqual(second["errors"][-1], "found 1 unexpected file(s)/directory(ies)")
+
+    def test_yaml_reads_back_and_quiet_keeps_reports(self):
+        rel = self.folder("Rel", MOVIE + ["yes", "123"])
+        path = self.preset("rules:\n  movie:\n    deny_unexpected: on\n    rules:\n"
+                           "      - {pattern: '*.rar', min: 1}\n      - {pattern: 'Sample', "
+                           "type: dir, max: 0x1, description: '#1'}\n")
+        code, out, err = self.validate("--yaml", "-q", "-p", path, "--overwrite", "movie", rel)
+        self.assertEqual((code, err), (1, FAILED))
+        doc = yaml.safe_load(out)
+        self.assertEqual(doc, {
+            "folder_path": rel, "category": "movie", "valid": False,
+            "rule_results": [
+                {"pattern": "*.rar", "type": "", "matched": 1, "valid": True},
+                {"pattern": "Sample", "type": "dir", "matched": 1, "valid": True,
+                 "description": "#1"}],
+            "unexpected_files": ["123", "a.nfo", "a.r00", "a.sfv", "yes"],
+            "errors": ["found 5 unexpected file(s)/directory(ies)"]})
+        self.assertTrue(out.startswith("folder_path: "))
+        self.assertIn("\nrule_results:\n    - pattern: ", out)
+
+
+class Examples(ValidateTree):
+    def test_bundled_examples(self):
+        cases = [
+            ("The.Quiet.Harbour.2021.1080p.BluRay.x264-GRP", "movie", 0),
+            ("Clean.Release.2024.1080p.WEB.x264-GRP", "movie", 0),
+            ("Broken.Release.2023.720p.HDTV.x264-GRP", "movie", 1),
+            ("Harbour.Lights.S01E02.720p.HDTV.x264-GRP", "episode", 0),
+            ("Harbour.Lights.S01E03.720p.HDTV.x264-GRP", "episode", 1),
+            ("Northern_Echoes-Quiet_Tides-WEB-2022-GRP", "music", 0),
+            ("Northern_Echoes-Low_Light-WEB-FLAC-2023-GRP", "music", 1),
+            ("Tidy.Notes.v2.4.1-GRP", "app", 0),
+            ("Tidy.Notes.v2.5.0-GRP", "app", 1),
+        ]
+        for name, category, want in cases:
+            with self.subTest(name=name):
+                folder = os.path.join(SOURCE, "examples", name)
+                code, _, err = self.validate("-q", "--overwrite", category, folder)
+                self.assertEqual(code, want, err)
+
+
+HELP = """\
+Validate scene release folders against category-specific rules.
+
+The command detects the release category from the folder name and validates
+the folder contents against the rules defined in the preset configuration file.
+
+When the recursive option (-r) is used, the command will search for valid
+release folders in all subdirectories of the specified folder(s).
+
+The --overwrite flag allows you to bypass automatic category detection and
+manually specify a category for validation.
+
+Examples:
+  # Validate a single folder
+  relvet validate /path/to/release
+
+  # Validate multiple folders
+  relvet validate /path/to/release1 /path/to/release2
+
+  # Validate recursively
+  relvet validate -r /path/to/releases
+
+  # Override category detection
+  relvet validate --overwrite app /path/to/release
+
+Usage:
+  relvet validate [folder...] [flags]
+
+Flags:
+      --cpuprofile string   Write CPU profile to file
+  -h, --help                help for validate
+      --json                Output results in JSON format
+      --overwrite string    Override category detection with specified category (bypasses \
+automatic detection)
+  -p, --preset string       Path to preset YAML file (default: auto-detect)
+  -q, --quiet               Quiet mode - only show errors
+  -r, --recursive           Recursively search for release folders in subdirectories
+  -v, --verbose             Show detailed validation results for each rule
+      --yaml                Output results in YAML format
+"""
+
+
+class CommandLine(ValidateTree):
+    def test_help(self):
+        self.assertEqual(self.validate("--help"), (0, HELP, ""))
+        code, out, _ = run("--help")
+        self.assertIn("  validate    Validate scene release folders\n", out)
+
+    def test_framework_errors(self):
+        code, out, err = self.validate()
+        self.assertEqual((code, out), (1, ""))
+        self.assertTrue(err.startswith("Error: requires at least 1 arg(s), only received 0\n"))
+        code, _, err = self.validate("-o", "app", ".")
+        self.assertEqual(code, 1)
+        self.assertTrue(err.startswith("Error: unknown shorthand flag: 'o' in -o\n"))
+        code, _, err = self.validate("--json", "--yaml", ".")
+        self.assertEqual(code, 1)
+        self.assertIn("[json yaml] were all set", err)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "validate/display.hpp"
+#include "validate/output.hpp"
+
+namespace relvet::validate {
+namespace {
+
+RuleResult rule(std::string pattern, std::string type, int64_t matched, const char* error,
+                std::string description) {
+  RuleResult r;
+  r.Rule.Pattern = std::move(pattern);
+  r.Rule.Type = std::move(type);
+  r.Rule.Description = description;
+  r.Matched = matched;
+  r.Valid = error == nullptr;
+  if (error != nullptr) r.Error = Error{error, 0};
+  r.Description = std::move(description);
+  return r;
+}
+
+// A movie folder with a missing .nfo and a stray file.
+ValidationResult failing() {
+  ValidationResult r;
+  r.FolderPath = "/rel/Some.Movie.2019.1080p.BluRay.x264-GRP";
+  r.Category = "movie";
+  r.Valid = false;
+  r.RuleResults = {
+      rule("*.rar", "", 1, nullptr, "Requires only one .rar file"),
+      rule("*.nfo", "", 0, "found 0 matches, but minimum required is 1", "Requires an .nfo"),
+      rule("Proof/*.jpg", "", 0, nullptr, "Allows .jpg files"),
+      rule("Sample", "dir", 2, "found 2 matches, but maximum allowed is 1", ""),
+      rule("*.txt", "", 3, nullptr, ""),
+  };
+  r.UnexpectedFiles = {"Sample/readme.txt", "notes.txt"};
+  r.Errors = {Error{"found 0 matches, but minimum required is 1", 0},
+              Error{"found 2 matches, but maximum allowed is 1", 0},
+              Error{"found 2 unexpected file(s)/directory(ies)", 0}};
+  return r;
+}
+
+TEST(TextReport, Layouts) {
+  color::SetEnabledForTesting(false);
+  ValidationResult empty;
+  empty.FolderPath = "/rel/X";
+  empty.Valid = true;
+  const std::string head =
+      "\nValidating Release:\n"
+      "  Folder:       /rel/Some.Movie.2019.1080p.BluRay.x264-GRP\n"
+      "  Category:     movie\n\n";
+  const std::string tail =
+      "Unexpected Files/Directories:\n"
+      "  ✗ Sample/readme.txt\n"
+      "  ✗ notes.txt\n\n"
+      "Errors:\n"
+      "  found 0 matches, but minimum required is 1\n"
+      "  found 2 matches, but maximum allowed is 1\n"
+      "  found 2 unexpected file(s)/directory(ies)\n\n";
+  struct Case {
+    const char* name;
+    ValidationResult result;
+    bool verbose;
+    std::string want;
+  } cases[] = {
+      {"failing",
+       failing(),
+       false,
+       head +
+           "Rule Validation:\n"
+           "  ✗ *.nfo - found 0 matches, but minimum required is 1\n"
+           "  ✗ Sample (found 2) - found 2 matches, but maximum allowed is 1\n\n"
+           "Summary:\n"
+           "  Valid rules:    3\n"
+           "  Invalid rules:  2\n\n" +
+           tail},
+      {"failing verbose",
+       failing(),
+       true,
+       head +
+           "Rule Validation:\n"
+           "  ✓ *.rar (found 1) - Requires only one .rar file\n"
+           "  ✗ *.nfo - found 0 matches, but minimum required is 1\n"
+           "  ✓ Proof/*.jpg - Allows .jpg files\n"
+           "  ✗ Sample (found 2) - found 2 matches, but maximum allowed is 1\n"
+           "  ✓ *.txt (found 3)\n\n"
+           "Summary:\n"
+           "  Valid rules:    3\n"
+           "  Invalid rules:  2\n\n" +
+           tail},
+      {"no rules, no category",
+       empty,
+       true,
+       "\nValidating Release:\n"
+       "  Folder:       /rel/X\n"
+       "  Category:     unknown\n\n"
+       "No validation rules found for this category\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(formatTextReport(c.result, c.verbose), c.want);
+  }
+}
+
+TEST(TextReport, ColourComesBeforePadding) {
+  color::SetEnabledForTesting(true);
+  ValidationResult r = failing();
+  r.RuleResults.resize(2);
+  r.Category.clear();
+  std::string out = formatTextReport(r, false);
+  color::SetEnabledForTesting(false);
+  EXPECT_NE(out.find("\n  \x1b[36mFolder:\x1b[0m /rel/"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[36mCategory:\x1b[0m \x1b[33munknown\x1b[0m\n"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[36mValid rules:\x1b[0m \x1b[32m1\x1b[0m\n"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[36mInvalid rules:\x1b[0m \x1b[31m1\x1b[0m\n"), std::string::npos);
+  EXPECT_NE(out.find("  \x1b[31m✗\x1b[0m *.nfo - \x1b[31mfound 0 matches"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[35mValidating Release:\x1b[0m"), std::string::npos);
+}
+
+TEST(Report, KeysAndOmissions) {
+  ValidationResult clean;
+  clean.FolderPath = "/rel/A&B";
+  clean.Category = "app";
+  clean.Valid = true;
+  clean.RuleResults = {rule("*.zip", "", 2, nullptr, "")};
+  EXPECT_EQ(convertValidationResult(clean).dump(),
+            R"({"folder_path":"/rel/A&B","category":"app","valid":true,)"
+            R"("rule_results":[{"pattern":"*.zip","type":"","matched":2,"valid":true}]})");
+
+  ValidationResult bare;
+  bare.Category = "x";
+  EXPECT_EQ(convertValidationResult(bare).dump(),
+            R"({"folder_path":"","category":"x","valid":false})");
+
+  auto doc = convertValidationResult(failing());
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : doc.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"folder_path", "category", "valid", "rule_results",
+                                            "unexpected_files", "errors"}));
+  EXPECT_EQ(doc["rule_results"][1].dump(),
+            R"({"pattern":"*.nfo","type":"","matched":0,"valid":false,)"
+            R"("description":"Requires an .nfo",)"
+            R"("error":"found 0 matches, but minimum required is 1"})");
+  EXPECT_EQ(doc["unexpected_files"].size(), 2u);
+  EXPECT_EQ(doc["errors"].size(), 3u);
+}
+
+TEST(Report, UnknownFormat) {
+  auto st = OutputValidationResult(failing(), "xml");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().text(), "unknown output format: xml");
+  EXPECT_TRUE(OutputValidationResult(failing(), "text"));
+}
+
+}  // namespace
+}  // namespace relvet::validate
