@@ -1,23 +1,59 @@
 #include "cmd/profiling.hpp"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gperftools/profiler.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace relvet::cmd {
 namespace {
 
+// libprofiler is opened only when a profile is asked for: linked in, it was loaded (and read
+// its CPUPROFILE environment variables) in every run. The header serves for types only.
+struct Profiler {
+  decltype(&::ProfilerStart) start = nullptr;
+  decltype(&::ProfilerStop) stop = nullptr;
+  decltype(&::ProfilerGetCurrentState) currentState = nullptr;
+};
+
+template <class Fn>
+bool bind(void* handle, Fn& slot, const char* symbol) {
+  slot = reinterpret_cast<Fn>(::dlsym(handle, symbol));
+  return slot != nullptr;
+}
+
+Result<Profiler> loadOnce() {
+  constexpr const char* soname = "libprofiler.so.0";
+  void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  Profiler p;
+  if (handle == nullptr || !bind(handle, p.start, "ProfilerStart") ||
+      !bind(handle, p.stop, "ProfilerStop") ||
+      !bind(handle, p.currentState, "ProfilerGetCurrentState")) {
+    const char* why = ::dlerror();
+    return fail(std::string("cannot load ") + soname + ": " +
+                (why != nullptr ? why : "unknown error"));
+  }
+  return p;  // never unloaded: the profiler's signal handler and thread live on
+}
+
+// Loaded once per process; later calls see the same table or the same error.
+const Result<Profiler>& loadProfiler() {
+  static const Result<Profiler> loaded = loadOnce();
+  return loaded;
+}
+
 // The profiler reports "PROFILE: interrupts/evictions/bytes = ..." on standard error when it
 // stops; that line is not ours to show, so standard error points at /dev/null meanwhile.
-void stopProfilerQuietly() {
+void stopProfilerQuietly(const Profiler& profiler) {
   std::fflush(stderr);
   const int saved = ::dup(STDERR_FILENO);
   const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   const bool redirected = saved >= 0 && devnull >= 0 && ::dup2(devnull, STDERR_FILENO) >= 0;
-  ProfilerStop();
+  profiler.stop();
   if (redirected) {
     std::fflush(stderr);
     ::dup2(saved, STDERR_FILENO);
@@ -42,8 +78,15 @@ Result<std::function<void()>> setupProfiling(const std::string& path) {
         wrap("failed to create CPU profile file", sysError("open", path, errno)));
   }
 
+  const auto& loaded = loadProfiler();
+  if (!loaded) {
+    ::close(fd);
+    return std::unexpected(wrap("failed to start CPU profile", loaded.error()));
+  }
+  const Profiler profiler = *loaded;
+
   ProfilerState state{};
-  ProfilerGetCurrentState(&state);
+  profiler.currentState(&state);
   if (state.enabled) {
     // Started already, e.g. through the profiler's own environment variable.
     ::close(fd);
@@ -51,13 +94,13 @@ Result<std::function<void()>> setupProfiling(const std::string& path) {
         wrap("failed to start CPU profile", Error{"cpu profiling already in use", 0}));
   }
   errno = 0;
-  if (ProfilerStart(path.c_str()) == 0) {
+  if (profiler.start(path.c_str()) == 0) {
     const int err = errno;
     ::close(fd);
     return std::unexpected(wrap("failed to start CPU profile", startError(path, err)));
   }
-  return std::function<void()>([fd] {
-    stopProfilerQuietly();
+  return std::function<void()>([fd, profiler] {
+    stopProfilerQuietly(profiler);
     ::close(fd);
   });
 }

@@ -4,13 +4,15 @@
 #include <memory>
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
+
+#include "selfupdate/dynlib.hpp"
 
 namespace relvet::selfupdate {
 namespace {
 
 struct MdDeleter {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+  const dynlib::Crypto* lib;
+  void operator()(EVP_MD_CTX* ctx) const { lib->EVP_MD_CTX_free(ctx); }
 };
 
 bool isHexDigest(std::string_view s) {
@@ -24,12 +26,15 @@ bool isHexDigest(std::string_view s) {
 }  // namespace
 
 Result<std::string> Sha256Hex(std::string_view data) {
-  std::unique_ptr<EVP_MD_CTX, MdDeleter> ctx(EVP_MD_CTX_new());
+  auto lib = dynlib::LoadCrypto();
+  if (!lib) return std::unexpected(wrap("cannot compute SHA-256", lib.error()));
+  const dynlib::Crypto& c = **lib;
+  std::unique_ptr<EVP_MD_CTX, MdDeleter> ctx(c.EVP_MD_CTX_new(), MdDeleter{&c});
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
-      EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 ||
-      EVP_DigestFinal_ex(ctx.get(), md, &len) != 1) {
+  if (!ctx || c.EVP_DigestInit_ex(ctx.get(), c.EVP_sha256(), nullptr) != 1 ||
+      c.EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 ||
+      c.EVP_DigestFinal_ex(ctx.get(), md, &len) != 1) {
     return fail("cannot compute SHA-256");
   }
   std::string hex;

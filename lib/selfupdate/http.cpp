@@ -2,38 +2,38 @@
 
 #include <cctype>
 #include <memory>
-#include <mutex>
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "selfupdate/dynlib.hpp"
 
 namespace relvet::selfupdate {
 namespace {
 
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using dynlib::Curl;
 
 struct UrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  const Curl* lib;
+  void operator()(CURLU* u) const { lib->curl_url_cleanup(u); }
 };
 struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+  const Curl* lib;
+  void operator()(CURL* c) const { lib->curl_easy_cleanup(c); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  const Curl* lib;
+  void operator()(curl_slist* l) const { lib->curl_slist_free_all(l); }
 };
 
-Result<std::string> urlPart(CURLU* u, CURLUPart part, std::string_view url) {
+Result<std::string> urlPart(const Curl& lib, CURLU* u, CURLUPart part, std::string_view url) {
   char* out = nullptr;
-  CURLUcode rc = curl_url_get(u, part, &out, CURLU_DEFAULT_PORT);
+  CURLUcode rc = lib.curl_url_get(u, part, &out, CURLU_DEFAULT_PORT);
   if (rc != CURLUE_OK) {
-    return fail(fmt::format("invalid URL \"{}\": {}", url, curl_url_strerror(rc)));
+    return fail(fmt::format("invalid URL \"{}\": {}", url, lib.curl_url_strerror(rc)));
   }
   std::string value(out);
-  curl_free(out);
+  lib.curl_free(out);
   return value;
 }
 
@@ -58,20 +58,20 @@ std::string lower(std::string s) {
 }
 
 // Parses without the plain-http rule, for comparing a URL against the base.
-Result<Endpoint> parseAny(std::string_view url) {
-  std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
+Result<Endpoint> parseAny(const Curl& lib, std::string_view url) {
+  std::unique_ptr<CURLU, UrlDeleter> u(lib.curl_url(), UrlDeleter{&lib});
   if (!u) return fail("out of memory");
   std::string copy(url);
-  CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, copy.c_str(), 0);
+  CURLUcode rc = lib.curl_url_set(u.get(), CURLUPART_URL, copy.c_str(), 0);
   if (rc != CURLUE_OK) {
-    return fail(fmt::format("invalid URL \"{}\": {}", url, curl_url_strerror(rc)));
+    return fail(fmt::format("invalid URL \"{}\": {}", url, lib.curl_url_strerror(rc)));
   }
   Endpoint ep;
-  auto scheme = urlPart(u.get(), CURLUPART_SCHEME, url);
+  auto scheme = urlPart(lib, u.get(), CURLUPART_SCHEME, url);
   if (!scheme) return std::unexpected(scheme.error());
-  auto host = urlPart(u.get(), CURLUPART_HOST, url);
+  auto host = urlPart(lib, u.get(), CURLUPART_HOST, url);
   if (!host) return std::unexpected(host.error());
-  auto port = urlPart(u.get(), CURLUPART_PORT, url);
+  auto port = urlPart(lib, u.get(), CURLUPART_PORT, url);
   if (!port) return std::unexpected(port.error());
   ep.scheme = lower(*scheme);
   ep.host = lower(*host);
@@ -108,8 +108,9 @@ std::string statusError(std::string_view url, long status, const std::string& bo
 }  // namespace
 
 Result<Endpoint> ParseEndpoint(std::string_view url) {
-  globalInit();
-  auto ep = parseAny(url);
+  auto lib = dynlib::LoadCurl();
+  if (!lib) return std::unexpected(lib.error());
+  auto ep = parseAny(**lib, url);
   if (!ep) return ep;
   if (ep->scheme == "http" && !ep->loopback) {
     return fail(fmt::format(
@@ -135,14 +136,17 @@ Status CheckAllowed(const Endpoint& base, std::string_view url) {
 
 Result<std::string> Get(const Endpoint& base, const Request& request) {
   if (auto ok = CheckAllowed(base, request.url); !ok) return std::unexpected(ok.error());
-  globalInit();
-  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  auto loaded = dynlib::LoadCurl();
+  if (!loaded) return std::unexpected(loaded.error());
+  const Curl& lib = **loaded;
+  std::unique_ptr<CURL, EasyDeleter> curl(lib.curl_easy_init(), EasyDeleter{&lib});
   if (!curl) return fail("cannot start an HTTP request");
   CURL* c = curl.get();
+  auto setopt = lib.curl_easy_setopt;
 
-  std::unique_ptr<curl_slist, ListDeleter> headers;
+  std::unique_ptr<curl_slist, ListDeleter> headers(nullptr, ListDeleter{&lib});
   for (const std::string& h : request.headers) {
-    curl_slist* next = curl_slist_append(headers.get(), h.c_str());
+    curl_slist* next = lib.curl_slist_append(headers.get(), h.c_str());
     if (!next) return fail("out of memory");
     (void)headers.release();
     headers.reset(next);
@@ -152,41 +156,41 @@ Result<std::string> Get(const Endpoint& base, const Request& request) {
   std::pair<std::string*, size_t> sink{&body, request.maxBytes};
   char errbuf[CURL_ERROR_SIZE] = {0};
 
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "relvet-selfupdate");
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+  setopt(c, CURLOPT_URL, request.url.c_str());
+  setopt(c, CURLOPT_HTTPGET, 1L);
+  setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  setopt(c, CURLOPT_USERAGENT, "relvet-selfupdate");
+  setopt(c, CURLOPT_WRITEFUNCTION, collect);
+  setopt(c, CURLOPT_WRITEDATA, &sink);
+  setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  setopt(c, CURLOPT_NOSIGNAL, 1L);
+  setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
   if (base.loopback) {
     // A local test service: nothing may leave this host, not even through a proxy.
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, base.scheme.c_str());
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    setopt(c, CURLOPT_PROTOCOLS_STR, base.scheme.c_str());
+    setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    setopt(c, CURLOPT_NOPROXY, "*");
   } else {
     // Release downloads redirect to a storage host; allow that, over https only.
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    setopt(c, CURLOPT_MAXREDIRS, 10L);
   }
 
-  CURLcode rc = curl_easy_perform(c);
+  CURLcode rc = lib.curl_easy_perform(c);
   if (rc != CURLE_OK) {
     if (rc == CURLE_WRITE_ERROR || rc == CURLE_FILESIZE_EXCEEDED) {
       return fail(fmt::format("GET {}: answer larger than {} bytes", request.url,
                               request.maxBytes));
     }
-    std::string why = errbuf[0] != 0 ? errbuf : curl_easy_strerror(rc);
+    std::string why = errbuf[0] != 0 ? errbuf : lib.curl_easy_strerror(rc);
     return fail(fmt::format("GET {}: {}", request.url, why));
   }
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  lib.curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status > 299) {
     return fail(statusError(request.url, status, body));
   }

@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fmt/format.h>
+
+#include "selfupdate/dynlib.hpp"
 
 namespace relvet::selfupdate {
 namespace {
@@ -13,11 +13,12 @@ namespace {
 constexpr size_t kMaxExecutableBytes = 512u << 20;
 
 struct ArchiveDeleter {
-  void operator()(archive* a) const { archive_read_free(a); }
+  const dynlib::Archive* lib;
+  void operator()(archive* a) const { lib->archive_read_free(a); }
 };
 
-std::string archiveError(archive* a, std::string_view what) {
-  const char* why = archive_error_string(a);
+std::string archiveError(const dynlib::Archive& lib, archive* a, std::string_view what) {
+  const char* why = lib.archive_error_string(a);
   return fmt::format("{}: {}", what, why != nullptr ? why : "unknown archive error");
 }
 
@@ -40,12 +41,14 @@ std::string_view baseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-Result<std::string> readData(archive* a, std::string_view name) {
+Result<std::string> readData(const dynlib::Archive& lib, archive* a, std::string_view name) {
   std::string out;
   char buf[64 * 1024];
   while (true) {
-    la_ssize_t n = archive_read_data(a, buf, sizeof buf);
-    if (n < 0) return fail(archiveError(a, fmt::format("cannot read {} from archive", name)));
+    la_ssize_t n = lib.archive_read_data(a, buf, sizeof buf);
+    if (n < 0) {
+      return fail(archiveError(lib, a, fmt::format("cannot read {} from archive", name)));
+    }
     if (n == 0) return out;
     if (out.size() + static_cast<size_t>(n) > kMaxExecutableBytes) {
       return fail(fmt::format("{} in archive is larger than {} bytes", name,
@@ -61,33 +64,38 @@ Result<std::string> ExtractExecutable(std::string_view asset, AssetKind kind,
                                       std::string_view executable) {
   if (kind == AssetKind::Bare) return std::string(asset);
 
-  std::unique_ptr<archive, ArchiveDeleter> holder(archive_read_new());
+  auto loaded = dynlib::LoadArchive();
+  if (!loaded) return std::unexpected(loaded.error());
+  const dynlib::Archive& lib = **loaded;
+  std::unique_ptr<archive, ArchiveDeleter> holder(lib.archive_read_new(), ArchiveDeleter{&lib});
   archive* a = holder.get();
   if (a == nullptr) return fail("out of memory");
   if (kind == AssetKind::TarGz) {
-    archive_read_support_filter_gzip(a);
-    archive_read_support_format_tar(a);
+    lib.archive_read_support_filter_gzip(a);
+    lib.archive_read_support_format_tar(a);
   } else {
-    archive_read_support_format_zip(a);
+    lib.archive_read_support_format_zip(a);
   }
-  if (archive_read_open_memory(a, asset.data(), asset.size()) != ARCHIVE_OK) {
-    return fail(archiveError(a, "cannot open archive"));
+  if (lib.archive_read_open_memory(a, asset.data(), asset.size()) != ARCHIVE_OK) {
+    return fail(archiveError(lib, a, "cannot open archive"));
   }
 
   std::optional<std::string> found;
   archive_entry* entry = nullptr;
   while (true) {
-    int rc = archive_read_next_header(a, &entry);
+    int rc = lib.archive_read_next_header(a, &entry);
     if (rc == ARCHIVE_EOF) break;
-    if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) return fail(archiveError(a, "corrupt archive"));
-    const char* raw = archive_entry_pathname(entry);
+    if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) {
+      return fail(archiveError(lib, a, "corrupt archive"));
+    }
+    const char* raw = lib.archive_entry_pathname(entry);
     std::string_view path = raw != nullptr ? raw : "";
     if (unsafePath(path)) {
       return fail(fmt::format("archive member \"{}\" has an unsafe path", path));
     }
-    if (archive_entry_filetype(entry) != AE_IFREG || baseName(path) != executable) continue;
+    if (lib.archive_entry_filetype(entry) != AE_IFREG || baseName(path) != executable) continue;
     if (found) return fail(fmt::format("archive holds more than one {}", executable));
-    auto data = readData(a, path);
+    auto data = readData(lib, a, path);
     if (!data) return std::unexpected(data.error());
     found = std::move(*data);
   }

@@ -219,6 +219,37 @@ class CpuProfile(Workdir):
                 self.assertGreater(len(content), 5)
                 self.assertFalse(content.startswith(b"stale"))
 
+    def run_with_env(self, args, **extra):
+        env = dict(os.environ, NO_COLOR="1", **extra)
+        proc = subprocess.run([RELVET, *args], cwd=self.dir, env=env, capture_output=True,
+                              timeout=60)
+        return proc.returncode, proc.stdout.decode(), proc.stderr.decode()
+
+    def test_profiler_that_cannot_load(self):
+        # An unloadable library of that name: the profiler is only opened for --cpuprofile.
+        libdir = os.path.join(self.dir, "lib")
+        os.mkdir(libdir)
+        with open(os.path.join(libdir, "libprofiler.so.0"), "w") as f:
+            f.write("not a library")
+        rel = self.make_release()
+        status, out, err = self.run_with_env(["sfv", "-q", rel], LD_LIBRARY_PATH=libdir)
+        self.assertEqual((status, err), (0, ""))
+        path = os.path.join(self.dir, "cpu.prof")
+        status, out, err = self.run_with_env(["sfv", "-q", "--cpuprofile", path, rel],
+                                             LD_LIBRARY_PATH=libdir)
+        self.assertEqual((status, out), (1, ""))
+        self.assertTrue(err.startswith(
+            "Error: failed to start CPU profile: cannot load libprofiler.so.0: "), err)
+        self.assertTrue(err.endswith("\n") and err.count("\n") == 1, err)
+        self.assertTrue(os.path.exists(path))  # created before the profiler is started
+
+    def test_profiler_environment_is_ignored_without_flag(self):
+        path = os.path.join(self.dir, "env.prof")
+        rel = self.make_release()
+        status, _, err = self.run_with_env(["sfv", "-q", rel], CPUPROFILE=path)
+        self.assertEqual((status, err), (0, ""))
+        self.assertFalse(os.path.exists(path))
+
 
 if __name__ == "__main__":
     RELVET = os.path.abspath(sys.argv.pop(1))
