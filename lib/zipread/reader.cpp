@@ -1,6 +1,8 @@
 #include "zipread/reader.hpp"
 
 #include <array>
+#include <functional>
+#include <memory>
 
 #include "zipread/directory.hpp"
 #include "zipread/le.hpp"
@@ -10,6 +12,11 @@ namespace relvet::zipread {
 namespace {
 constexpr uint32_t LocalSig = 0x04034b50;
 constexpr size_t LocalLen = 30;
+// The header is read together with the start of the data, so a small entry costs one read.
+// The slack covers a local extra field; the data part is bounded so large entries do not
+// read ahead far.
+constexpr uint64_t HeadSlack = 64;
+constexpr uint64_t HeadDataLen = 16 * 1024;
 }  // namespace
 
 Result<Reader> Reader::Open(const std::string& path) {
@@ -22,32 +29,59 @@ Result<Reader> Reader::Open(const std::string& path) {
   return Reader(std::move(*file), std::move(*entries));
 }
 
+namespace {
+size_t nameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+}  // namespace
+
 Reader::Reader(std::shared_ptr<const File> file, std::vector<Entry> entries)
     : file_(std::move(file)), entries_(std::move(entries)) {
-  firstByName_.reserve(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) firstByName_.try_emplace(entries_[i].name, i);
+  // At most half full, so probes stay short.
+  size_t slots = 16;
+  while (slots < 2 * entries_.size()) slots *= 2;
+  firstByName_.assign(slots, 0);
+  const size_t mask = slots - 1;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const std::string& name = entries_[i].name;
+    for (size_t s = nameHash(name) & mask;; s = (s + 1) & mask) {
+      if (firstByName_[s] == 0) {
+        firstByName_[s] = i + 1;
+        break;
+      }
+      if (entries_[firstByName_[s] - 1].name == name) break;  // a later twin: the first wins
+    }
+  }
 }
 
 const Entry* Reader::Find(std::string_view name) const {
-  auto it = firstByName_.find(name);
-  return it == firstByName_.end() ? nullptr : &entries_[it->second];
+  const size_t mask = firstByName_.size() - 1;
+  for (size_t s = nameHash(name) & mask; firstByName_[s] != 0; s = (s + 1) & mask) {
+    const Entry& e = entries_[firstByName_[s] - 1];
+    if (e.name == name) return &e;
+  }
+  return nullptr;
 }
 
 Result<EntryStream> Reader::OpenEntry(const Entry& entry) const {
   const uint64_t size = file_->Size();
   const uint64_t at = entry.local_header_offset;
   if (at > size || size - at < LocalLen) return fail(std::string(ErrFormat));
-  std::array<uint8_t, LocalLen> h{};
-  if (auto ok = file_->ReadExact(at, h); !ok) return std::unexpected(ok.error());
-  if (le::U32(h.data()) != LocalSig) return fail(std::string(ErrFormat));
+  const uint64_t guess =
+      LocalLen + entry.name.size() + HeadSlack + std::min(entry.compressed_size, HeadDataLen);
+  const size_t headLen = static_cast<size_t>(std::min(guess, size - at));
+  auto head = std::make_unique_for_overwrite<uint8_t[]>(headLen);
+  auto got = file_->ReadAt(at, std::span(head.get(), headLen));
+  if (!got) return std::unexpected(got.error());
+  if (*got < LocalLen) return fail(std::string(ErrUnexpectedEOF));
+  const uint8_t* h = head.get();
+  if (le::U32(h) != LocalSig) return fail(std::string(ErrFormat));
   // Only the local name and extra lengths matter: they place the data. Everything else is
   // taken from the central directory.
-  const uint64_t dataStart = at + LocalLen + le::U16(h.data() + 26) + le::U16(h.data() + 28);
+  const uint64_t dataStart = at + LocalLen + le::U16(h + 26) + le::U16(h + 28);
   if (dataStart > size) return fail(std::string(ErrFormat));
   if (entry.method != MethodStored && entry.method != MethodDeflate) {
     return fail(std::string(ErrAlgorithm));
   }
-  return EntryStream(file_, entry, dataStart);
+  return EntryStream(file_, entry, dataStart, std::move(head), at, *got);
 }
 
 std::expected<uint64_t, TestError> Reader::TestEntry(const Entry& entry,

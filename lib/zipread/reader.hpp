@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "support/error.hpp"
@@ -50,9 +49,9 @@ class Reader {
 
   std::shared_ptr<const File> file_;
   std::vector<Entry> entries_;
-  // Views into entries_' names: the vector is never changed after construction, and moving
-  // it keeps its elements in place.
-  std::unordered_map<std::string_view, size_t> firstByName_;
+  // First entry of each name: an open-addressing table of entry index + 1 (0: empty slot),
+  // built once without an allocation per entry; archives can hold very many entries.
+  std::vector<size_t> firstByName_;
 };
 
 }  // namespace relvet::zipread

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "zipread/errors.hpp"
@@ -23,9 +24,31 @@ struct EntryStream::Inflater {
   inflate_state state;  // large; left uninitialised until isal_inflate_init
   std::unique_ptr<uint8_t[]> input;
   size_t inputLen;
+  size_t inputCap = 0;
 };
 
-EntryStream::EntryStream(std::shared_ptr<const File> file, const Entry& entry, uint64_t dataStart)
+// Allocating a fresh state (about 90 KB) for every entry costs more than inflating a small
+// entry; archives of many small files would spend their time in the allocator.
+thread_local std::unique_ptr<EntryStream::Inflater> EntryStream::spareInflater_;
+
+std::unique_ptr<EntryStream::Inflater> EntryStream::takeInflater(size_t inputLen) {
+  std::unique_ptr<Inflater> inf = std::move(spareInflater_);
+  if (!inf) inf.reset(new Inflater);
+  isal_inflate_init(&inf->state);
+  if (inf->inputCap < inputLen) {
+    inf->input.reset(new uint8_t[inputLen]);
+    inf->inputCap = inputLen;
+  }
+  inf->inputLen = inputLen;
+  return inf;
+}
+
+void EntryStream::giveInflater(std::unique_ptr<Inflater> inflater) {
+  if (inflater) spareInflater_ = std::move(inflater);
+}
+
+EntryStream::EntryStream(std::shared_ptr<const File> file, const Entry& entry, uint64_t dataStart,
+                         std::unique_ptr<uint8_t[]> head, uint64_t headStart, size_t headLen)
     : file_(std::move(file)),
       method_(entry.method),
       recordedCRC_(entry.crc32),
@@ -36,19 +59,23 @@ EntryStream::EntryStream(std::shared_ptr<const File> file, const Entry& entry, u
   dataEnd_ =
       entry.compressed_size > maxEnd - dataStart ? maxEnd : dataStart + entry.compressed_size;
   readEnd_ = std::min(dataEnd_, file_->Size());
+  if (head && headStart <= dataStart && dataStart - headStart < headLen) {
+    headPos_ = static_cast<size_t>(dataStart - headStart);
+    headEnd_ = headPos_ + static_cast<size_t>(
+                              std::min<uint64_t>(headLen - headPos_, readEnd_ - dataStart));
+    head_ = std::move(head);
+    inPos_ += headEnd_ - headPos_;
+  }
   if (method_ == MethodDeflate) {
-    inflater_.reset(new Inflater);
-    isal_inflate_init(&inflater_->state);
-    // Small entries get a small buffer: archives of many tiny files open many streams.
-    inflater_->inputLen =
-        static_cast<size_t>(std::clamp<uint64_t>(readEnd_ - dataStart, 1, MaxInputLen));
-    inflater_->input.reset(new uint8_t[inflater_->inputLen]);
+    // Small entries read in small steps: archives of many tiny files open many streams.
+    inflater_ = takeInflater(
+        static_cast<size_t>(std::clamp<uint64_t>(readEnd_ - dataStart, 1, MaxInputLen)));
   }
 }
 
 EntryStream::EntryStream(EntryStream&&) noexcept = default;
 EntryStream& EntryStream::operator=(EntryStream&&) noexcept = default;
-EntryStream::~EntryStream() = default;
+EntryStream::~EntryStream() { giveInflater(std::move(inflater_)); }
 
 Result<size_t> EntryStream::failWith(Error err) {
   error_ = err;
@@ -73,6 +100,12 @@ Result<size_t> EntryStream::Read(std::span<std::byte> buf) {
 }
 
 Result<size_t> EntryStream::readStored(std::span<uint8_t> out) {
+  if (headPos_ < headEnd_) {
+    const size_t n = std::min(out.size(), headEnd_ - headPos_);
+    std::memcpy(out.data(), head_.get() + headPos_, n);
+    headPos_ += n;
+    return n;
+  }
   if (inPos_ == dataEnd_) return 0;
   if (inPos_ >= readEnd_) return errorOf(ErrUnexpectedEOF);
   const size_t want = static_cast<size_t>(std::min<uint64_t>(out.size(), readEnd_ - inPos_));
@@ -90,7 +123,11 @@ Result<size_t> EntryStream::readDeflated(std::span<uint8_t> out) {
   const uint32_t room =
       static_cast<uint32_t>(std::min<size_t>(out.size(), std::numeric_limits<uint32_t>::max()));
   while (!streamEnded_) {
-    if (st.avail_in == 0 && inPos_ < readEnd_) {
+    if (st.avail_in == 0 && headPos_ < headEnd_) {
+      st.next_in = head_.get() + headPos_;
+      st.avail_in = static_cast<uint32_t>(headEnd_ - headPos_);
+      headPos_ = headEnd_;
+    } else if (st.avail_in == 0 && inPos_ < readEnd_) {
       const size_t want =
           static_cast<size_t>(std::min<uint64_t>(inflater_->inputLen, readEnd_ - inPos_));
       auto got = file_->ReadAt(inPos_, std::span(inflater_->input.get(), want));

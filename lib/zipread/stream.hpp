@@ -30,7 +30,15 @@ class EntryStream {
   friend class Reader;
   struct Inflater;
 
-  EntryStream(std::shared_ptr<const File> file, const Entry& entry, uint64_t dataStart);
+  // head holds headLen bytes of the file from headStart on, read along with the local header;
+  // the part of them that is the entry's data is used before anything more is read.
+  EntryStream(std::shared_ptr<const File> file, const Entry& entry, uint64_t dataStart,
+              std::unique_ptr<uint8_t[]> head, uint64_t headStart, size_t headLen);
+
+  // Inflate state is large; each thread keeps the one of its last closed stream for the next.
+  static std::unique_ptr<Inflater> takeInflater(size_t inputLen);
+  static void giveInflater(std::unique_ptr<Inflater> inflater);
+  static thread_local std::unique_ptr<Inflater> spareInflater_;
 
   Result<size_t> readStored(std::span<uint8_t> out);
   Result<size_t> readDeflated(std::span<uint8_t> out);
@@ -46,6 +54,8 @@ class EntryStream {
   uint64_t dataEnd_;   // end of the compressed bytes as recorded
   uint64_t readEnd_;   // the same, clipped to the file: bytes past it are missing
   uint64_t inPos_;     // next compressed byte to fetch
+  std::unique_ptr<uint8_t[]> head_;
+  size_t headPos_ = 0, headEnd_ = 0;  // data bytes of head_ not yet used
   uint64_t produced_ = 0;
   uint32_t crc_ = 0;
   bool streamEnded_ = false;

@@ -1,0 +1,63 @@
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "checksum/display.hpp"
+#include "checksum/zip_report.hpp"
+
+namespace relvet::checksum {
+
+bool DisplayZIPResult(const ZIPValidationResult& result, int64_t, int64_t, bool verbose,
+                      bool quiet, bool, const std::string& outputFormat) {
+  const bool failed = result.InvalidEntries > 0;
+  if (outputFormat != "text") {
+    std::fflush(stdout);
+    if (auto st = OutputZIPValidationResult(result, outputFormat); !st) {
+      std::fflush(stdout);
+      writeOut(stderr, fmt::format("Error: failed to output result: {}\n", st.error().text()));
+      return true;
+    }
+    return failed;
+  }
+  if (quiet) {
+    if (failed) {
+      std::fflush(stdout);
+      writeOut(stderr, fmt::format("{}: {} invalid\n", result.ZIPFile.Path, result.InvalidEntries));
+    }
+    return failed;
+  }
+  std::string out;
+  out += fmt::format("\n{}\n", headerColor("Validating ZIP:"));
+  out += fmt::format("  {:<13} {}\n", labelColor("ZIP file:"), result.ZIPFile.Path);
+  out += fmt::format("  {:<13} {}\n", labelColor("Files in archive:"), result.TotalEntries);
+  // An archive that could not be listed says why right here.
+  if (result.TotalEntries == 0 && !result.Errors.empty()) {
+    out += fmt::format("  {:<13} {}\n", labelColor("Error:"),
+                       errorColor(result.Errors.front().text()));
+  }
+  out += "\n";
+  if (verbose) {
+    out += fmt::format("{}\n", headerColor("Validation results:"));
+    for (const auto& r : result.Results) {
+      if (r.Valid) {
+        out += fmt::format("  {} {}\n", successColor("✓"), r.Entry.Name);
+      } else {
+        std::string why = r.Error ? r.Error->text() : std::string();
+        out += fmt::format("  {} {} {}\n", errorColor("✗"), r.Entry.Name,
+                           errorColor("(" + why + ")"));
+      }
+    }
+    out += "\n";
+  }
+  out += fmt::format("{}\n", headerColor("Summary:"));
+  out += fmt::format("  {:<15} {}\n", labelColor("Valid:"), successColor(result.ValidEntries));
+  if (result.InvalidEntries > 0) {
+    out += fmt::format("  {:<15} {}\n", labelColor("Invalid:"), errorColor(result.InvalidEntries));
+  }
+  out += "\n";
+  writeOut(stdout, out);
+  std::fflush(stdout);
+  return failed;
+}
+
+}  // namespace relvet::checksum

@@ -1,0 +1,41 @@
+#pragma once
+// Finding, listing and testing ZIP archives.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "checksum/zip_types.hpp"
+#include "zipread/reader.hpp"
+
+namespace relvet::checksum {
+
+// Archives directly inside one folder, in name order.
+Result<std::vector<std::string>> FindZIPFiles(const std::string& dir);
+// Archives anywhere below root (root included), in walk order; unreadable parts skipped.
+Result<std::vector<std::string>> FindZIPFilesRecursive(const std::string& root);
+// ".zip" after Unicode simple lower-casing of the extension.
+bool hasZIPExtension(const std::string& name);
+
+// Lists the file entries of one archive; on success there is at least one.
+Result<ZIPFile> ParseZIPFile(const std::string& path);
+
+// Tests one entry on its own: opens the archive, finds the entry by name and reads it whole.
+ZIPResult validateZIPEntry(const std::string& zipPath, const std::string& entryName);
+
+// The same test through an archive already opened (or the error of opening it), so a worker
+// can open its archive once and test many entries with it.
+ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const std::string& zipPath,
+                       const std::string& entryName, std::span<std::byte> buffer);
+
+// Tests every entry of one archive with a pool of worker threads. bufferSize and recursive
+// do not change the check; outputFormat only decides where the progress display goes.
+Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, int64_t workers,
+                                        int64_t bufferSize, bool verbose, bool quiet,
+                                        bool recursive, const std::string& outputFormat);
+// The same, moving the listing into the result instead of copying it.
+Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, int64_t workers, int64_t bufferSize,
+                                        bool verbose, bool quiet, bool recursive,
+                                        const std::string& outputFormat);
+
+}  // namespace relvet::checksum

@@ -1,0 +1,40 @@
+#pragma once
+// Records of the ZIP check: listed archives, per-entry outcomes and per-archive results.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/error.hpp"
+
+namespace relvet::checksum {
+
+// One file entry of an archive.
+struct ZIPEntry {
+  std::string Name;  // exactly as recorded in the central directory
+  std::string Path;  // the archive holding it
+};
+
+struct ZIPFile {
+  std::string Path;  // as passed to the lister
+  std::vector<ZIPEntry> Entries;  // central-directory order, folders left out; never empty
+};
+
+struct ZIPResult {
+  ZIPEntry Entry;
+  bool Valid = false;
+  std::optional<relvet::Error> Error;  // set whenever Valid is false
+  // Uncompressed bytes checked (feeds the progress rate).
+  uint64_t BytesRead = 0;
+};
+
+struct ZIPValidationResult {
+  checksum::ZIPFile ZIPFile;
+  std::vector<ZIPResult> Results;  // archive order
+  int64_t TotalEntries = 0;
+  int64_t ValidEntries = 0;
+  int64_t InvalidEntries = 0;
+  std::vector<relvet::Error> Errors;  // in completion order
+};
+
+}  // namespace relvet::checksum

@@ -1,0 +1,53 @@
+#include "tagsift/lex.hpp"
+
+namespace tagsift {
+
+LexerSetup TagLexer::Initialize(const taginfo::Table& infos, const DelimPtr& delim,
+                                const ShortTagsPtr& shortTags) {
+  if (Init) Init(infos, delim, shortTags);
+  return {Lex, Once, NotFirst};
+}
+
+NamedCaptureFunc NamedCaptureLexer(const std::vector<std::string>& patterns) {
+  struct Compiled {
+    std::unique_ptr<Regex> re;
+    std::vector<std::pair<std::size_t, std::string>> named;  // group index and name
+  };
+  auto compiled = std::make_shared<std::vector<Compiled>>();
+  for (const std::string& p : patterns) {
+    Compiled c{std::make_unique<Regex>(p), {}};
+    const std::vector<std::string>& names = c.re->GroupNames();
+    for (std::size_t k = 1; k < names.size(); ++k) {
+      if (!names[k].empty()) c.named.emplace_back(k, names[k]);
+    }
+    if (!c.named.empty()) compiled->push_back(std::move(c));
+  }
+  return [compiled](std::string_view src, std::string_view work, std::size_t i,
+                    std::size_t n) -> NamedCapture {
+    const std::string_view stretch = work.substr(i, n - i);
+    for (const Compiled& c : *compiled) {
+      const Match m = c.re->Find(stretch);
+      if (!m) continue;
+      NamedCapture out;
+      for (const auto& [k, name] : c.named) {
+        if (const std::string_view v = m[k]; !v.empty()) out.pairs.emplace_back(name, v);
+      }
+      if (out.pairs.empty()) continue;
+      const std::size_t len = m.Len(0);
+      out.text = src.substr(i, len);
+      out.i = i + len;
+      out.n = n;
+      out.ok = true;
+      return out;
+    }
+    return NamedCapture{{}, {}, i, n, false};
+  };
+}
+
+std::vector<std::shared_ptr<Lexer>> DefaultLexers() {
+  // The built-in lexers join this list as they are written; the parser sorts them into
+  // once and scan lexers by their own flags.
+  return {};
+}
+
+}  // namespace tagsift

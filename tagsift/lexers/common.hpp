@@ -1,0 +1,50 @@
+#pragma once
+// Pieces shared by the built-in lexers.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tagsift/lex.hpp"
+#include "tagsift/lexers/start.hpp"
+#include "tagsift/regex.hpp"
+#include "tagsift/taginfo/taginfo.hpp"
+#include "tagsift/types.hpp"
+
+namespace tagsift::lexers {
+
+inline std::string str(std::string_view s) { return std::string(s); }
+
+// The table rows of a kind ("size" for Size, ...).
+const taginfo::Rows& RowsOf(const taginfo::Table& infos, TagType kind);
+
+// The rows' recognising expressions (own pattern, or the tag taken literally), in order.
+std::vector<std::string> Expressions(const taginfo::Rows& rows);
+
+// The leftmost match in text, or none. Most texts match none of the patterns tried on
+// them: a yes/no without groups rules them out far more cheaply than a search for groups.
+Match FindIfAny(const Regex& re, std::string_view text);
+
+// A lexer name meets a named group it was not written for: a programming error.
+[[noreturn]] void UnknownGroup(std::string_view name);
+
+// The named-capture matcher, with each pattern skipped when it cannot start at work[i].
+class Matcher {
+ public:
+  explicit Matcher(const std::vector<std::string>& patterns);
+  NamedCapture operator()(std::string_view src, std::string_view work, std::size_t i,
+                          std::size_t n) const;
+
+ private:
+  struct Step {
+    Start start;
+    std::shared_ptr<const Regex> test;  // the pattern, for a yes/no before the groups
+    NamedCaptureFunc match;
+  };
+  std::vector<Step> steps_;
+  Start any_;  // all patterns together
+};
+
+std::shared_ptr<Lexer> MakeLexer(LexInitFunc init, LexFunc lex, bool notFirst, bool once);
+
+}  // namespace tagsift::lexers

@@ -1,0 +1,130 @@
+// The date scan lexer: years and full dates in several written orders, each part checked
+// against the form its group name stands for.
+#include <array>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "tagsift/lexers/common.hpp"
+#include "tagsift/lexers/lexers.hpp"
+#include "tagsift/text.hpp"
+
+namespace tagsift {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonths = {
+    "january", "february", "march",     "april",   "may",      "june",
+    "july",    "august",   "september", "october", "november", "december"};
+
+bool digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+int number(std::string_view s) {
+  int v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+
+// 1 to 12 for a month name (full == true) or its three-letter abbreviation; 0 otherwise.
+int monthOf(std::string_view s, bool full) {
+  const std::string lower = ToLower(s);
+  for (std::size_t k = 0; k < kMonths.size(); ++k) {
+    const std::string_view name = full ? kMonths[k] : kMonths[k].substr(0, 3);
+    if (lower == name) return static_cast<int>(k) + 1;
+  }
+  return 0;
+}
+
+struct DateParts {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+
+// Reads one named value into parts; false when it does not have the form its name asks.
+bool readPart(std::string_view name, std::string_view value, DateParts& parts) {
+  std::string yy;
+  if (name == "YY") {
+    yy = "20" + std::string(value);
+    name = "2006";
+    value = yy;
+  }
+  if (name == "2006") {
+    if (value.size() != 4 || !digits(value)) return false;
+    parts.year = number(value);
+  } else if (name == "06") {
+    if (value.size() != 2 || !digits(value)) return false;
+    const int y = number(value);
+    parts.year = y >= 69 ? 1900 + y : 2000 + y;
+  } else if (name == "01" || name == "_1") {
+    if (name == "01" ? value.size() != 2 : (value.size() < 2 || value.size() > 3 || value[0] != '_')) {
+      return false;
+    }
+    const std::string_view d = name == "01" ? value : value.substr(1);
+    if (!digits(d) || number(d) < 1 || number(d) > 12) return false;
+    parts.month = number(d);
+  } else if (name == "Jan" || name == "January") {
+    parts.month = monthOf(value, name == "January");
+    if (parts.month == 0) return false;
+  } else if (name == "02") {
+    if (value.size() != 2 || !digits(value) || number(value) < 1 || number(value) > 31) {
+      return false;
+    }
+    parts.day = number(value);
+  } else if (name == "_2") {
+    std::string_view d = value;
+    if (!d.empty() && d[0] == ' ') d.remove_prefix(1);
+    if (d.empty() || d.size() > 2 || !digits(d) || number(d) < 1 || number(d) > 31) return false;
+    parts.day = number(d);
+  } else {
+    lexers::UnknownGroup(name);
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& DatePatterns() {
+  static const std::vector<std::string> patterns = {
+      R"((?i)^(?P<2006>(?:19|20)\d{2})(?:[\-\._ ](?P<01>\d{2})[\-\._ ](?P<02>\d{2}))?\b)",
+      R"((?i)^(?P<2006>(?:19|20)\d{2})?:[\-\._ ](?P<01>\d{2})\b)",
+      R"((?i)^(?P<01>\d{2})[\-\._ ](?P<02>\d{2})[\-\._ ](?P<2006>(?:19|20)\d{2})\b)",
+      R"((?i)^(?:(?P<_2>\d{1,2})(?:th|st|nd|rd)?[\-\._ ])?(?P<Jan>Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[\-\._ ](?P<2006>(?:19|20)\d{2})\b)",
+      R"((?i)^(?P<_2>\d{1,2})[\-\._ ](?P<January>January|February|March|April|May|June|July|August|September|October|November|December)[\-\._ ](?P<2006>(?:19|20)\d{2})\b)",
+      R"((?i)^(?P<Jan>Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[\-\._ ](?P<_2>\d{1,2})[\-\._ ](?P<2006>(?:19|20)\d{2})\b)",
+      R"((?i)^(?P<YY>[12]\d)[\-\._ ](?P<01>\d\d?)[\-\._ ](?P<02>\d\d?)\b)",
+  };
+  return patterns;
+}
+
+std::shared_ptr<Lexer> NewDateLexer(const std::vector<std::string>& patterns) {
+  auto match = std::make_shared<const lexers::Matcher>(patterns);
+  LexFunc lex = [match](std::string_view src, std::string_view work, std::vector<Tag>& fr,
+                        std::vector<Tag>&, std::size_t i, std::size_t n) {
+    // The first pattern that matches decides, even when its parts turn out invalid.
+    const NamedCapture c = (*match)(src, work, i, n);
+    if (!c.ok) return LexResult{i, n, false};
+    DateParts parts;
+    bool year = false, month = false, day = false;
+    for (const auto& [name, value] : c.pairs) {
+      if (!readPart(name, value, parts)) return LexResult{i, n, false};
+      year = year || name == "2006" || name == "06" || name == "YY";
+      month = month || name == "01" || name == "_1" || name == "Jan" || name == "January";
+      day = day || name == "02" || name == "_2";
+    }
+    fr.push_back(NewTag(TagType::Date, nullptr,
+                        {lexers::str(c.text), year ? fmt::format("{}", parts.year) : "",
+                         month ? fmt::format("{:02}", parts.month) : "",
+                         day ? fmt::format("{:02}", parts.day) : ""}));
+    return LexResult{c.i, n, true};
+  };
+  return lexers::MakeLexer(nullptr, std::move(lex), false, false);
+}
+
+}  // namespace tagsift

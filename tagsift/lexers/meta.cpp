@@ -1,0 +1,160 @@
+// The metadata once-lexer: bracketed items at either end of a name ("[REQ]", a site name,
+// a checksum, a password), with the delimiters between them.
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "tagsift/fatal.hpp"
+#include "tagsift/lexers/common.hpp"
+#include "tagsift/lexers/lexers.hpp"
+#include "tagsift/normalize.hpp"
+#include "tagsift/regex.hpp"
+#include "tagsift/text.hpp"
+
+namespace tagsift {
+
+using lexers::str;
+
+namespace {
+
+struct MetaRow {
+  std::string key;  // "" for a row that takes its key from the name
+  std::string open;
+  std::string close;
+  std::unique_ptr<Regex> front;  // anchored at the start of the stretch
+  std::unique_ptr<Regex> back;   // anchored at its end
+  bool twoGroups = false;
+};
+
+struct MetaHit {
+  std::size_t len = 0;
+  std::string whole;
+  std::string key;
+  std::string value;
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+struct MetaState {
+  std::vector<MetaRow> rows;
+  // Which single bytes the parser's delimiter-run pattern matches.
+  std::array<bool, 256> delims{};
+  ShortTagsPtr shortTags;
+
+  bool delimByte(std::string_view src, std::size_t p) const {
+    return delims[static_cast<unsigned char>(src[p])];
+  }
+
+  // The first row accepted at the front (or back) of the stretch; every key a row matched
+  // with is remembered in seen, accepted or not.
+  std::optional<MetaHit> tryRows(std::string_view stretch, bool atFront,
+                                 std::vector<std::string>& seen) const {
+    for (const MetaRow& row : rows) {
+      // The body starts with blanks or the open text and ends with blanks or the close text.
+      const char edge = atFront ? stretch.front() : stretch.back();
+      const std::string& bracket = atFront ? row.open : row.close;
+      if (!bracket.empty() && !isBlank(edge) &&
+          edge != (atFront ? bracket.front() : bracket.back())) {
+        continue;
+      }
+      const Match m = lexers::FindIfAny(*(atFront ? row.front : row.back), stretch);
+      if (!m) continue;
+      MetaHit hit{m.Len(), str(m[0]), row.twoGroups ? str(m[1]) : row.key,
+                  str(m[row.twoGroups ? 2 : 1])};
+      const bool shortTag = row.open.size() == 1 && shortTags &&
+                            shortTags->Contains(ToUpper(hit.value));
+      const bool wasSeen = std::find(seen.begin(), seen.end(), hit.key) != seen.end();
+      const bool blank = hit.value.find_first_of("\t\r\n\f +") != std::string::npos;
+      if (!wasSeen) seen.push_back(hit.key);
+      if (!wasSeen && !shortTag && !blank) return hit;
+    }
+    return std::nullopt;
+  }
+};
+
+Tag metaTag(MetaHit hit) {
+  return NewTag(TagType::Meta, nullptr,
+                {std::move(hit.whole), std::move(hit.key), std::move(hit.value)});
+}
+
+Tag delimTag(const std::string& run) { return NewTag(TagType::Delim, nullptr, {run, run}); }
+
+}  // namespace
+
+const std::vector<std::string>& MetaRows() {
+  static const std::vector<std::string> rows = {
+      "",     "[[",  "]]",  R"(([a-zA-Z][a-zA-Z0-9_]{0,15}):\s*([^ \t\]]{1,32}))",
+      "req",  "[",   "]",   "(REQ(?:UEST)?)",
+      "req",  "(",   ")",   "(REQ(?:UEST)?)",
+      "req",  "{",   "}",   "(REQ(?:UEST)?)",
+      "sum",  "[",   "]",   "([0-9A-F]{8})",
+      "site", "[",   "]",   R"(([^ \t\]]{1,32}))",
+      "site", "-={", "}=-", R"(([^ \t\}]{1,32}))",
+      "pass", "{{",  "}}",  R"(([^ \t\}]{1,32}))",
+  };
+  return rows;
+}
+
+std::shared_ptr<Lexer> NewMetaLexer(const std::vector<std::string>& rows) {
+  if (rows.size() % 4 != 0) Fatal("must be divisible by 4");
+  auto st = std::make_shared<MetaState>();
+  for (std::size_t k = 0; k < rows.size(); k += 4) {
+    MetaRow row{rows[k], rows[k + 1], rows[k + 2], nullptr, nullptr, false};
+    const std::string body = "\\s*\\Q" + row.open + "\\E\\s*" + rows[k + 3] + "\\s*\\Q" +
+                             row.close + "\\E\\s*";
+    row.front = std::make_unique<Regex>("^" + body);
+    row.back = std::make_unique<Regex>(body + "$");
+    const int groups = row.front->NumGroups();
+    if (groups != 1 && groups != 2) Fatal("must have exactly 1 or 2 capture groups");
+    row.twoGroups = groups == 2;
+    st->rows.push_back(std::move(row));
+  }
+  LexInitFunc init = [st](const taginfo::Table&, const DelimPtr& delim,
+                          const ShortTagsPtr& shortTags) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string one(1, static_cast<char>(b));
+      st->delims[static_cast<std::size_t>(b)] =
+          delim ? delim->Test(one) : isAnyDelim(static_cast<unsigned char>(b));
+    }
+    st->shortTags = shortTags;
+  };
+  LexFunc lex = [st](std::string_view src, std::string_view, std::vector<Tag>& fr,
+                     std::vector<Tag>& bk, std::size_t i, std::size_t n) {
+    std::vector<std::string> seen;  // shared by both passes
+    std::string pending;
+    while (i < n) {
+      if (std::optional<MetaHit> hit = st->tryRows(src.substr(i, n - i), true, seen)) {
+        if (!pending.empty()) fr.push_back(delimTag(pending));
+        i += hit->len;
+        fr.push_back(metaTag(std::move(*hit)));
+        pending.clear();
+      } else if (st->delimByte(src, i)) {
+        pending += src[i++];
+      } else {
+        break;
+      }
+    }
+    // Delimiters that no metadata follows stay for the scan.
+    i -= pending.size();
+    pending.clear();
+    while (i < n) {
+      if (std::optional<MetaHit> hit = st->tryRows(src.substr(i, n - i), false, seen)) {
+        if (!pending.empty()) bk.push_back(delimTag(pending));
+        n -= hit->len;
+        bk.push_back(metaTag(std::move(*hit)));
+        pending.clear();
+      } else if (st->delimByte(src, n - 1)) {
+        pending.insert(pending.begin(), src[--n]);
+      } else {
+        break;
+      }
+    }
+    // Trailing delimiters come off the end whether metadata follows them or not.
+    if (!pending.empty()) bk.push_back(delimTag(pending));
+    return LexResult{i, n, true};
+  };
+  return lexers::MakeLexer(std::move(init), std::move(lex), false, true);
+}
+
+}  // namespace tagsift

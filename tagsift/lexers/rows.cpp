@@ -1,0 +1,98 @@
+#include "tagsift/lexers/rows.hpp"
+
+#include "tagsift/lexers/common.hpp"
+#include "tagsift/reutil/reutil.hpp"
+
+namespace tagsift::lexers {
+namespace {
+
+// A flag group without a colon ("(?i)") inside a row would reach into the rows after it
+// in the whole pattern, so such rows are not matched one by one.
+bool hasOpenFlags(std::string_view p) {
+  static const Regex flags(R"(\(\?[a-zA-Z\-]*\))");
+  return flags.Test(p);
+}
+
+}  // namespace
+
+RowAlternation::RowAlternation(std::string head, const std::vector<std::string>& rows,
+                               std::string tail) {
+  pattern_ = head + "(" + reutil::Join(false, rows) + ")" + tail;
+  const int headGroups = CaptureGroups(head);
+  const int tailGroups = CaptureGroups(tail);
+  bool byRow = headGroups == 0 && tailGroups >= 0 && rows.size() < 0xFFFF;
+  for (const std::string& r : rows) {
+    auto row = std::make_unique<Row>();
+    row->pattern = head + "(" + r + ")" + tail;
+    const int groups = CaptureGroups("(" + r + ")");
+    if (groups < 1 || hasOpenFlags(r)) byRow = false;
+    row->groups = groups > 0 ? static_cast<std::size_t>(groups - 1) : 0;
+    row->offset = rowGroups_;
+    rowGroups_ += row->groups;
+    row->start = Start::Of(row->pattern);
+    rows_.push_back(std::move(row));
+  }
+  if (!byRow) {
+    whole_ = std::make_unique<Regex>(pattern_);
+    return;
+  }
+  tailGroups_ = static_cast<std::size_t>(tailGroups);
+  std::vector<const Start*> starts;
+  for (const auto& row : rows_) starts.push_back(&row->start);
+  any_ = Start::Union(starts);
+  for (std::size_t k = 0; k < rows_.size(); ++k) {
+    const Start& s = rows_[k]->start;
+    for (std::size_t b = 0; b < 128; ++b) {
+      if (s.First().test(b)) byFirst_[b].push_back(static_cast<std::uint16_t>(k));
+    }
+    for (std::size_t b = 128; b < 256; ++b) {
+      if (s.First().test(b)) {
+        byFirst_[128].push_back(static_cast<std::uint16_t>(k));
+        break;
+      }
+    }
+  }
+}
+
+const Regex& RowAlternation::regexOf(const Row& row) const {
+  std::call_once(row.once, [&row] { row.re = std::make_unique<Regex>(row.pattern); });
+  return *row.re;
+}
+
+bool RowAlternation::Possible(std::string_view text, std::size_t i) const {
+  if (i >= text.size()) return false;
+  if (whole_) return true;
+  if (!any_.Possible(text, i)) return false;
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  for (std::uint16_t k : byFirst_[b0 < 128 ? b0 : 128]) {
+    if (rows_[k]->start.Possible(text, i)) return true;
+  }
+  return false;
+}
+
+std::optional<std::vector<std::string_view>> RowAlternation::Find(std::string_view text) const {
+  if (whole_) {
+    const Match m = FindIfAny(*whole_, text);
+    if (!m) return std::nullopt;
+    std::vector<std::string_view> out(m.Count());
+    for (std::size_t k = 0; k < m.Count(); ++k) out[k] = m[k];
+    return out;
+  }
+  if (!any_.Possible(text, 0)) return std::nullopt;
+  const auto b0 = static_cast<unsigned char>(text[0]);
+  for (std::uint16_t k : byFirst_[b0 < 128 ? b0 : 128]) {
+    const Row& row = *rows_[k];
+    if (!row.start.Possible(text, 0)) continue;
+    const Match m = FindIfAny(regexOf(row), text);
+    if (!m) continue;
+    std::vector<std::string_view> out(2 + rowGroups_ + tailGroups_);
+    out[0] = m[0];
+    out[1] = m[1];
+    for (std::size_t g = 0; g < row.groups; ++g) out[2 + row.offset + g] = m[2 + g];
+    for (std::size_t g = 0; g < tailGroups_; ++g) out[2 + rowGroups_ + g] = m[2 + row.groups + g];
+    return out;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tagsift::lexers

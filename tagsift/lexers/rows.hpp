@@ -1,0 +1,61 @@
+#pragma once
+// An alternation of table rows, head + "(" + row1|row2|... + ")" + tail, anchored at the
+// start of the text. Rather than one large pattern it is matched row by row: only the rows
+// that can begin with the text's first two bytes are tried, in table order, each with a
+// small pattern of its own, and the first that matches is the row the whole alternation
+// takes (leftmost-first). Failing candidates cost a quick yes/no, and the groups are
+// extracted from one small pattern instead of the whole table.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tagsift/lexers/start.hpp"
+#include "tagsift/regex.hpp"
+
+namespace tagsift::lexers {
+
+class RowAlternation {
+ public:
+  // head: flags and anchor ("(?i)^"); tail: what follows the alternation ("\\b").
+  RowAlternation(std::string head, const std::vector<std::string>& rows, std::string tail);
+  RowAlternation(const RowAlternation&) = delete;
+  RowAlternation& operator=(const RowAlternation&) = delete;
+
+  // The whole pattern's groups for its match at the start of text, numbered as in the
+  // whole pattern: 0 the match, 1 the row's text, then the rows' own groups across all
+  // rows, then the tail's groups; "" for a group that took no part. None without a match.
+  std::optional<std::vector<std::string_view>> Find(std::string_view text) const;
+
+  const std::string& Pattern() const { return pattern_; }
+  // Whether some row can begin at text[i].
+  bool Possible(std::string_view text, std::size_t i) const;
+
+ private:
+  struct Row {
+    std::string pattern;
+    Start start;
+    std::size_t groups = 0;  // the row's own groups
+    std::size_t offset = 0;  // where they are numbered in the whole pattern, after group 1
+    mutable std::once_flag once;
+    mutable std::unique_ptr<Regex> re;  // compiled on first use
+  };
+
+  const Regex& regexOf(const Row& row) const;
+
+  std::string pattern_;
+  std::vector<std::unique_ptr<Row>> rows_;
+  std::size_t rowGroups_ = 0;
+  std::size_t tailGroups_ = 0;
+  // Row indexes in table order by the first byte; slot 128 holds every non-ASCII byte.
+  std::array<std::vector<std::uint16_t>, 129> byFirst_;
+  Start any_;  // all rows together: most words are ruled out at once
+  // The whole pattern, for rows that cannot be matched one by one.
+  std::unique_ptr<Regex> whole_;
+};
+
+}  // namespace tagsift::lexers

@@ -1,0 +1,137 @@
+// The series scan lexer (season and episode markers such as "S01E02", "1x02", "Season 2",
+// possibly split into series, version, source, disc and date tags) and the episode lexer
+// (a bare number after a spaced hyphen, "Show - 05").
+#include <memory>
+
+#include "tagsift/lexers/common.hpp"
+#include "tagsift/lexers/lexers.hpp"
+#include "tagsift/regex.hpp"
+#include "tagsift/text.hpp"
+
+namespace tagsift {
+
+using lexers::str;
+
+namespace {
+
+std::string_view trim(std::string_view s, std::string_view chars) {
+  const std::size_t b = s.find_first_not_of(chars);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(chars) - b + 1);
+}
+
+struct SeriesState {
+  explicit SeriesState(const std::vector<std::string>& patterns) : match(patterns) {}
+
+  lexers::Matcher match;
+  Regex seasonItem{R"((?i)s(\d?\d))"};
+  Regex episodeItem{R"((?i)[\-\._ ]?e(\d{1,5}))"};
+  Regex discPrefix{"(?i)^disc|disk|dvd|d"};
+  taginfo::FinderPtr source;
+};
+
+}  // namespace
+
+const std::vector<std::string>& SeriesPatterns() {
+  static const std::vector<std::string> patterns = {
+      R"((?i)^s(?P<s>[0-8]?\d)[\-\._ ]?(?:e(?P<e>\d{1,5}))?\b)",
+      R"((?i)^s(?P<s>[0-8]?\d)(?P<m>(?:[\-\._ ]?e\d{1,5}){1,5})\b)",
+      R"((?i)^(?P<S>(?:s[0-8]?\d){2,4})\b)",
+      R"((?i)^(?P<s>[0-8]?\d)x(?P<e>\d{1,3})\b)",
+      R"((?i)^(?:series|season|s)[\-\._ ]?(?P<s>[0-8]?\d)(?:[\-\._ ]?(?:episode|ep)(?P<e>\d{1,5}))?\b)",
+      R"((?i)^vol(?:ume)?[\-\._ ]?(?P<s>\d{1,3})(?:[\-\._ ]?(?:number|no)[\-\._ ]?(?P<e>\d{1,5}))\b)",
+      R"((?i)^e(?:p(?:isode)?[\-\._ ]{1,3})?(?P<e>\d{1,5})(?:[\-\._ ]{1,3}\d{1,3})?\b)",
+      R"((?i)^(?P<e>\d{1,5})(?P<v>v[\-\._ ]?\d+(?:\.\d){0,2})\b)",
+      R"((?i)^(?:series|season|s)[\-\._ ]?(?P<s>[0-8]?\d)[\-\._ ]?(?P<d>(?:disc|disk|dvd|d)[\-\._ ]?(?:\d{1,3}))\b)",
+      R"((?i)^s(?P<s>19\d\d)e(?P<e>\d{2,4})\b)",
+  };
+  return patterns;
+}
+
+std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) {
+  auto st = std::make_shared<SeriesState>(patterns);
+  LexInitFunc init = [st](const taginfo::Table& infos, const DelimPtr&, const ShortTagsPtr&) {
+    st->source = taginfo::Find(lexers::RowsOf(infos, TagType::Source));
+  };
+  LexFunc lex = [st](std::string_view src, std::string_view work, std::vector<Tag>& fr,
+                     std::vector<Tag>&, std::size_t i, std::size_t n) {
+    const NamedCapture c = st->match(src, work, i, n);
+    if (!c.ok) return LexResult{i, n, false};
+    std::string_view s, e, seasons, episodes, v, d;
+    for (const auto& [name, value] : c.pairs) {
+      if (name.size() != 1) lexers::UnknownGroup(name);
+      switch (name[0]) {
+        case 's': s = value; break;
+        case 'e': e = value; break;
+        case 'S': seasons = value; break;
+        case 'm': episodes = value; break;
+        case 'v': v = value; break;
+        case 'd': d = value; break;
+        default: lexers::UnknownGroup(name);
+      }
+    }
+    if (!s.empty() || !e.empty()) {
+      // Version and disc come off the end of the covered text. They are read from the work
+      // text, so that is where they are compared ("05v_2" holds "v 2").
+      std::string_view covered = work.substr(i, c.text.size());
+      if (!v.empty() && HasSuffix(covered, v)) covered.remove_suffix(v.size());
+      if (!d.empty() && HasSuffix(covered, d)) covered.remove_suffix(d.size());
+      std::vector<std::string> vals = {str(c.text.substr(0, covered.size())), str(s)};
+      if (!episodes.empty()) {
+        for (const Match& m : st->episodeItem.FindAll(episodes)) vals.push_back(str(m[1]));
+      } else {
+        vals.push_back(str(e));
+      }
+      fr.push_back(NewTag(TagType::Series, nullptr, std::move(vals)));
+    }
+    if (!v.empty()) fr.push_back(NewTag(TagType::Version, nullptr, {str(v), str(v)}));
+    if (!d.empty()) {
+      const Match p = st->discPrefix.Find(d);
+      const std::size_t plen = p ? p.Len() : 0;
+      const std::string prefix = ToUpper(d.substr(0, plen));
+      const std::string_view rest = d.substr(plen);
+      // The number without the delimiter the pattern allows before it ("D-02" is disc 2).
+      const std::string number = str(trim(rest, " \t\n\f\r-._"));
+      if (prefix == "DVD") {
+        fr.push_back(NewTag(TagType::Source, st->source, {"DVD", "DVD"}));
+        fr.push_back(NewTag(TagType::Disc, nullptr, {str(rest), "DVD", number}));
+      } else {
+        fr.push_back(NewTag(TagType::Disc, nullptr, {str(d), prefix, number}));
+      }
+    }
+    for (const Match& m : st->seasonItem.FindAll(seasons)) {
+      fr.push_back(NewTag(TagType::Series, nullptr, {str(m[0]), str(m[1]), ""}));
+    }
+    // "S1998E01": the season is a year.
+    if (s.size() == 4 && HasPrefix(s, "19")) {
+      fr.push_back(NewTag(TagType::Date, nullptr, {"", str(s), "", ""}));
+    }
+    return LexResult{c.i, n, true};
+  };
+  return lexers::MakeLexer(std::move(init), std::move(lex), false, false);
+}
+
+std::shared_ptr<Lexer> NewEpisodeLexer() {
+  struct State {
+    Regex number{R"(^(\d{1,4})(\b|[\._ ]?[\-\[\]\(\)\{\}]))"};
+    Regex lookBack{R"(-[\-\._ ]{1,3}$)"};
+  };
+  auto st = std::make_shared<State>();
+  LexFunc lex = [st](std::string_view src, std::string_view, std::vector<Tag>& fr,
+                     std::vector<Tag>&, std::size_t i, std::size_t n) {
+    if (i >= n || src[i] < '0' || src[i] > '9') return LexResult{i, n, false};
+    // Only after a spaced hyphen: "Show - 05", not "Show-05".
+    if (!st->lookBack.Test(src.substr(0, i))) return LexResult{i, n, false};
+    const Match m = lexers::FindIfAny(st->number, src.substr(i, n - i));
+    if (!m) return LexResult{i, n, false};
+    const std::size_t p = i + m.Len(1);
+    if (p < src.size() && src[p] == ',') return LexResult{i, n, false};  // "05, 06"
+    const std::string num = str(m[1]);
+    fr.push_back(NewTag(TagType::Series, nullptr, {num, "", num}));
+    if (m.Len(2) > 0) fr.push_back(NewTag(TagType::Delim, nullptr, {str(m[2]), str(m[2])}));
+    return LexResult{i + m.Len(), n, true};
+  };
+  return lexers::MakeLexer(nullptr, std::move(lex), false, false);
+}
+
+}  // namespace tagsift

@@ -1,0 +1,393 @@
+#include "tagsift/regex.hpp"
+
+#include <re2/re2.h>
+#include <re2/set.h>
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "tagsift/fatal.hpp"
+#include "tagsift/text.hpp"
+#include "tagsift/utf8.hpp"
+
+namespace tagsift {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// A text with every invalid byte replaced by U+FFFD (three bytes), and the way back.
+struct Repair {
+  std::vector<std::size_t> bad;
+  std::string conv;
+
+  void build(std::string_view text) {
+    bad = utf8::InvalidBytes(text);
+    if (bad.empty()) return;
+    conv.reserve(text.size() + 2 * bad.size());
+    std::size_t from = 0;
+    for (std::size_t b : bad) {
+      conv.append(text.substr(from, b - from));
+      conv.append(kReplacement);
+      from = b + 1;
+    }
+    conv.append(text.substr(from));
+  }
+
+  std::size_t toConv(std::size_t p) const {
+    const auto before = std::lower_bound(bad.begin(), bad.end(), p) - bad.begin();
+    return p + 2 * static_cast<std::size_t>(before);
+  }
+
+  std::size_t toOrig(std::size_t q) const {
+    // m = replacements that end at or before q; the j-th one starts at bad[j] + 2j.
+    std::size_t lo = 0, hi = bad.size();
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      if (bad[mid] + 2 * mid + 3 <= q) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    if (lo < bad.size() && bad[lo] + 2 * lo < q) return bad[lo];  // inside a replacement
+    return q - 2 * lo;
+  }
+};
+
+bool isCont(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+
+}  // namespace
+
+struct SubjectScope::State {
+  struct Buffer {
+    std::string_view text;
+    Repair repair;
+  };
+  Buffer buffers[2];
+  const State* prev = nullptr;
+};
+
+namespace {
+
+thread_local const SubjectScope::State* tlsTop = nullptr;
+
+using Buffer = SubjectScope::State::Buffer;
+
+bool contains(std::string_view outer, std::string_view inner) {
+  std::less_equal<const char*> le;
+  return le(outer.data(), inner.data()) &&
+         le(inner.data() + inner.size(), outer.data() + outer.size());
+}
+
+// Whether p starts a character of the buffer (or is its end).
+bool boundary(const Buffer& b, std::size_t p) {
+  if (p == 0 || p >= b.text.size()) return true;
+  if (!isCont(static_cast<unsigned char>(b.text[p]))) return true;
+  return std::binary_search(b.repair.bad.begin(), b.repair.bad.end(), p);
+}
+
+// The registered buffer that holds the text, if any.
+const Buffer* registered(std::string_view text) {
+  for (const SubjectScope::State* s = tlsTop; s != nullptr; s = s->prev) {
+    for (const Buffer& b : s->buffers) {
+      if (b.text.data() != nullptr && contains(b.text, text)) return &b;
+    }
+  }
+  return nullptr;
+}
+
+// The text that RE2 searches for a given text, and the way back to its offsets.
+class Subject {
+ public:
+  explicit Subject(std::string_view text) : orig_(text.data() ? text : std::string_view("", 0)) {
+    view_ = orig_;
+    const Buffer* b = registered(orig_);
+    if (b != nullptr && useBuffer(*b)) return;
+    if (utf8::Valid(orig_)) return;
+    own_.build(orig_);
+    repair_ = &own_;
+    view_ = own_.conv;
+  }
+  Subject(const Subject&) = delete;
+  Subject& operator=(const Subject&) = delete;
+
+  std::string_view orig() const { return orig_; }
+  std::string_view view() const { return view_; }
+  std::size_t back(std::size_t q) const {
+    if (repair_ == nullptr) return q;
+    return repair_->toOrig(convBase_ + q) - origBase_;
+  }
+  std::size_t back(const char* p) const { return back(static_cast<std::size_t>(p - view_.data())); }
+
+ private:
+  bool useBuffer(const Buffer& b) {
+    const std::size_t a = static_cast<std::size_t>(orig_.data() - b.text.data());
+    const std::size_t e = a + orig_.size();
+    if (!boundary(b, a) || !boundary(b, e)) return false;
+    const auto& bad = b.repair.bad;
+    if (std::lower_bound(bad.begin(), bad.end(), a) == std::lower_bound(bad.begin(), bad.end(), e)) {
+      return true;  // no bad byte in the stretch
+    }
+    const std::size_t ca = b.repair.toConv(a);
+    view_ = std::string_view(b.repair.conv).substr(ca, b.repair.toConv(e) - ca);
+    repair_ = &b.repair;
+    origBase_ = a;
+    convBase_ = ca;
+    return true;
+  }
+
+  std::string_view orig_;
+  std::string_view view_;
+  const Repair* repair_ = nullptr;
+  std::size_t origBase_ = 0;
+  std::size_t convBase_ = 0;
+  Repair own_;
+};
+
+std::vector<Span> spansOf(const Subject& s, const std::vector<re2::StringPiece>& sub) {
+  std::vector<Span> spans(sub.size());
+  for (std::size_t k = 0; k < sub.size(); ++k) {
+    if (sub[k].data() == nullptr) continue;
+    spans[k].begin = s.back(sub[k].data());
+    spans[k].end = s.back(sub[k].data() + sub[k].size());
+  }
+  return spans;
+}
+
+int runeWidth(std::string_view s, std::size_t pos) {
+  if (pos >= s.size()) return 0;
+  return utf8::Decode(s, pos).width;
+}
+
+bool nameRune(char32_t r) {
+  if (r < 0x80) {
+    return (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z') || (r >= '0' && r <= '9') || r == '_';
+  }
+  const auto c = utf8proc_category(static_cast<utf8proc_int32_t>(r));
+  return c == UTF8PROC_CATEGORY_LU || c == UTF8PROC_CATEGORY_LL || c == UTF8PROC_CATEGORY_LT ||
+         c == UTF8PROC_CATEGORY_LM || c == UTF8PROC_CATEGORY_LO || c == UTF8PROC_CATEGORY_ND;
+}
+
+}  // namespace
+
+std::string_view Match::operator[](std::size_t k) const {
+  const Span& s = spans_.at(k);
+  if (!s.matched()) return {};
+  return text_.substr(s.begin, s.end - s.begin);
+}
+
+Regex::Regex(std::unique_ptr<re2::RE2> re, std::string pattern)
+    : re_(std::move(re)), pattern_(std::move(pattern)) {
+  names_.assign(static_cast<std::size_t>(re_->NumberOfCapturingGroups()) + 1, "");
+  for (const auto& [index, name] : re_->CapturingGroupNames()) names_[index] = name;
+}
+
+Regex::Regex(std::string_view pattern) {
+  std::string error;
+  std::unique_ptr<Regex> re = Compile(pattern, &error);
+  if (!re) Fatal(fmt::format("invalid pattern {}: {}", Quote(pattern), error));
+  re_ = std::move(re->re_);
+  pattern_ = std::move(re->pattern_);
+  names_ = std::move(re->names_);
+}
+
+Regex::~Regex() = default;
+
+std::unique_ptr<Regex> Regex::Compile(std::string_view pattern, std::string* error) {
+  re2::RE2::Options opts;
+  opts.set_log_errors(false);
+  auto re = std::make_unique<re2::RE2>(re2::StringPiece(pattern.data(), pattern.size()), opts);
+  if (!re->ok()) {
+    if (error != nullptr) *error = re->error();
+    return nullptr;
+  }
+  return std::unique_ptr<Regex>(new Regex(std::move(re), std::string(pattern)));
+}
+
+bool Regex::Test(std::string_view text) const {
+  Subject s(text);
+  const re2::StringPiece v(s.view().data(), s.view().size());
+  return re_->Match(v, 0, v.size(), re2::RE2::UNANCHORED, nullptr, 0);
+}
+
+Match Regex::Find(std::string_view text) const {
+  Subject s(text);
+  const re2::StringPiece v(s.view().data(), s.view().size());
+  std::vector<re2::StringPiece> sub(names_.size());
+  if (!re_->Match(v, 0, v.size(), re2::RE2::UNANCHORED, sub.data(), static_cast<int>(sub.size()))) {
+    return {};
+  }
+  return Match(s.orig(), spansOf(s, sub));
+}
+
+std::vector<Match> Regex::FindAll(std::string_view text, int limit) const {
+  std::vector<Match> out;
+  Subject s(text);
+  const re2::StringPiece v(s.view().data(), s.view().size());
+  std::vector<re2::StringPiece> sub(names_.size());
+  std::size_t pos = 0;
+  std::size_t prevEnd = kNoPos;
+  while (pos <= v.size() && (limit < 0 || static_cast<int>(out.size()) < limit)) {
+    if (!re_->Match(v, pos, v.size(), re2::RE2::UNANCHORED, sub.data(),
+                    static_cast<int>(sub.size()))) {
+      break;
+    }
+    const std::size_t begin = static_cast<std::size_t>(sub[0].data() - v.data());
+    const std::size_t end = begin + sub[0].size();
+    bool accept = true;
+    if (end == pos) {
+      // An empty match right after the previous match does not count.
+      if (begin == prevEnd) accept = false;
+      const int w = runeWidth(s.view(), pos);
+      pos = w > 0 ? pos + w : v.size() + 1;
+    } else {
+      pos = end;
+    }
+    prevEnd = end;
+    if (accept) out.emplace_back(s.orig(), spansOf(s, sub));
+  }
+  return out;
+}
+
+std::string Regex::replace(std::string_view text,
+                           const std::function<std::string(const Match&)>& repl) const {
+  Subject s(text);
+  const re2::StringPiece v(s.view().data(), s.view().size());
+  std::vector<re2::StringPiece> sub(names_.size());
+  std::string out;
+  std::size_t lastEnd = 0;  // offsets in the searched view
+  std::size_t search = 0;
+  while (search <= v.size()) {
+    if (!re_->Match(v, search, v.size(), re2::RE2::UNANCHORED, sub.data(),
+                    static_cast<int>(sub.size()))) {
+      break;
+    }
+    const std::size_t begin = static_cast<std::size_t>(sub[0].data() - v.data());
+    const std::size_t end = begin + sub[0].size();
+    out.append(s.orig().substr(s.back(lastEnd), s.back(begin) - s.back(lastEnd)));
+    // No replacement for an empty match right after a match.
+    if (end > lastEnd || begin == 0) out.append(repl(Match(s.orig(), spansOf(s, sub))));
+    lastEnd = end;
+    // Always advance by at least one character.
+    const std::size_t w = static_cast<std::size_t>(runeWidth(s.view(), search));
+    if (search + w > end) {
+      search += w;
+    } else if (search + 1 > end) {
+      ++search;
+    } else {
+      search = end;
+    }
+  }
+  out.append(s.orig().substr(s.back(lastEnd)));
+  return out;
+}
+
+std::string Regex::ReplaceAllFunc(std::string_view text,
+                                  const std::function<std::string(std::string_view)>& repl) const {
+  return replace(text, [&](const Match& m) { return repl(m[0]); });
+}
+
+std::string Regex::ReplaceAll(std::string_view text, std::string_view templ) const {
+  return replace(text, [&](const Match& m) { return Expand(templ, m); });
+}
+
+std::string Regex::Expand(std::string_view templ, const Match& m) const {
+  std::string out;
+  while (!templ.empty()) {
+    const std::size_t dollar = templ.find('$');
+    if (dollar == std::string_view::npos) break;
+    out.append(templ.substr(0, dollar));
+    templ.remove_prefix(dollar + 1);
+    if (!templ.empty() && templ[0] == '$') {
+      out += '$';
+      templ.remove_prefix(1);
+      continue;
+    }
+    // A name: letters, digits and "_", optionally in braces.
+    std::string_view rest = templ;
+    const bool brace = !rest.empty() && rest[0] == '{';
+    if (brace) rest.remove_prefix(1);
+    std::size_t i = 0;
+    while (i < rest.size()) {
+      utf8::Decoded d = utf8::Decode(rest, i);
+      if (!nameRune(d.rune) || (d.rune == utf8::kRuneError && d.width == 1)) break;
+      i += static_cast<std::size_t>(d.width);
+    }
+    if (i == 0 || (brace && (i >= rest.size() || rest[i] != '}'))) {
+      out += '$';  // not a reference: the "$" stays as it is
+      continue;
+    }
+    const std::string_view name = rest.substr(0, i);
+    templ = rest.substr(brace ? i + 1 : i);
+    long num = 0;
+    for (char c : name) {
+      if (c < '0' || c > '9' || num >= 100000000) {
+        num = -1;
+        break;
+      }
+      num = num * 10 + (c - '0');
+    }
+    if (name.size() > 1 && name[0] == '0') num = -1;
+    if (num >= 0) {
+      if (static_cast<std::size_t>(num) < m.Count()) out.append(m[static_cast<std::size_t>(num)]);
+      continue;
+    }
+    for (std::size_t k = 1; k < names_.size() && k < m.Count(); ++k) {
+      if (names_[k] == name) {
+        out.append(m[k]);
+        break;
+      }
+    }
+  }
+  out.append(templ);
+  return out;
+}
+
+struct RegexSet::Impl {
+  re2::RE2::Set set{opts(), re2::RE2::UNANCHORED};
+
+  static re2::RE2::Options opts() {
+    re2::RE2::Options o;
+    o.set_log_errors(false);
+    return o;
+  }
+};
+
+RegexSet::RegexSet(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+RegexSet::~RegexSet() = default;
+
+std::unique_ptr<RegexSet> RegexSet::Compile(const std::vector<std::string>& patterns) {
+  auto impl = std::make_unique<Impl>();
+  for (const std::string& p : patterns) {
+    if (impl->set.Add(re2::StringPiece(p.data(), p.size()), nullptr) < 0) return nullptr;
+  }
+  if (!impl->set.Compile()) return nullptr;
+  return std::unique_ptr<RegexSet>(new RegexSet(std::move(impl)));
+}
+
+bool RegexSet::Matches(std::string_view text, std::vector<int>* out) const {
+  Subject s(text);
+  re2::RE2::Set::ErrorInfo info{};
+  out->clear();
+  if (!impl_->set.Match(re2::StringPiece(s.view().data(), s.view().size()), out, &info)) {
+    return info.kind == re2::RE2::Set::kNoError;  // no pattern matched
+  }
+  std::sort(out->begin(), out->end());
+  return true;
+}
+
+SubjectScope::SubjectScope(std::string_view first, std::string_view second)
+    : state_(std::make_unique<State>()) {
+  state_->buffers[0].text = first;
+  state_->buffers[0].repair.build(first);
+  state_->buffers[1].text = second;
+  state_->buffers[1].repair.build(second);
+  state_->prev = tlsTop;
+  tlsTop = state_.get();
+}
+
+SubjectScope::~SubjectScope() { tlsTop = state_->prev; }
+
+}  // namespace tagsift

@@ -1,0 +1,45 @@
+#include "tagsift/reutil/reutil.hpp"
+
+namespace tagsift::reutil {
+namespace {
+
+bool has(std::string_view flags, char c) { return flags.find(c) != std::string_view::npos; }
+
+}  // namespace
+
+std::string Join(bool quote, const std::vector<std::string>& texts) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += '|';
+    if (quote) {
+      out += "\\Q";
+      out += texts[i];
+      out += "\\E";
+    } else {
+      out += texts[i];
+    }
+  }
+  return out;
+}
+
+std::string Build(std::string_view flags, const std::vector<std::string>& texts) {
+  std::string out;
+  if (has(flags, 'i')) out += "(?i)";
+  if (has(flags, '^')) out += '^';
+  if (has(flags, 'a')) out += "\\b";
+  out += '(';
+  out += Join(has(flags, 'q'), texts);
+  out += ')';
+  if (has(flags, 'b')) out += "\\b";
+  if (has(flags, '$')) out += '$';
+  return out;
+}
+
+std::string Taginfo(std::string_view flags, const taginfo::Rows& rows) {
+  std::vector<std::string> texts;
+  texts.reserve(rows.size());
+  for (const taginfo::Row& row : rows) texts.push_back(row->RE());
+  return Build(flags, texts);
+}
+
+}  // namespace tagsift::reutil

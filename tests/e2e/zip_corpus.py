@@ -1,0 +1,163 @@
+"""Archives for the zip tests, made here: with Python's zipfile where it can, byte by byte where
+it cannot (other methods, encryption, recorded fields that lie)."""
+import io
+import os
+import struct
+import warnings
+import zipfile
+import zlib
+
+TEXT = b"The quick brown fox jumps over the lazy dog. 0123456789\n" * 2000
+
+
+def noise(n, seed=1):
+    out, x = bytearray(n), seed * 2654435761 % 2**32 or 1
+    for i in range(n):
+        x ^= (x << 13) & 0xFFFFFFFF
+        x ^= x >> 17
+        x ^= (x << 5) & 0xFFFFFFFF
+        out[i] = x & 0xFF
+    return bytes(out)
+
+
+def made_with_zipfile(entries, **kwargs):
+    """entries: (name, data, compress_type) tuples; a name ending in "/" is a folder."""
+    buf = io.BytesIO()
+    with warnings.catch_warnings(), zipfile.ZipFile(buf, "w", **kwargs) as z:
+        warnings.simplefilter("ignore")  # same-name entries are wanted here
+        for name, data, method in entries:
+            if name.endswith("/"):
+                z.writestr(zipfile.ZipInfo(name), b"")
+            else:
+                z.writestr(name, data, compress_type=method)
+    return buf.getvalue()
+
+
+class _Unseekable(io.RawIOBase):
+    def __init__(self):
+        self.buf = io.BytesIO()
+
+    def writable(self):
+        return True
+
+    def write(self, b):
+        return self.buf.write(b)
+
+
+def with_descriptors(entries):
+    """Written to a stream that cannot seek, so every entry gets a data descriptor."""
+    sink = _Unseekable()
+    with zipfile.ZipFile(sink, "w", compression=zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            with z.open(name, "w") as f:
+                f.write(data)
+    return sink.buf.getvalue()
+
+
+def zip64(entries):
+    """Every record in its ZIP64 form: extra fields, end record and locator."""
+    saved = zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT
+    zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0
+    try:
+        return made_with_zipfile(entries)
+    finally:
+        zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = saved
+
+
+def data_offset(archive, index):
+    """Where the data of the index-th entry starts."""
+    info = zipfile.ZipFile(io.BytesIO(archive)).infolist()[index]
+    at = info.header_offset
+    name_len, extra_len = struct.unpack_from("<HH", archive, at + 26)
+    return at + 30 + name_len + extra_len, info.compress_size
+
+
+def flip(archive, index, where=0.5):
+    """One byte of the index-th entry's data changed."""
+    start, size = data_offset(archive, index)
+    at = start + int(size * where)
+    return archive[:at] + bytes([archive[at] ^ 0x55]) + archive[at + 1:]
+
+
+def crafted(entries):
+    """entries: dicts with name, payload (the bytes stored), method, flags, crc, usize."""
+    local, central = bytearray(), bytearray()
+    for e in entries:
+        name = e["name"].encode()
+        payload = e["payload"]
+        fields = (e.get("flags", 0), e.get("method", 0), 0, e["crc"], len(payload), e["usize"],
+                  len(name), 0)
+        central += struct.pack("<IHH", 0x02014B50, 0x0314, 20) + struct.pack("<HHIIIIHH", *fields)
+        central += struct.pack("<HHHII", 0, 0, 0, 0o100644 << 16, len(local)) + name
+        local += struct.pack("<IH", 0x04034B50, 20) + struct.pack("<HHIIIIHH", *fields)
+        local += name + payload
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(central),
+                      len(local), 0)
+    return bytes(local + central + end)
+
+
+def _crc_step(crc, byte):
+    return ~zlib.crc32(bytes([byte]), ~crc & 0xFFFFFFFF) & 0xFFFFFFFF
+
+
+def zipcrypto(data, password, crc):
+    """Traditional PKWARE encryption: 12-byte header (last byte checks the password), then data."""
+    keys = [0x12345678, 0x23456789, 0x34567890]
+
+    def update(b):
+        keys[0] = _crc_step(keys[0], b)
+        keys[1] = ((keys[1] + (keys[0] & 0xFF)) * 134775813 + 1) & 0xFFFFFFFF
+        keys[2] = _crc_step(keys[2], keys[1] >> 24)
+
+    for b in password:
+        update(b)
+    out = bytearray()
+    for b in bytes(range(11)) + bytes([crc >> 24]) + data:
+        t = (keys[2] | 2) & 0xFFFF
+        out.append(b ^ (((t * (t ^ 1)) >> 8) & 0xFF))
+        update(b)
+    return bytes(out)
+
+
+def encrypted(name, data, password):
+    crc = zlib.crc32(data)
+    return crafted([{"name": name, "payload": zipcrypto(data, password, crc), "flags": 1,
+                     "crc": crc, "usize": len(data)}])
+
+
+STORED, DEFLATED, BZIP2 = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED, zipfile.ZIP_BZIP2
+
+
+def corpus():
+    """name -> archive bytes, one per case the zip tests care about."""
+    good = made_with_zipfile([("docs/", b"", STORED), ("docs/readme.txt", TEXT, DEFLATED),
+                              ("noise.bin", noise(5000), STORED)])
+    stored = made_with_zipfile([("a.bin", noise(4000, 2), STORED)])
+    deflated = made_with_zipfile([("a.txt", TEXT, DEFLATED)])
+    same_good = made_with_zipfile([("a.txt", b"same", STORED), ("a.txt", b"same", STORED)])
+    return {
+        "good.zip": good,
+        "stored-flipped.zip": flip(stored, 0),
+        "deflated-flipped.zip": flip(deflated, 0),
+        "truncated.zip": good[: len(good) // 2],
+        "text.zip": b"This is a text file, not an archive.\n",
+        "empty.zip": made_with_zipfile([]),
+        "folders-only.zip": made_with_zipfile([("a/", b"", STORED), ("a/b/", b"", STORED)]),
+        "bzip2.zip": made_with_zipfile([("a.txt", TEXT, BZIP2)]),
+        "zip64.zip": zip64([("a.txt", TEXT, DEFLATED), ("b.bin", noise(3000), STORED)]),
+        "descriptor.zip": with_descriptors([("a.txt", TEXT), ("b.bin", noise(3000))]),
+        "same-name.zip": same_good,
+        "same-name-second-bad.zip": flip(same_good, 1),
+        "encrypted.zip": encrypted("secret.txt", TEXT[:1000], b"pw"),
+        "crc-zero.zip": crafted([{"name": "a.txt", "payload": b"hello", "crc": 0, "usize": 5}]),
+    }
+
+
+def write_corpus(folder):
+    os.makedirs(folder, exist_ok=True)
+    paths = {}
+    for name, data in corpus().items():
+        paths[name] = os.path.join(folder, name)
+        with open(paths[name], "wb") as f:
+            f.write(data)
+    return paths

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "tagsift/lex.hpp"
+
+namespace tagsift {
+namespace {
+
+TEST(TagLexerTest, InitializeRunsInitAndReturnsFlags) {
+  int calls = 0;
+  const taginfo::Table* seen = nullptr;
+  TagLexer withInit(
+      [&](const taginfo::Table& infos, const DelimPtr&, const ShortTagsPtr&) {
+        ++calls;
+        seen = &infos;
+      },
+      [](std::string_view, std::string_view, std::vector<Tag>&, std::vector<Tag>&, std::size_t i,
+         std::size_t n) { return LexResult{i, n, false}; },
+      true, false);
+  const taginfo::Table table;
+  const LexerSetup a = withInit.Initialize(table, nullptr, nullptr);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, &table);
+  EXPECT_TRUE(a.notFirst);
+  EXPECT_FALSE(a.once);
+  ASSERT_TRUE(a.lex);
+
+  TagLexer noInit(nullptr, a.lex, false, true);
+  const LexerSetup b = noInit.Initialize(table, nullptr, nullptr);
+  EXPECT_TRUE(b.once);
+  EXPECT_FALSE(b.notFirst);
+  ASSERT_TRUE(b.lex);
+  std::vector<Tag> front, back;
+  const LexResult r = b.lex("abc", "abc", front, back, 1, 3);
+  EXPECT_EQ(r.i, 1u);
+  EXPECT_EQ(r.n, 3u);
+  EXPECT_FALSE(r.ok);
+}
+
+TEST(NamedCaptureLexerTest, FirstPatternWithNamedTextDecides) {
+  const NamedCaptureFunc m = NamedCaptureLexer({
+      "^(plain)",                        // no named group: dropped
+      "(?i)^(?P<a>x)?(?P<b>y)?z",        // matches "z" with both groups empty: skipped
+      "(?i)^s(?P<s>\\d\\d)(?:e(?P<e>\\d\\d))?",
+      "(?i)^(?P<w>\\w+)",
+  });
+  const struct {
+    std::string src;
+    std::size_t i, n;
+    bool ok;
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t next;
+  } cases[] = {
+      {"plain", 0, 5, true, "plain", {{"w", "plain"}}, 5},
+      {"zzz", 0, 3, true, "zzz", {{"w", "zzz"}}, 3},
+      {"xz.", 0, 3, true, "xz", {{"a", "x"}}, 2},
+      {"Show.S01E02.x", 5, 13, true, "S01E02", {{"s", "01"}, {"e", "02"}}, 11},
+      {"Show.S01.x", 5, 10, true, "S01", {{"s", "01"}}, 8},
+      {"Show.S01E02.x", 5, 8, true, "S01", {{"s", "01"}}, 8},  // the stretch ends at n
+      {"a_b", 0, 3, true, "a", {{"w", "a"}}, 1},  // "_" reads as a blank in the work text
+      {"...", 0, 3, false, "", {}, 0},
+  };
+  for (const auto& c : cases) {
+    std::string work = c.src;
+    for (char& ch : work) {
+      if (ch == '_') ch = ' ';
+    }
+    const NamedCapture got = m(c.src, work, c.i, c.n);
+    EXPECT_EQ(got.ok, c.ok) << c.src;
+    if (!c.ok) {
+      EXPECT_EQ(got.i, c.i);
+      EXPECT_EQ(got.n, c.n);
+      continue;
+    }
+    EXPECT_EQ(got.text, c.text) << c.src;
+    ASSERT_EQ(got.pairs.size(), c.pairs.size()) << c.src;
+    for (std::size_t k = 0; k < c.pairs.size(); ++k) {
+      EXPECT_EQ(got.pairs[k].first, c.pairs[k].first) << c.src;
+      EXPECT_EQ(got.pairs[k].second, c.pairs[k].second) << c.src;
+    }
+    EXPECT_EQ(got.i, c.next) << c.src;
+    EXPECT_EQ(got.n, c.n) << c.src;
+  }
+}
+
+TEST(NamedCaptureLexerTest, SourceTextKeepsTheOriginalBytes) {
+  const NamedCaptureFunc m = NamedCaptureLexer({"^(?P<x>a b)"});
+  const NamedCapture got = m("a_b", "a b", 0, 3);
+  ASSERT_TRUE(got.ok);
+  EXPECT_EQ(got.text, "a_b");
+  EXPECT_EQ(got.pairs[0].second, "a b");
+}
+
+TEST(NamedCaptureLexerDeathTest, BadPatternStops) {
+  EXPECT_DEATH(NamedCaptureLexer({"(?P<x>"}), "invalid pattern");
+}
+
+}  // namespace
+}  // namespace tagsift

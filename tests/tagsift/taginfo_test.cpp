@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tagsift/taginfo/csv.hpp"
+#include "tagsift/taginfo/taginfo.hpp"
+
+namespace tagsift::taginfo {
+namespace {
+
+constexpr const char* kHeader = "Type,Tag,Title,Regexp,Other,ReleaseType,TypeExclusive\n";
+
+std::string withHeader(const std::string& rows) { return kHeader + rows; }
+
+TEST(LoadTest, Errors) {
+  const struct {
+    std::string csv;
+    std::string error;
+  } cases[] = {
+      {"", "empty csv"},
+      {"\n\r\n\n", "empty csv"},
+      {"Tag,Type,Title,Regexp,Other,ReleaseType,TypeExclusive\n",
+       "must have csv headers Type, Tag, Title, Regexp, Other, ReleaseType, TypeExclusive"},
+      {"type,Tag,Title,Regexp,Other,ReleaseType,TypeExclusive\n",
+       "must have csv headers Type, Tag, Title, Regexp, Other, ReleaseType, TypeExclusive"},
+      {"Type,Tag,Title,Regexp,Other,ReleaseType,TypeExclusive,Extra\n",
+       "must have 7 columns, got [\"Type\" \"Tag\" \"Title\" \"Regexp\" \"Other\" \"ReleaseType\" "
+       "\"TypeExclusive\" \"Extra\"]"},
+      {"a,b\n", "must have 7 columns, got [\"a\" \"b\"]"},
+      {withHeader("audio,DTS,,,,movie\n"), "record on line 2: wrong number of fields"},
+      {withHeader("audio,AAC,,,,,\n\naudio,DTS,,,,movie,,\n"),
+       "record on line 4: wrong number of fields"},
+      {withHeader("audio,DTS,,,,movie,\ncodec,x264,,,,movie,\naudio,DTS,,,,,\n"),
+       "line 3: type \"audio\" with tag \"DTS\" previously defined on line 1"},
+      {withHeader("audio,DTS,,,,Movie,\n"), "line 1: invalid type \"Movie\""},
+      {withHeader("codec,x264,,,,,\ncodec,,,,,,\n"), "line 2: must define tag"},
+      {withHeader("codec,bad,,(x,,,\n"), "line 1: tag \"bad\" has invalid regexp \"(x\""},
+      {withHeader("codec,x\"264,,,,,\n"), "parse error on line 2, column 8: bare \" in non-quoted-field"},
+      {withHeader("codec,\"x264\"y,,,,,\n"),
+       "parse error on line 2, column 12: extraneous or missing \" in quoted-field"},
+      {withHeader("codec,\"x264,,,,,\n"),
+       "parse error on line 2, column 18: extraneous or missing \" in quoted-field"},
+      {withHeader("codec,\"x264\nmore\"y,,,,,\n"),
+       "record on line 2; parse error on line 3, column 5: extraneous or missing \" in "
+       "quoted-field"},
+  };
+  for (const auto& c : cases) {
+    Expected<Table> t = LoadBytes(c.csv);
+    ASSERT_FALSE(t.has_value()) << c.csv;
+    EXPECT_EQ(t.error(), c.error) << c.csv;
+  }
+}
+
+TEST(LoadTest, HeaderOnlyGivesEmptyTable) {
+  Expected<Table> t = LoadBytes(kHeader);
+  ASSERT_TRUE(t.has_value()) << t.error();
+  EXPECT_TRUE(t->empty());
+}
+
+TEST(LoadTest, RowsKeepFileOrderPerKind) {
+  std::istringstream in(withHeader(
+      "audio,DTS-HD.MA,,\"dts[\\-\\._ ]?hd[\\-\\._ ]?ma\",,movie,\n"
+      "codec,x264,,,,movie,\n"
+      "audio,DTS,Digital Theater,,,movie,1\n"
+      "codec,DTS,,,,,\n"));
+  Expected<Table> t = Load(in);
+  ASSERT_TRUE(t.has_value()) << t.error();
+  ASSERT_EQ(t->size(), 2u);
+  const Rows& audio = t->at("audio");
+  ASSERT_EQ(audio.size(), 2u);
+  EXPECT_EQ(audio[0]->Tag(), "DTS-HD.MA");
+  EXPECT_EQ(audio[0]->Title(), "DTS-HD.MA");  // empty title takes the tag
+  EXPECT_EQ(audio[0]->Regexp(), "dts[\\-\\._ ]?hd[\\-\\._ ]?ma");
+  EXPECT_EQ(audio[0]->Type(), Type::Movie);
+  EXPECT_FALSE(audio[0]->Excl());
+  EXPECT_EQ(audio[1]->Tag(), "DTS");
+  EXPECT_EQ(audio[1]->Title(), "Digital Theater");
+  EXPECT_TRUE(audio[1]->Excl());
+  EXPECT_EQ(t->at("codec")[1]->Tag(), "DTS");
+}
+
+TEST(NewTest, FieldsAndErrors) {
+  EXPECT_EQ(New({"a", "b", "c"}).error(), "tag info must have 6 fields");
+  EXPECT_EQ(New({"", "", "", "", "", ""}).error(), "must define tag");
+  EXPECT_EQ(New({"x", "", "", "", "films", ""}).error(), "invalid type \"films\"");
+  EXPECT_EQ(New({"x", "", "a)", "", "", ""}).error(), "tag \"x\" has invalid regexp \"a)\"");
+
+  const struct {
+    const char* excl;
+    bool want;
+  } excl[] = {{"1", true}, {"", false}, {"0", false}, {"true", false}, {"11", false}, {" 1", false}};
+  for (const auto& c : excl) {
+    Expected<Taginfo> info = New({"x", "", "", "", "game", c.excl});
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->Excl(), c.want) << c.excl;
+    EXPECT_EQ(info->Type(), Type::Game);
+  }
+}
+
+TEST(TaginfoTest, WholeTextMatching) {
+  const struct {
+    const char* tag;
+    const char* regexp;
+    const char* text;
+    bool want;
+  } cases[] = {
+      {"x264", "", "x264", true},
+      {"x264", "", "X264", true},
+      {"x264", "", "x.264", false},
+      {"x264", "", "x2640", false},
+      {"DDP", "dd[p\\+]", "DDP", true},
+      {"DDP", "dd[p\\+]", "dd+", true},
+      {"DDP", "dd[p\\+]", "DDPA", false},
+      {"ES", "(?-i:ES)", "ES", true},
+      {"ES", "(?-i:ES)", "es", false},
+      {"ES", "(?-i:ES)", "Es", false},
+      {"a.b", "", "a.b", true},
+      {"a.b", "", "axb", false},  // the tag is taken literally
+      {"DUAL", "dual|2audio", "2AUDIO", true},
+  };
+  for (const auto& c : cases) {
+    Expected<Taginfo> info = New({c.tag, "", c.regexp, "", "", ""});
+    ASSERT_TRUE(info.has_value()) << info.error();
+    EXPECT_EQ(info->Match(c.text), c.want) << c.tag << " " << c.regexp << " " << c.text;
+  }
+  EXPECT_EQ(New({"a.b", "", "", "", "", ""})->RE(), "\\Qa.b\\E");
+  EXPECT_EQ(New({"a.b", "", "a[.]b", "", "", ""})->RE(), "a[.]b");
+}
+
+TEST(FindTest, FirstMatchingRowInOrder) {
+  Expected<Table> t = LoadBytes(withHeader(
+      "audio,DTS-HD.MA,,\"dts[\\-\\._ ]?hd[\\-\\._ ]?ma\",,movie,\n"
+      "audio,DTS-HD,,\"dts[\\-\\._ ]?hd\",,movie,\n"
+      "audio,DTS,,,,movie,\n"
+      "audio,ANY,,.*,,,\n"));
+  ASSERT_TRUE(t.has_value()) << t.error();
+  FinderPtr f = Find(t->at("audio"));
+  const struct {
+    const char* text;
+    const char* tag;  // nullptr: no row
+  } cases[] = {
+      {"dts-hd.ma", "DTS-HD.MA"}, {"DTS_HD", "DTS-HD"}, {"dts", "DTS"}, {"other", "ANY"},
+  };
+  for (const auto& c : cases) {
+    const Taginfo* row = (*f)(c.text);
+    ASSERT_NE(row, nullptr) << c.text;
+    EXPECT_EQ(row->Tag(), c.tag) << c.text;
+  }
+  FinderPtr none = Find({t->at("audio")[2]});
+  EXPECT_EQ((*none)("dts-hd"), nullptr);
+}
+
+TEST(RegisterTypeTest, AddsNames) {
+  EXPECT_EQ(New({"x", "", "", "", "film", ""}).error(), "invalid type \"film\"");
+  RegisterType("film", Type::Movie);
+  Expected<Taginfo> info = New({"x", "", "", "", "film", ""});
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->Type(), Type::Movie);
+}
+
+TEST(AllTest, MergesExtraTablesAfterEmbeddedRows) {
+  Expected<Table> extra = LoadBytes(withHeader("audio,MYAUDIO,,,,music,1\nnewkind,Thing,,,,,\n"));
+  ASSERT_TRUE(extra.has_value());
+  const Table base = All();
+  const Table all = All({*extra, *extra});
+  ASSERT_EQ(all.at("audio").size(), base.at("audio").size() + 2);
+  EXPECT_EQ(all.at("audio").back()->Tag(), "MYAUDIO");
+  EXPECT_EQ(all.at("audio").front()->Tag(), base.at("audio").front()->Tag());
+  EXPECT_EQ(all.at("newkind").size(), 2u);
+  EXPECT_EQ(All().at("audio").size(), base.at("audio").size());  // the embedded table is untouched
+}
+
+TEST(CSVReaderTest, Records) {
+  const struct {
+    std::string csv;
+    std::vector<std::vector<std::string>> records;
+  } cases[] = {
+      {"a,b\r\nc,d\n", {{"a", "b"}, {"c", "d"}}},
+      {"a,b\n\n\r\nc,d", {{"a", "b"}, {"c", "d"}}},
+      {"\"a,b\",\"say \"\"hi\"\"\"\n", {{"a,b", "say \"hi\""}}},
+      {"\"two\r\nlines\",x\n", {{"two\nlines", "x"}}},
+      {"  a , b\n", {{"  a ", " b"}}},
+      {"a,\n", {{"a", ""}}},
+      {"a,b\r", {{"a", "b"}}},
+      {"a\rb,c\n", {{"a\rb", "c"}}},
+  };
+  for (const auto& c : cases) {
+    CSVReader r(c.csv);
+    std::vector<std::string> rec;
+    std::string err;
+    for (const auto& want : c.records) {
+      ASSERT_EQ(r.Read(&rec, &err), CSVReader::Status::Record) << c.csv << err;
+      EXPECT_EQ(rec, want) << c.csv;
+    }
+    EXPECT_EQ(r.Read(&rec, &err), CSVReader::Status::End) << c.csv;
+  }
+}
+
+}  // namespace
+}  // namespace tagsift::taginfo

@@ -1,0 +1,69 @@
+// The series and episode lexers.
+#include "lexcase.hpp"
+
+namespace tagsift::testing {
+namespace {
+
+TEST(SeriesLexerTest, WorkedNames) {
+  const LexCase cases[] = {
+      {"Show.S01E02", {"Text:Show|Show", "Delim:.|.", "Series:S01E02|01|02"}, 3},
+      {"Show.S01.E02", {"Text:Show|Show", "Delim:.|.", "Series:S01.E02|01|02"}, 3},
+      // Without an episode the delimiter after the season is part of the marker.
+      {"Show.S01.720p",
+       {"Text:Show|Show", "Delim:.|.", "Series:S01.|01|", "Resolution:720p|720p|"}, 4},
+      {"Show.S01E01E02E03", {"Text:Show|Show", "Delim:.|.", "Series:S01E01E02E03|01|01|02|03"}, 3},
+      {"Show.S01S02S03",
+       {"Text:Show|Show", "Delim:.|.", "Series:S01|01|", "Series:S02|02|", "Series:S03|03|"}, 5},
+      {"Show.1x02", {"Text:Show|Show", "Delim:.|.", "Series:1x02|1|02"}, 3},
+      {"Show.Season.2", {"Text:Show|Show", "Delim:.|.", "Series:Season.2|2|"}, 3},
+      {"Show.Vol.1.No.5", {"Text:Show|Show", "Delim:.|.", "Series:Vol.1.No.5|1|5"}, 3},
+      {"Show.E05", {"Text:Show|Show", "Delim:.|.", "Series:E05||05"}, 3},
+      {"Show.05v2", {"Text:Show|Show", "Delim:.|.", "Series:05||05", "Version:v2|v2"}, 4},
+      {"Show.S01D02", {"Text:Show|Show", "Delim:.|.", "Series:S01|01|", "Disc:D02|D|02"}, 4},
+      {"Show.S01DVD2",
+       {"Text:Show|Show", "Delim:.|.", "Series:S01|01|", "Source:DVD|DVD", "Disc:2|DVD|2"}, 5},
+      {"Show.S1998E01",
+       {"Text:Show|Show", "Delim:.|.", "Series:S1998E01|1998|01", "Date:|1998||"}, 4},
+      // Version and disc values come from the work text; the series tag still ends where
+      // they begin, and the disc number is read without the delimiter before it.
+      {"Show.05v_2.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:05||05", "Version:v 2|v 2", "Delim:.|.",
+        "Text:x|x"},
+       6},
+      {"Show.S01D-02.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:S01|01|", "Disc:D-02|D|02", "Delim:.|.",
+        "Text:x|x"},
+       6},
+  };
+  for (const LexCase& c : cases) ExpectTags(c);
+}
+
+TEST(EpisodeLexerTest, WorkedNames) {
+  const LexCase cases[] = {
+      {"Show - 05 [720p]",
+       {"Text:Show|Show", "Delim: - | - ", "Series:05||05", "Delim: [| [", "Resolution:720p|720p|",
+        "Delim:]|]"},
+       5},
+      // A comma after the number: a list, not an episode.
+      {"Show - 05, 06",
+       {"Text:Show|Show", "Delim: - | - ", "Text:05|05", "Delim:, |, ", "Text:06|06"}, 5},
+      {"Show - 12345", {"Text:Show|Show", "Delim: - | - ", "Text:12345|12345"}, 3},
+      {"Show-05.x", {"Text:Show|Show", "Delim:-|-", "Text:05|05", "Delim:.|.", "Text:x|x"}, 5},
+      // "_" before a bracket is taken with the number.
+      {"Show - 05_(x)",
+       {"Text:Show|Show", "Delim: - | - ", "Series:05||05", "Delim:_(|_(", "Text:x|x",
+        "Delim:)|)"},
+       5},
+  };
+  for (const LexCase& c : cases) ExpectTags(c);
+}
+
+TEST(SeriesLexerTest, BareEpisodeStandsAlone) {
+  const Parsed p = BuiltinParser().Parse("Show - 07 [x]");
+  ASSERT_GE(p.tags.size(), 3u);
+  EXPECT_TRUE(p.tags[2].SingleEp());
+  EXPECT_EQ(p.tags[2].Normalize(), "S00E07");
+}
+
+}  // namespace
+}  // namespace tagsift::testing

@@ -1,0 +1,84 @@
+// The ZIP report as a document and as coloured text.
+#include <gtest/gtest.h>
+
+#include "checksum/zip_report.hpp"
+#include "support/color.hpp"
+#include "support/json_out.hpp"
+
+namespace relvet::checksum {
+namespace {
+
+ZIPValidationResult sample() {
+  ZIPValidationResult r;
+  r.ZIPFile = {"/rel/a&b.zip", {{"one", "/rel/a&b.zip"}, {"two", "/rel/a&b.zip"}}};
+  r.Results = {{{"one", "/rel/a&b.zip"}, true, std::nullopt, 3},
+               {{"two", "/rel/a&b.zip"}, false, Error{"entry not found: two", 0}, 0}};
+  r.TotalEntries = 2;
+  r.ValidEntries = 1;
+  r.InvalidEntries = 1;
+  r.Errors = {Error{"entry not found: two", 0}};
+  return r;
+}
+
+TEST(ZIPReport, DocumentKeysAndOmissions) {
+  ZIPValidationResult unlisted;
+  unlisted.ZIPFile.Path = "/rel/x.zip";
+  unlisted.InvalidEntries = 1;
+  unlisted.Errors = {Error{"no entries found in ZIP file", 0}};
+  ZIPValidationResult clean = sample();
+  clean.Results.pop_back();
+  clean.Errors.clear();
+  const std::pair<ZIPValidationResult, std::string> cases[] = {
+      {sample(),
+       R"({"zip_file":"/rel/a&b.zip","total_entries":2,"valid_entries":1,"invalid_entries":1,)"
+       R"("results":[{"name":"one","valid":true},)"
+       R"({"name":"two","valid":false,"error":"entry not found: two"}],)"
+       R"("errors":["entry not found: two"]})"},
+      {unlisted,
+       R"({"zip_file":"/rel/x.zip","total_entries":0,"valid_entries":0,"invalid_entries":1,)"
+       R"("errors":["no entries found in ZIP file"]})"},
+      {clean,
+       R"({"zip_file":"/rel/a&b.zip","total_entries":2,"valid_entries":1,"invalid_entries":1,)"
+       R"("results":[{"name":"one","valid":true}]})"},
+  };
+  for (const auto& [result, want] : cases) {
+    EXPECT_EQ(toDocument(convertZIPValidationResult(result)).dump(), want);
+  }
+}
+
+TEST(ZIPReport, FormatSelection) {
+  EXPECT_TRUE(OutputZIPValidationResult(sample(), "text"));
+  auto bad = OutputZIPValidationResult(sample(), "xml");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().text(), "unknown output format: xml");
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(DisplayZIPResult(sample(), 0, 0, false, false, false, "xml"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Error: failed to output result: unknown output format: xml\n");
+}
+
+// With colour on, the escape sequences count toward the padded width.
+TEST(ZIPReport, ColouredTextBlock) {
+  color::SetEnabledForTesting(true);
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(DisplayZIPResult(sample(), 0, 0, true, false, false, "text"));
+  std::string out = ::testing::internal::GetCapturedStdout();
+  color::SetEnabledForTesting(false);
+  EXPECT_EQ(out,
+            "\n\x1b[35mValidating ZIP:\x1b[0m\n"
+            "  \x1b[36mZIP file:\x1b[0m /rel/a&b.zip\n"
+            "  \x1b[36mFiles in archive:\x1b[0m 2\n"
+            "\n"
+            "\x1b[35mValidation results:\x1b[0m\n"
+            "  \x1b[32m✓\x1b[0m one\n"
+            "  \x1b[31m✗\x1b[0m two \x1b[31m(entry not found: two)\x1b[0m\n"
+            "\n"
+            "\x1b[35mSummary:\x1b[0m\n"
+            "  \x1b[36mValid:\x1b[0m \x1b[32m1\x1b[0m\n"
+            "  \x1b[36mInvalid:\x1b[0m \x1b[31m1\x1b[0m\n"
+            "\n");
+}
+
+}  // namespace
+}  // namespace relvet::checksum
