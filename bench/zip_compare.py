@@ -116,7 +116,8 @@ def tools(build_dir, folder):
         "unzip -tqq": ["unzip", "-tqq", os.path.join(folder, "*.zip")],
         "python testzip()": [sys.executable, "-c", PY_TESTZIP, *archives],
     }
-    return {name: cmd for name, cmd in out.items() if shutil.which(cmd[0]) or os.path.exists(cmd[0])}
+    return {name: cmd for name, cmd in out.items()
+            if shutil.which(cmd[0]) or os.path.exists(cmd[0])}
 
 
 def time_once(cmd):

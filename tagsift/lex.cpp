@@ -1,4 +1,5 @@
 #include "tagsift/lex.hpp"
+#include "tagsift/lexers/lexers.hpp"
 
 namespace tagsift {
 
@@ -45,9 +46,8 @@ NamedCaptureFunc NamedCaptureLexer(const std::vector<std::string>& patterns) {
 }
 
 std::vector<std::shared_ptr<Lexer>> DefaultLexers() {
-  // The built-in lexers join this list as they are written; the parser sorts them into
-  // once and scan lexers by their own flags.
-  return {};
+  // The parser sorts them into once and scan lexers by their own flags.
+  return BuiltinLexers();
 }
 
 }  // namespace tagsift

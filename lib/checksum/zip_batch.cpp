@@ -31,7 +31,8 @@ Result<bool> validateSingleZIP(const std::string& zipPath, int64_t workers, int6
     return DisplayZIPResult(unlisted, workers, bufferSize, verbose, quiet, recursive,
                             outputFormat);
   }
-  auto result = ValidateZIP(std::move(*file), workers, bufferSize, verbose, quiet, recursive, outputFormat);
+  auto result = ValidateZIP(std::move(*file), workers, bufferSize, verbose, quiet, recursive,
+                            outputFormat);
   if (!result) return std::unexpected(wrap("failed to validate ZIP", result.error()));
   return DisplayZIPResult(*result, workers, bufferSize, verbose, quiet, recursive, outputFormat);
 }

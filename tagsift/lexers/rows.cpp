@@ -13,11 +13,33 @@ bool hasOpenFlags(std::string_view p) {
   return flags.Test(p);
 }
 
+bool wordByte(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text of a row written as \Q...\E, or "" for any other row.
+std::string literalOf(std::string_view r) {
+  if (r.size() < 5 || r.substr(0, 2) != "\\Q" || r.substr(r.size() - 2) != "\\E") return "";
+  const std::string_view body = r.substr(2, r.size() - 4);
+  if (body.find("\\E") != std::string_view::npos) return "";
+  for (char c : body) {
+    if (static_cast<unsigned char>(c) >= 0x80) return "";
+  }
+  return std::string(body);
+}
+
 }  // namespace
 
 RowAlternation::RowAlternation(std::string head, const std::vector<std::string>& rows,
                                std::string tail) {
   pattern_ = head + "(" + reutil::Join(false, rows) + ")" + tail;
+  if (head == "(?i)^" || head == "^") {
+    fold_ = head == "(?i)^";
+    if (tail == R"(\b)") tail_ = Tail::Boundary;
+    if (tail == R"((?:\b|[\-\._ ]))") tail_ = Tail::BoundaryOrDelim;
+  }
   const int headGroups = CaptureGroups(head);
   const int tailGroups = CaptureGroups(tail);
   bool byRow = headGroups == 0 && tailGroups >= 0 && rows.size() < 0xFFFF;
@@ -30,6 +52,8 @@ RowAlternation::RowAlternation(std::string head, const std::vector<std::string>&
     row->offset = rowGroups_;
     rowGroups_ += row->groups;
     row->start = Start::Of(row->pattern);
+    if (tail_ != Tail::Other) row->literal = literalOf(r);
+    longest_ = std::max(longest_, row->literal.size());
     rows_.push_back(std::move(row));
   }
   if (!byRow) {
@@ -52,6 +76,24 @@ RowAlternation::RowAlternation(std::string head, const std::vector<std::string>&
       }
     }
   }
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> RowAlternation::literalMatch(
+    const Row& row, std::string_view text) const {
+  const std::string& lit = row.literal;
+  if (text.size() < lit.size()) return std::nullopt;
+  for (std::size_t k = 0; k < lit.size(); ++k) {
+    if (fold_ ? lower(text[k]) != lower(lit[k]) : text[k] != lit[k]) return std::nullopt;
+  }
+  const std::size_t n = lit.size();
+  // \b sees ASCII word characters only; whatever else follows is no word character.
+  const bool after = n < text.size() && wordByte(text[n]);
+  if (wordByte(lit.back()) != after) return std::make_pair(n, n);
+  if (tail_ == Tail::BoundaryOrDelim && n < text.size() &&
+      std::string_view("-._ ").find(text[n]) != std::string_view::npos) {
+    return std::make_pair(n + 1, n);
+  }
+  return std::nullopt;
 }
 
 const Regex& RowAlternation::regexOf(const Row& row) const {
@@ -80,8 +122,25 @@ std::optional<std::vector<std::string_view>> RowAlternation::Find(std::string_vi
   }
   if (!any_.Possible(text, 0)) return std::nullopt;
   const auto b0 = static_cast<unsigned char>(text[0]);
+  // Literal rows are compared directly where the text is ASCII: the longest literal plus
+  // the byte after it.
+  bool ascii = true;
+  for (std::size_t k = 0; k < text.size() && k <= longest_; ++k) {
+    if (static_cast<unsigned char>(text[k]) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
   for (std::uint16_t k : byFirst_[b0 < 128 ? b0 : 128]) {
     const Row& row = *rows_[k];
+    if (!row.literal.empty() && ascii) {
+      const auto lens = literalMatch(row, text);
+      if (!lens) continue;
+      std::vector<std::string_view> out(2 + rowGroups_ + tailGroups_);
+      out[0] = text.substr(0, lens->first);
+      out[1] = text.substr(0, lens->second);
+      return out;
+    }
     if (!row.start.Possible(text, 0)) continue;
     const Match m = FindIfAny(regexOf(row), text);
     if (!m) continue;

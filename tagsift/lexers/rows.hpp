@@ -41,15 +41,27 @@ class RowAlternation {
     Start start;
     std::size_t groups = 0;  // the row's own groups
     std::size_t offset = 0;  // where they are numbered in the whole pattern, after group 1
+    std::string literal;     // the row's text when the row is a literal (\Q...\E)
     mutable std::once_flag once;
     mutable std::unique_ptr<Regex> re;  // compiled on first use
   };
+
+  // What follows the alternation, when it is one of the two simple tails.
+  enum class Tail { Other, Boundary, BoundaryOrDelim };
+
+  // A literal row against ASCII text: the lengths of the whole match and of the row's
+  // text, or none. Exactly what the row's pattern gives there.
+  std::optional<std::pair<std::size_t, std::size_t>> literalMatch(const Row& row,
+                                                                   std::string_view text) const;
 
   const Regex& regexOf(const Row& row) const;
 
   std::string pattern_;
   std::vector<std::unique_ptr<Row>> rows_;
   std::size_t rowGroups_ = 0;
+  bool fold_ = false;
+  std::size_t longest_ = 0;  // the longest literal row
+  Tail tail_ = Tail::Other;
   std::size_t tailGroups_ = 0;
   // Row indexes in table order by the first byte; slot 128 holds every non-ASCII byte.
   std::array<std::vector<std::uint16_t>, 129> byFirst_;

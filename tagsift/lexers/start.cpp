@@ -110,18 +110,18 @@ const ByteSet kHigh = highBytes();
 
 bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Case folding also reaches non-ASCII characters (K and the Kelvin sign, s and the long s).
+// Case folding also reaches two non-ASCII characters: the Kelvin sign (E2 84 AA) folds
+// with K and the long s (C5 BF) with S.
 ByteSet folded(ByteSet s) {
-  bool letters = false;
   for (int c = 'a'; c <= 'z'; ++c) {
     const int u = c - 'a' + 'A';
     if (s.test(static_cast<std::size_t>(c)) || s.test(static_cast<std::size_t>(u))) {
       s.set(static_cast<std::size_t>(c));
       s.set(static_cast<std::size_t>(u));
-      letters = true;
     }
   }
-  if (letters) s |= kHigh;
+  if (s.test('k')) s.set(0xE2);
+  if (s.test('s')) s.set(0xC5);
   return s;
 }
 

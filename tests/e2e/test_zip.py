@@ -122,7 +122,8 @@ class TextReports(TempTree):
                       ["-w", "32"]):
             with self.subTest(extra=extra):
                 code, out, err = run("zip", "-v", *extra, self.path("Rel"))
-                self.assertEqual((code, strip_bar(out), err), (base[0], strip_bar(base[1]), base[2]))
+                self.assertEqual((code, strip_bar(out), err),
+                                 (base[0], strip_bar(base[1]), base[2]))
 
 
 class FolderErrors(TempTree):
@@ -167,8 +168,8 @@ class CommandLine(TempTree):
             with self.subTest(args=args):
                 code, out, err = run("zip", *args, cwd=self.root)
                 self.assertEqual((code, out), (1, ""))
-                self.assertTrue(err.startswith(f"Error: {message}\nUsage:\n  relvet zip [folder...]"),
-                                err)
+                usage = "Usage:\n  relvet zip [folder...] [flags]\n"
+                self.assertTrue(err.startswith(f"Error: {message}\n{usage}"), err)
                 self.assertTrue(err.endswith(f"\n{message}\n"), err)
 
     def test_profile_file_that_cannot_be_created(self):
@@ -182,7 +183,8 @@ class CommandLine(TempTree):
         code, out, err = run("zip", "--help")
         self.assertEqual((code, err), (0, ""))
         self.assertTrue(out.startswith(
-            "Validate ZIP file integrity by testing all entries in ZIP files (equivalent to zip -T).\n"
+            "Validate ZIP file integrity by testing all entries in ZIP files "
+            "(equivalent to zip -T).\n"
             "\n"
             "The command will search for ZIP files (case insensitive) in each specified folder\n"
             "and validate all entries in each ZIP file by reading them and verifying their CRC-32 "
@@ -274,6 +276,15 @@ class MachineReports(TempTree):
              "errors": [READ_FAILED + "zip: checksum error"]},
         ])
 
+    def test_names_that_are_not_utf8(self):
+        self.write("Rel/a.zip", zc.crafted([{"name": b"caf\xe9.txt", "payload": b"x",
+                                              "crc": zc.zlib.crc32(b"x"), "usize": 1}]))
+        for fmt, load in (("--json", json.loads), ("--yaml", yaml.safe_load)):
+            with self.subTest(fmt=fmt):
+                code, out, err = run("zip", fmt, "-q", self.path("Rel"))
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(load(out)["results"], [{"name": "caf\ufffd.txt", "valid": True}])
+
 
 # What relvet reports for each archive of the corpus: no errors (passes), or its errors.
 EXPECTED = {
@@ -290,6 +301,8 @@ EXPECTED = {
     "same-name.zip": [],
     "same-name-second-bad.zip": [],
     "encrypted.zip": [READ_FAILED + "zip: not a valid zip file"],  # read as plain, runs long
+    "too-many-entries.zip": ["failed to open ZIP file: zip: not a valid zip file"],
+    "directory-past-end.zip": ["failed to open ZIP file: zip: not a valid zip file"],
     "crc-zero.zip": [],
 }
 

@@ -80,10 +80,11 @@ def flip(archive, index, where=0.5):
 
 
 def crafted(entries):
-    """entries: dicts with name, payload (the bytes stored), method, flags, crc, usize."""
+    """entries: dicts with name (text or raw bytes), payload (the bytes stored), method, flags,
+    crc, usize."""
     local, central = bytearray(), bytearray()
     for e in entries:
-        name = e["name"].encode()
+        name = e["name"] if isinstance(e["name"], bytes) else e["name"].encode()
         payload = e["payload"]
         fields = (e.get("flags", 0), e.get("method", 0), 0, e["crc"], len(payload), e["usize"],
                   len(name), 0)
@@ -125,6 +126,21 @@ def encrypted(name, data, password):
                      "crc": crc, "usize": len(data)}])
 
 
+def claims_too_many_entries():
+    """Only end records: a ZIP64 record claiming 2^32 entries in a directory of 2^32 * 46
+    bytes at offset 0, which the file cannot hold."""
+    count, size = 1 << 32, (1 << 32) * 46
+    end64 = struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, count, count, size, 0)
+    locator = struct.pack("<IIQI", 0x07064B50, 0, 0, 1)
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0)
+    return end64 + locator + end
+
+
+def directory_past_the_end():
+    """A classic end record placing a 1000-byte directory a megabyte past the end."""
+    return struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 3, 3, 1000, 1 << 20, 0)
+
+
 STORED, DEFLATED, BZIP2 = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED, zipfile.ZIP_BZIP2
 
 
@@ -149,6 +165,8 @@ def corpus():
         "same-name.zip": same_good,
         "same-name-second-bad.zip": flip(same_good, 1),
         "encrypted.zip": encrypted("secret.txt", TEXT[:1000], b"pw"),
+        "too-many-entries.zip": claims_too_many_entries(),
+        "directory-past-end.zip": directory_past_the_end(),
         "crc-zero.zip": crafted([{"name": "a.txt", "payload": b"hello", "crc": 0, "usize": 5}]),
     }
 

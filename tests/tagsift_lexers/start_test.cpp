@@ -1,11 +1,12 @@
-// The first-byte sets that let the scan skip lexers: never smaller than what the pattern
-// can really start with.
+// The start analysis that lets the scan skip lexers, and the row-by-row matching of table
+// alternations: neither may ever lose a match of the whole pattern.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "tagsift/lexers/start.hpp"
 #include "tagsift/lexers/lexers.hpp"
+#include "tagsift/lexers/rows.hpp"
 #include "tagsift/normalize.hpp"
 #include "tagsift/regex.hpp"
 #include "tagsift/reutil/reutil.hpp"
@@ -31,10 +32,12 @@ TEST(FirstBytesTest, Patterns) {
     ByteSet want;
   } cases[] = {
       {"^abc", bytes("a", false)},
-      {"(?i)^abc", bytes("aA", true)},  // folding reaches the Kelvin sign and the long s
+      {"(?i)^abc", bytes("aA", false)},
+      {"(?i)^k", bytes("kK\xE2", false)},  // folding reaches the Kelvin sign
+      {"(?i)^[r-t]", bytes("rRsStT\xC5", false)},  // and the long s
       {"^(?:foo|bar)", bytes("fb", false)},
       {"(?i)^(?-i:PS)x", bytes("P", false)},
-      {"(?i)^(?:a(?-i)b|c)", bytes("aAc", true)},  // flags last to the group's end
+      {"(?i)^(?:a(?-i)b|c)", bytes("aAc", false)},  // flags last to the group's end
       {R"(^\d+x)", bytes("0123456789", false)},
       {"^a?b*c", bytes("abc", false)},
       {R"(^x{0,2}y)", bytes("xy", false)},
@@ -47,7 +50,7 @@ TEST(FirstBytesTest, Patterns) {
       {"^\xC3\xBC", bytes("", true)},
       {R"(^\bfoo)", bytes("f", false)},
       {R"(^(?P<n>\s)?z)", bytes("\t\n\f\r z", false)},
-      {"(?i)^(?:x|$)y", bytes("xXyY", true)},
+      {"(?i)^(?:x|$)y", bytes("xXyY", false)},
       // Beyond a start anchor on every path, or able to match nothing: every byte.
       {"abc", all},
       {"^a|b", all},
@@ -58,6 +61,16 @@ TEST(FirstBytesTest, Patterns) {
       {"^(", all},
   };
   for (const auto& c : cases) EXPECT_EQ(FirstBytes(c.pattern), c.want) << c.pattern;
+}
+
+std::vector<std::string> oddNames() {
+  return {
+      "\xE2\x84\xAA" "CC.\xC5\xBF" "01E02.\x80x264",  // Kelvin sign, long s, a stray byte
+      "x\xE2\x84\xAA.s\xC5\xBF.d\xFF.ddp\x80",
+      "h.264.hi10p.hdr10+.dts-hd.ma.5.1.dd+5.1.web_dl.x.264",
+      "S01E01E02.1x02.Vol.2.No.3.05v2.2CD2019.2xDVD9.Disc.1.CDS2",
+      "12.31.2019.5th.Jan.2019.Version.10.v1 2 3",
+  };
 }
 
 std::vector<std::string> builtinPatterns() {
@@ -78,6 +91,7 @@ std::vector<std::string> builtinPatterns() {
     out.insert(out.end(), list->begin(), list->end());
   }
   out.push_back(R"(^([A-Z\d\-\_\. ]{2,24})\))");
+  out.push_back(R"(^(\d{1,4})(\b|[\._ ]?[\-\[\]\(\)\{\}]))");
   return out;
 }
 
@@ -91,19 +105,116 @@ TEST(FirstBytesTest, BuiltinPatternsNeverMissAMatch) {
     names.push_back(ToUpper(line));
     names.push_back(ToLower(line));
   }
-  names.push_back("\xE2\x84\xAA" "CC.\xC5\xBF" "01E02.\x80x264");  // Kelvin sign, long s
+  for (const std::string& odd : oddNames()) names.push_back(odd);
   ASSERT_GT(names.size(), 300u);
   for (const std::string& p : builtinPatterns()) {
     const Regex re(p);
-    const ByteSet set = FirstBytes(p);
+    const Start start = Start::Of(p);
+    EXPECT_TRUE(start.Known()) << p;
     for (const std::string& name : names) {
       for (std::size_t j = 0; j < name.size(); ++j) {
         if (j > 0 && !isAnyDelim(static_cast<unsigned char>(name[j - 1]))) continue;
         if (re.Find(std::string_view(name).substr(j))) {
-          EXPECT_TRUE(set.test(static_cast<unsigned char>(name[j]))) << p << " at " << name.substr(j);
+          EXPECT_TRUE(start.Possible(name, j)) << p << " at " << name.substr(j);
         }
       }
     }
+  }
+}
+
+TEST(StartTest, TwoBytesAndHeads) {
+  const struct {
+    std::string pattern;
+    std::string text;
+    bool possible;
+  } cases[] = {
+      {"(?i)^ab", "AB", true},
+      {"(?i)^ab", "ax", false},
+      {"(?i)^ab", "a", false},          // too short
+      {R"(^a\b)", "a", true},            // a whole match of one byte
+      {"(?i)^(?:abc|xyz)d", "abcd", true},
+      {"(?i)^(?:abc|xyz)d", "abxd", false},  // the third byte rules it out
+      {"(?i)^(?:abc|xyz)d", "xyzq", false},
+      {R"((?i)^s\d{2}e)", "s01e", true},
+      {R"((?i)^s\d{2}e)", "s0xe", false},
+      {R"((?i)^(?-i:PS)\d)", "ps3", false},
+      {R"((?i)^(?-i:PS)\d)", "PS3", true},
+      {"(?i)^k", "\xE2\x84\xAA", true},  // the Kelvin sign folds with k
+      {"(?i)^s", "\xC5\xBF", true},       // the long s with s
+      {"(?i)^a", "\xC3\xA1", false},      // no other non-ASCII letter does
+      {"^[^a]", "\xFF", true},             // an invalid byte reads as U+FFFD
+      {"^a.", "a\xFF", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Start::Of(c.pattern).Possible(c.text, 0), c.possible) << c.pattern << " on " << c.text;
+  }
+}
+
+// Rows matched one by one give what the whole alternation gives, group by group.
+TEST(RowAlternationTest, SameAsTheWholePattern) {
+  const taginfo::Table infos = taginfo::All();
+  auto expressions = [&](std::string_view kind) {
+    std::vector<std::string> out;
+    for (const taginfo::Row& row : taginfo::RowsOf(infos, kind)) out.push_back(row->RE());
+    return out;
+  };
+  std::vector<std::string> layouts;
+  for (const taginfo::Row& row : taginfo::RowsOf(infos, "channels")) {
+    layouts.push_back(Replace(row->Tag(), ".", R"([\._ ]?)", -1));
+  }
+  const std::string audioTail =
+      R"((?:[\-\._ ]?()" + reutil::Join(false, layouts) + R"())?(?:\b|[\-\._ ]))";
+  struct Alternation {
+    std::string head;
+    std::string kind;
+    std::string tail;
+  };
+  std::vector<Alternation> alternations;
+  for (const char* kind : {"size", "platform", "arch", "source", "resolution", "channels",
+                           "other", "cut", "edition", "region", "container"}) {
+    alternations.push_back({"(?i)^", kind, R"(\b)"});
+  }
+  alternations.push_back({"^", "language", R"(\b)"});
+  for (const char* kind : {"collection", "codec", "hdr"}) {
+    alternations.push_back({"(?i)^", kind, R"((?:\b|[\-\._ ]))"});
+  }
+  alternations.push_back({"(?i)^", "audio", audioTail});
+  alternations.push_back({R"((?i)^\(?)", "genre", R"(\s*\))"});
+
+  std::vector<std::string> texts;
+  std::ifstream in(TAGSIFT_NAMES);
+  for (std::string line; std::getline(in, line);) {
+    for (const std::string& t : {line, ToUpper(line), ToLower(line)}) {
+      std::string work = t;
+      for (char& c : work) {
+        if (c == '_' || c == ',' || c == '+') c = ' ';
+      }
+      texts.push_back(t);
+      texts.push_back(work);
+    }
+  }
+  for (const std::string& odd : oddNames()) texts.push_back(odd);
+
+  for (const Alternation& a : alternations) {
+    const RowAlternation rows(a.head, expressions(a.kind), a.tail);
+    const Regex whole(rows.Pattern());
+    std::size_t matches = 0;
+    for (const std::string& text : texts) {
+      for (std::size_t j = 0; j < text.size(); ++j) {
+        if (j > 0 && !isAnyDelim(static_cast<unsigned char>(text[j - 1]))) continue;
+        const std::string_view at = std::string_view(text).substr(j);
+        const Match want = whole.Find(at);
+        const auto got = rows.Find(at);
+        ASSERT_EQ(got.has_value(), static_cast<bool>(want)) << a.kind << " at " << at;
+        if (!want) continue;
+        ++matches;
+        ASSERT_EQ(got->size(), want.Count()) << a.kind;
+        for (std::size_t g = 0; g < want.Count(); ++g) {
+          EXPECT_EQ((*got)[g], want[g]) << a.kind << " group " << g << " at " << at;
+        }
+      }
+    }
+    EXPECT_GT(matches, 0u) << a.kind;
   }
 }
 

@@ -100,8 +100,8 @@ ArchiveSpec mixedArchive() {
               {.name = "crc-zero", .data = "any", .crc = 0},
               {.name = "descriptor", .data = text, .method = kDeflate,
                .descriptor = ziptest::Descriptor::WithSignature},
-              {.name = "bad-descriptor", .data = "d", .descriptor = ziptest::Descriptor::NoSignature,
-               .descriptor_crc = 0x1234},
+              {.name = "bad-descriptor", .data = "d",
+               .descriptor = ziptest::Descriptor::NoSignature, .descriptor_crc = 0x1234},
               {.name = "zip64", .data = text, .method = kDeflate, .zip64 = true},
               {.name = "encrypted", .data = "secret", .raw = std::string(18, '\x5a'), .flags = 0x1},
           }};
@@ -175,7 +175,8 @@ TEST(ValidateZIPEntry, ArchiveGoneSinceListing) {
   ZIPResult r = validateZIPEntry(path, "a");
   EXPECT_FALSE(r.Valid);
   ASSERT_TRUE(r.Error);
-  EXPECT_EQ(r.Error->text(), "failed to open ZIP file: open " + path + ": no such file or directory");
+  EXPECT_EQ(r.Error->text(),
+            "failed to open ZIP file: open " + path + ": no such file or directory");
   EXPECT_EQ(r.Error->sys_errno, ENOENT);
 }
 
@@ -240,7 +241,8 @@ TEST(ValidateZIP, SameNameEntriesAreTestedThroughTheFirst) {
 TEST(ValidateZIP, EntriesOfDifferentArchives) {
   TempDir dir;
   const std::string a = archive(dir, "a.zip", {.entries = {{.name = "x", .data = "good"}}});
-  const std::string b = archive(dir, "b.zip", {.entries = {{.name = "x", .data = "bad", .crc = 7}}});
+  const std::string b =
+      archive(dir, "b.zip", {.entries = {{.name = "x", .data = "bad", .crc = 7}}});
   ZIPFile file{a, {{"x", a}, {"x", b}, {"x", a}}};
   auto result = ValidateZIP(file, 1, 0, false, true, false, "text");
   ASSERT_TRUE(result);
