@@ -15,9 +15,9 @@ namespace {
 // Large enough that stored data and inflate output move in few, big steps.
 constexpr size_t kEntryBuffer = 256 * 1024;
 
-// One worker's archive and buffer. The archive is opened on first use and kept for every
-// entry of the same archive, so its central directory is read once per worker, not once per
-// entry; the outcome of each test is the same as with a fresh reader.
+// One worker's archive, buffer and read-ahead window. The archive is opened on first use and
+// kept for every entry of the same archive, so its central directory is read once per worker,
+// not once per entry; the outcome of each test is the same as with a fresh reader.
 class EntryTester {
  public:
   EntryTester() : buffer_(std::make_unique_for_overwrite<std::byte[]>(kEntryBuffer)) {}
@@ -27,11 +27,13 @@ class EntryTester {
       reader_.emplace(zipread::Reader::Open(entry.Path));
       openPath_ = entry.Path;
     }
-    return testZIPEntry(*reader_, entry.Path, entry.Name, {buffer_.get(), kEntryBuffer});
+    return testZIPEntry(*reader_, entry.Path, entry.Name, {buffer_.get(), kEntryBuffer},
+                        &readAhead_);
   }
 
  private:
   std::unique_ptr<std::byte[]> buffer_;
+  zipread::ReadAhead readAhead_;
   std::string openPath_;
   std::optional<Result<zipread::Reader>> reader_;
 };
@@ -63,7 +65,8 @@ Result<ZIPFile> ParseZIPFile(const std::string& path) {
 }
 
 ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const std::string& zipPath,
-                       const std::string& entryName, std::span<std::byte> buffer) {
+                       const std::string& entryName, std::span<std::byte> buffer,
+                       zipread::ReadAhead* readAhead) {
   ZIPResult result;
   result.Entry = {entryName, zipPath};
   if (!reader) {
@@ -75,7 +78,7 @@ ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const std::string&
     result.Error = Error{"entry not found: " + entryName, 0};
     return result;
   }
-  auto tested = reader->TestEntry(*entry, buffer);
+  auto tested = reader->TestEntry(*entry, buffer, readAhead);
   if (!tested) {
     const bool opening = tested.error().stage == zipread::TestStage::Open;
     result.Error = wrap(opening ? "failed to open entry"

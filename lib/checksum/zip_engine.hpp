@@ -24,9 +24,11 @@ Result<ZIPFile> ParseZIPFile(const std::string& path);
 ZIPResult validateZIPEntry(const std::string& zipPath, const std::string& entryName);
 
 // The same test through an archive already opened (or the error of opening it), so a worker
-// can open its archive once and test many entries with it.
+// can open its archive once and test many entries with it; readAhead, when given, is the
+// worker's window over that archive.
 ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const std::string& zipPath,
-                       const std::string& entryName, std::span<std::byte> buffer);
+                       const std::string& entryName, std::span<std::byte> buffer,
+                       zipread::ReadAhead* readAhead = nullptr);
 
 // Tests every entry of one archive with a pool of worker threads. bufferSize and recursive
 // do not change the check; outputFormat only decides where the progress display goes.

@@ -1,6 +1,8 @@
 #include "zipread/reader.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -61,7 +63,26 @@ const Entry* Reader::Find(std::string_view name) const {
   return nullptr;
 }
 
-Result<EntryStream> Reader::OpenEntry(const Entry& entry) const {
+Result<size_t> ReadAhead::Read(const std::shared_ptr<const File>& file, uint64_t offset,
+                                std::span<uint8_t> out) {
+  if (out.size() > capacity_ / 2) return file->ReadAt(offset, out);
+  if (file_ != file || offset < start_ || offset - start_ > len_ ||
+      out.size() > len_ - (offset - start_)) {
+    if (!buf_) buf_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+    file_ = file;
+    len_ = 0;
+    auto got = file->ReadAt(offset, std::span(buf_.get(), capacity_));
+    if (!got) return got;
+    start_ = offset;
+    len_ = *got;
+  }
+  const size_t at = static_cast<size_t>(offset - start_);
+  const size_t n = std::min(out.size(), len_ - at);
+  std::memcpy(out.data(), buf_.get() + at, n);
+  return n;
+}
+
+Result<EntryStream> Reader::OpenEntry(const Entry& entry, ReadAhead* readAhead) const {
   const uint64_t size = file_->Size();
   const uint64_t at = entry.local_header_offset;
   if (at > size || size - at < LocalLen) return fail(std::string(ErrFormat));
@@ -69,7 +90,8 @@ Result<EntryStream> Reader::OpenEntry(const Entry& entry) const {
       LocalLen + entry.name.size() + HeadSlack + std::min(entry.compressed_size, HeadDataLen);
   const size_t headLen = static_cast<size_t>(std::min(guess, size - at));
   auto head = std::make_unique_for_overwrite<uint8_t[]>(headLen);
-  auto got = file_->ReadAt(at, std::span(head.get(), headLen));
+  auto got = readAhead ? readAhead->Read(file_, at, std::span(head.get(), headLen))
+                       : file_->ReadAt(at, std::span(head.get(), headLen));
   if (!got) return std::unexpected(got.error());
   if (*got < LocalLen) return fail(std::string(ErrUnexpectedEOF));
   const uint8_t* h = head.get();
@@ -85,10 +107,11 @@ Result<EntryStream> Reader::OpenEntry(const Entry& entry) const {
 }
 
 std::expected<uint64_t, TestError> Reader::TestEntry(const Entry& entry,
-                                                     std::span<std::byte> buf) const {
+                                                     std::span<std::byte> buf,
+                                                     ReadAhead* readAhead) const {
   std::array<std::byte, 4096> fallback;
   if (buf.empty()) buf = fallback;
-  auto stream = OpenEntry(entry);
+  auto stream = OpenEntry(entry, readAhead);
   if (!stream) return std::unexpected(TestError{TestStage::Open, std::move(stream.error())});
   for (;;) {
     auto n = stream->Read(buf);

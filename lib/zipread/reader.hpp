@@ -18,6 +18,26 @@
 
 namespace relvet::zipread {
 
+// A window of one archive's bytes that a caller keeps between entry opens, so an archive of
+// many small entries is read in large steps rather than with a system call per entry. It holds
+// no more than its capacity. Not for concurrent use: each thread keeps its own.
+class ReadAhead {
+ public:
+  explicit ReadAhead(size_t capacity = 256 * 1024) : capacity_(capacity) {}
+
+ private:
+  friend class Reader;
+  // Fills out from offset like File::ReadAt, through the window when out is small.
+  Result<size_t> Read(const std::shared_ptr<const File>& file, uint64_t offset,
+                      std::span<uint8_t> out);
+
+  size_t capacity_;
+  std::unique_ptr<uint8_t[]> buf_;
+  std::shared_ptr<const File> file_;  // the window's file, kept open so its identity holds
+  uint64_t start_ = 0;
+  size_t len_ = 0;
+};
+
 // Which step of an entry test failed; callers word the two differently.
 enum class TestStage { Open, Read };
 
@@ -38,11 +58,12 @@ class Reader {
   // The first entry whose recorded name equals name byte for byte; nullptr when none does.
   const Entry* Find(std::string_view name) const;
 
-  // Checks the entry's local header and method. entry must come from this reader.
-  Result<EntryStream> OpenEntry(const Entry& entry) const;
+  // Checks the entry's local header and method. entry must come from this reader. With
+  // readAhead, the header and the start of the data come through that window.
+  Result<EntryStream> OpenEntry(const Entry& entry, ReadAhead* readAhead = nullptr) const;
   // Opens the entry and reads it to its end through buf; returns the uncompressed byte count.
-  std::expected<uint64_t, TestError> TestEntry(const Entry& entry,
-                                               std::span<std::byte> buf) const;
+  std::expected<uint64_t, TestError> TestEntry(const Entry& entry, std::span<std::byte> buf,
+                                               ReadAhead* readAhead = nullptr) const;
 
  private:
   Reader(std::shared_ptr<const File> file, std::vector<Entry> entries);

@@ -28,10 +28,14 @@ Match FindIfAny(const Regex& re, std::string_view text) {
 }
 
 Matcher::Matcher(const std::vector<std::string>& patterns) {
-  // One matcher per pattern, tried in order, is the same as one over the whole list: the
-  // first pattern that yields named text decides.
   for (const std::string& p : patterns) {
-    steps_.push_back({Start::Of(p), std::make_shared<const Regex>(p), NamedCaptureLexer({p})});
+    Step step{Start::Of(p), std::make_unique<Regex>(p), {}};
+    const std::vector<std::string>& names = step.re->GroupNames();
+    for (std::size_t k = 1; k < names.size(); ++k) {
+      if (!names[k].empty()) step.named.emplace_back(k, names[k]);
+    }
+    // A pattern without named groups never yields anything.
+    if (!step.named.empty()) steps_.push_back(std::move(step));
   }
   std::vector<const Start*> starts;
   for (const Step& s : steps_) starts.push_back(&s.start);
@@ -40,12 +44,23 @@ Matcher::Matcher(const std::vector<std::string>& patterns) {
 
 NamedCapture Matcher::operator()(std::string_view src, std::string_view work, std::size_t i,
                                  std::size_t n) const {
-  const std::string_view stretch = work.substr(0, n);
-  if (!any_.Possible(stretch, i)) return NamedCapture{{}, {}, i, n, false};
+  const std::string_view upToEnd = work.substr(0, n);
+  if (!any_.Possible(upToEnd, i)) return NamedCapture{{}, {}, i, n, false};
+  const std::string_view stretch = work.substr(i, n - i);
   for (const Step& s : steps_) {
-    if (!s.start.Possible(stretch, i) || !s.test->Test(work.substr(i, n - i))) continue;
-    NamedCapture c = s.match(src, work, i, n);
-    if (c.ok) return c;
+    if (!s.start.Possible(upToEnd, i)) continue;
+    const Match m = FindIfAny(*s.re, stretch);
+    if (!m) continue;
+    NamedCapture out;
+    for (const auto& [k, name] : s.named) {
+      if (const std::string_view v = m[k]; !v.empty()) out.pairs.emplace_back(name, v);
+    }
+    if (out.pairs.empty()) continue;  // every named group empty: the next pattern
+    out.text = src.substr(i, m.Len());
+    out.i = i + m.Len();
+    out.n = n;
+    out.ok = true;
+    return out;
   }
   return NamedCapture{{}, {}, i, n, false};
 }

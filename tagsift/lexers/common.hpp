@@ -28,7 +28,9 @@ Match FindIfAny(const Regex& re, std::string_view text);
 // A lexer name meets a named group it was not written for: a programming error.
 [[noreturn]] void UnknownGroup(std::string_view name);
 
-// The named-capture matcher, with each pattern skipped when it cannot start at work[i].
+// The named-capture matcher (see NamedCaptureLexer): the first pattern whose leftmost
+// match in work[i, n) has a named group with text decides. Each pattern is skipped when
+// it cannot begin at work[i], and tried with a yes/no before its groups are read.
 class Matcher {
  public:
   explicit Matcher(const std::vector<std::string>& patterns);
@@ -38,8 +40,8 @@ class Matcher {
  private:
   struct Step {
     Start start;
-    std::shared_ptr<const Regex> test;  // the pattern, for a yes/no before the groups
-    NamedCaptureFunc match;
+    std::unique_ptr<Regex> re;
+    std::vector<std::pair<std::size_t, std::string>> named;  // group index and name
   };
   std::vector<Step> steps_;
   Start any_;  // all patterns together

@@ -46,12 +46,14 @@ RowAlternation::RowAlternation(std::string head, const std::vector<std::string>&
   for (const std::string& r : rows) {
     auto row = std::make_unique<Row>();
     row->pattern = head + "(" + r + ")" + tail;
-    const int groups = CaptureGroups("(" + r + ")");
-    if (groups < 1 || hasOpenFlags(r)) byRow = false;
-    row->groups = groups > 0 ? static_cast<std::size_t>(groups - 1) : 0;
+    int groups = -1;
+    row->start = Start::Of(row->pattern, &groups);
+    // The row's pattern holds group 1, the row's own groups and the tail's.
+    const int own = groups - 1 - tailGroups;
+    if (groups < 0 || own < 0 || hasOpenFlags(r)) byRow = false;
+    row->groups = own > 0 ? static_cast<std::size_t>(own) : 0;
     row->offset = rowGroups_;
     rowGroups_ += row->groups;
-    row->start = Start::Of(row->pattern);
     if (tail_ != Tail::Other) row->literal = literalOf(r);
     longest_ = std::max(longest_, row->literal.size());
     rows_.push_back(std::move(row));
@@ -66,12 +68,16 @@ RowAlternation::RowAlternation(std::string head, const std::vector<std::string>&
   any_ = Start::Union(starts);
   for (std::size_t k = 0; k < rows_.size(); ++k) {
     const Start& s = rows_[k]->start;
+    const auto row = static_cast<std::uint16_t>(k);
     for (std::size_t b = 0; b < 128; ++b) {
-      if (s.First().test(b)) byFirst_[b].push_back(static_cast<std::uint16_t>(k));
+      if (!s.First().test(b)) continue;
+      Candidate c{row, false, {}};
+      c.after = s.After(static_cast<unsigned char>(b), &c.alone);
+      byFirst_[b].push_back(c);
     }
     for (std::size_t b = 128; b < 256; ++b) {
       if (s.First().test(b)) {
-        byFirst_[128].push_back(static_cast<std::uint16_t>(k));
+        nonAscii_.push_back(row);
         break;
       }
     }
@@ -101,15 +107,16 @@ const Regex& RowAlternation::regexOf(const Row& row) const {
   return *row.re;
 }
 
-bool RowAlternation::Possible(std::string_view text, std::size_t i) const {
-  if (i >= text.size()) return false;
-  if (whole_) return true;
-  if (!any_.Possible(text, i)) return false;
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  for (std::uint16_t k : byFirst_[b0 < 128 ? b0 : 128]) {
-    if (rows_[k]->start.Possible(text, i)) return true;
-  }
-  return false;
+std::optional<std::vector<std::string_view>> RowAlternation::matchRow(const Row& row,
+                                                                      std::string_view text) const {
+  const Match m = FindIfAny(regexOf(row), text);
+  if (!m) return std::nullopt;
+  std::vector<std::string_view> out(2 + rowGroups_ + tailGroups_);
+  out[0] = m[0];
+  out[1] = m[1];
+  for (std::size_t g = 0; g < row.groups; ++g) out[2 + row.offset + g] = m[2 + g];
+  for (std::size_t g = 0; g < tailGroups_; ++g) out[2 + rowGroups_ + g] = m[2 + row.groups + g];
+  return out;
 }
 
 std::optional<std::vector<std::string_view>> RowAlternation::Find(std::string_view text) const {
@@ -122,18 +129,25 @@ std::optional<std::vector<std::string_view>> RowAlternation::Find(std::string_vi
   }
   if (!any_.Possible(text, 0)) return std::nullopt;
   const auto b0 = static_cast<unsigned char>(text[0]);
-  // Literal rows are compared directly where the text is ASCII: the longest literal plus
-  // the byte after it.
-  bool ascii = true;
-  for (std::size_t k = 0; k < text.size() && k <= longest_; ++k) {
-    if (static_cast<unsigned char>(text[k]) >= 0x80) {
-      ascii = false;
-      break;
+  if (b0 >= 0x80) {
+    for (std::uint16_t k : nonAscii_) {
+      if (auto out = matchRow(*rows_[k], text)) return out;
     }
+    return std::nullopt;
   }
-  for (std::uint16_t k : byFirst_[b0 < 128 ? b0 : 128]) {
-    const Row& row = *rows_[k];
-    if (!row.literal.empty() && ascii) {
+  // Where the text is ASCII (the longest literal and the byte after it), literal rows are
+  // compared directly.
+  const std::size_t window = std::min(text.size(), longest_ + 1);
+  bool ascii = true;
+  for (std::size_t k = 1; k < window && ascii; ++k) {
+    ascii = static_cast<unsigned char>(text[k]) < 0x80;
+  }
+  for (const Candidate& c : byFirst_[b0]) {
+    if (!c.alone && (text.size() < 2 || !c.after.test(static_cast<unsigned char>(text[1])))) {
+      continue;
+    }
+    const Row& row = *rows_[c.row];
+    if (ascii && !row.literal.empty()) {
       const auto lens = literalMatch(row, text);
       if (!lens) continue;
       std::vector<std::string_view> out(2 + rowGroups_ + tailGroups_);
@@ -142,14 +156,7 @@ std::optional<std::vector<std::string_view>> RowAlternation::Find(std::string_vi
       return out;
     }
     if (!row.start.Possible(text, 0)) continue;
-    const Match m = FindIfAny(regexOf(row), text);
-    if (!m) continue;
-    std::vector<std::string_view> out(2 + rowGroups_ + tailGroups_);
-    out[0] = m[0];
-    out[1] = m[1];
-    for (std::size_t g = 0; g < row.groups; ++g) out[2 + row.offset + g] = m[2 + g];
-    for (std::size_t g = 0; g < tailGroups_; ++g) out[2 + rowGroups_ + g] = m[2 + row.groups + g];
-    return out;
+    if (auto out = matchRow(row, text)) return out;
   }
   return std::nullopt;
 }

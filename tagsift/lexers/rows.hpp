@@ -32,8 +32,8 @@ class RowAlternation {
   std::optional<std::vector<std::string_view>> Find(std::string_view text) const;
 
   const std::string& Pattern() const { return pattern_; }
-  // Whether some row can begin at text[i].
-  bool Possible(std::string_view text, std::size_t i) const;
+  // False when the rows are matched as one pattern after all.
+  bool ByRow() const { return whole_ == nullptr; }
 
  private:
   struct Row {
@@ -55,6 +55,9 @@ class RowAlternation {
                                                                    std::string_view text) const;
 
   const Regex& regexOf(const Row& row) const;
+  // The row's own pattern at the start of text, its groups numbered as in the whole.
+  std::optional<std::vector<std::string_view>> matchRow(const Row& row,
+                                                        std::string_view text) const;
 
   std::string pattern_;
   std::vector<std::unique_ptr<Row>> rows_;
@@ -63,8 +66,15 @@ class RowAlternation {
   std::size_t longest_ = 0;  // the longest literal row
   Tail tail_ = Tail::Other;
   std::size_t tailGroups_ = 0;
-  // Row indexes in table order by the first byte; slot 128 holds every non-ASCII byte.
-  std::array<std::vector<std::uint16_t>, 129> byFirst_;
+  // A row that can begin with a given ASCII byte, and the bytes that can follow it there.
+  struct Candidate {
+    std::uint16_t row;
+    bool alone;  // the byte can be a whole match by itself
+    ByteSet after;
+  };
+  // The candidates in table order by the first byte.
+  std::array<std::vector<Candidate>, 128> byFirst_;
+  std::vector<std::uint16_t> nonAscii_;  // the rows that can begin with a non-ASCII byte
   Start any_;  // all rows together: most words are ruled out at once
   // The whole pattern, for rows that cannot be matched one by one.
   std::unique_ptr<Regex> whole_;

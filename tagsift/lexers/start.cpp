@@ -37,9 +37,7 @@ struct Pairs {
   }
 };
 
-// The beginnings of matches over ASCII text, up to kHeadLen bytes: one set of bytes per
-// position. A beginning shorter than kHeadLen is a whole match. Unknown when there would
-// be too many of them.
+// The beginnings of matches (see Head). Unknown when there would be too many of them.
 constexpr std::size_t kMaxHeads = 48;
 
 struct Heads {
@@ -47,21 +45,21 @@ struct Heads {
   std::vector<Head> list;
 
   static Heads unknown() { return Heads{false, {}}; }
-  void add(Head h) {
+  void add(const Head& h) {
     if (!known) return;
     if (std::find(list.begin(), list.end(), h) != list.end()) return;
     if (list.size() == kMaxHeads) {
       *this = unknown();
       return;
     }
-    list.push_back(std::move(h));
+    list.push_back(h);
   }
-  void add(Heads&& o) {
+  void add(const Heads& o) {
     if (!o.known) {
       *this = unknown();
       return;
     }
-    for (Head& h : o.list) add(std::move(h));
+    for (const Head& h : o.list) add(h);
   }
 };
 
@@ -70,15 +68,16 @@ Heads joined(const Heads& a, const Heads& b) {
   if (!a.known) return Heads::unknown();
   Heads out;
   for (const Head& x : a.list) {
-    if (x.size() == kHeadLen) {
+    if (x.len == kHeadLen) {
       out.add(x);
       continue;
     }
     if (!b.known) return Heads::unknown();
     for (const Head& y : b.list) {
       Head h = x;
-      for (std::size_t k = 0; k < y.size() && h.size() < kHeadLen; ++k) h.push_back(y[k]);
-      out.add(std::move(h));
+      for (std::size_t k = 0; k < y.len && h.len < kHeadLen; ++k) h.at[h.len++] = y.at[k];
+      h.open = y.open;
+      out.add(h);
       if (!out.known) return out;
     }
   }
@@ -86,15 +85,15 @@ Heads joined(const Heads& a, const Heads& b) {
 }
 
 // What a piece of pattern can do (anchors ignored for the sets): the bytes its non-empty
-// matches can start with, the bytes that alone can be a whole match, the first two bytes
-// of its longer matches, its beginnings over ASCII text, whether it can match the empty
-// text, whether every path that consumes a byte passes "^" first, and whether every empty
-// path passes "^".
+// matches can start with, the bytes that alone can be a whole match, its beginnings over
+// ASCII text, the first two bytes of its longer matches (followed only when asked for),
+// whether it can match the empty text, whether every path that consumes a byte passes "^"
+// first, and whether every empty path passes "^".
 struct Info {
   ByteSet first;
   ByteSet single;
-  Pairs pairs;
   Heads heads;
+  Pairs pairs;
   bool nullable = false;
   bool anchored = true;
   bool emptyAnchored = true;
@@ -125,14 +124,25 @@ ByteSet folded(ByteSet s) {
   return s;
 }
 
-// One character from a set of bytes (a non-ASCII byte may stand alone as U+FFFD).
+// One character from a set of bytes (a non-ASCII byte may stand alone as U+FFFD). An
+// ASCII character is one byte; after a non-ASCII byte the analysis stops following the
+// bytes, as the engine reads characters of several bytes and invalid bytes as U+FFFD.
 Info consuming(ByteSet first) {
   Info out;
   out.first = first;
   out.single = first;
-  // Over ASCII text only the ASCII members count.
-  const ByteSet ascii = first & ~kHigh;
-  if (ascii.any()) out.heads.add(Head{ascii});
+  Head ascii;
+  ascii.at[0] = first & ~kHigh;
+  ascii.len = 1;
+  if (ascii.at[0].any()) out.heads.add(ascii);
+  if ((first & kHigh).any()) {
+    Head open;
+    open.at.fill(ByteSet().set());
+    open.at[0] = first & kHigh;
+    open.len = kHeadLen;
+    open.open = true;
+    out.heads.add(open);
+  }
   out.anchored = false;
   return out;
 }
@@ -145,15 +155,19 @@ Info zeroWidth(bool isStartAnchor) {
   return out;
 }
 
-Info concat(Info&& a, Info&& b) {
+// The operations below follow the pairs only when withPairs is set: the heads cover the
+// first two bytes already, unless there are too many of them.
+Info concat(Info&& a, Info&& b, bool withPairs) {
   Info out;
   out.first = a.first;
   if (a.nullable) out.first |= b.first;
   if (b.nullable) out.single |= a.single;
   if (a.nullable) out.single |= b.single;
-  out.pairs = std::move(a.pairs);
-  out.pairs.addProduct(a.single, b.first);
-  if (a.nullable) out.pairs.add(std::move(b.pairs));
+  if (withPairs) {
+    out.pairs = std::move(a.pairs);
+    out.pairs.addProduct(a.single, b.first);
+    if (a.nullable) out.pairs.add(std::move(b.pairs));
+  }
   out.heads = joined(a.heads, b.heads);
   out.nullable = a.nullable && b.nullable;
   out.anchored = a.anchored && (!a.nullable || a.emptyAnchored || b.anchored);
@@ -161,36 +175,37 @@ Info concat(Info&& a, Info&& b) {
   return out;
 }
 
-Info alternate(Info&& a, Info&& b) {
+Info alternate(Info&& a, Info&& b, bool withPairs) {
   Info out;
   out.first = a.first | b.first;
   out.single = a.single | b.single;
-  out.pairs = std::move(a.pairs);
-  out.pairs.add(std::move(b.pairs));
+  if (withPairs) {
+    out.pairs = std::move(a.pairs);
+    out.pairs.add(std::move(b.pairs));
+  }
   out.heads = std::move(a.heads);
-  out.heads.add(std::move(b.heads));
+  out.heads.add(b.heads);
   out.nullable = a.nullable || b.nullable;
   out.anchored = a.anchored && b.anchored;
   out.emptyAnchored = (!a.nullable || a.emptyAnchored) && (!b.nullable || b.emptyAnchored);
   return out;
 }
 
-// max < 0: no upper bound. Two or more rounds are read as one or more: a superset.
-Info repeat(Info&& a, int min, int max) {
+// max < 0: no upper bound. A minimum above one only narrows, so one to max rounds are
+// followed; beyond kHeadLen rounds nothing new begins.
+Info repeat(Info&& a, int min, int max, bool withPairs) {
   Info out = std::move(a);
-  if (max < 0 || max >= 2) out.pairs.addProduct(out.single, out.first);
-  // One to max rounds (a minimum above one only narrows): beyond kHeadLen rounds nothing
-  // new begins.
+  if (withPairs && (max < 0 || max >= 2)) out.pairs.addProduct(out.single, out.first);
   const Heads once = out.heads;
   Heads round = once;
-  const int rounds = max < 0 ? static_cast<int>(kHeadLen) : std::min(max, static_cast<int>(kHeadLen));
+  const int rounds = max < 0 ? static_cast<int>(kHeadLen)
+                             : std::min(max, static_cast<int>(kHeadLen));
   for (int r = 2; r <= rounds && out.heads.known; ++r) {
     round = joined(round, once);
-    Heads more = round;
-    out.heads.add(std::move(more));
+    out.heads.add(round);
   }
-  if (min == 0) out.heads.add(Head{});
   if (min == 0) {
+    out.heads.add(Head{});
     out.nullable = true;
     out.emptyAnchored = false;
   }
@@ -199,7 +214,7 @@ Info repeat(Info&& a, int min, int max) {
 
 class Analyzer {
  public:
-  explicit Analyzer(std::string_view p) : p_(p) {}
+  Analyzer(std::string_view p, bool withPairs) : p_(p), pairs_(withPairs) {}
 
   int Groups() const { return groups_; }
 
@@ -223,7 +238,7 @@ class Analyzer {
     Info out = sequence(fold);
     while (!failed_ && more() && peek() == '|') {
       ++pos_;
-      out = alternate(std::move(out), sequence(fold));
+      out = alternate(std::move(out), sequence(fold), pairs_);
     }
     return out;
   }
@@ -233,7 +248,7 @@ class Analyzer {
     while (!failed_ && more() && peek() != '|' && peek() != ')') {
       Info atom;
       if (!item(fold, &atom)) continue;  // a flag group: nothing to match
-      out = concat(std::move(out), quantified(std::move(atom)));
+      out = concat(std::move(out), quantified(std::move(atom)), pairs_);
     }
     return out;
   }
@@ -262,7 +277,7 @@ class Analyzer {
         return std::move(atom);
       }
       if (more() && peek() == '?') ++pos_;  // non-greedy
-      atom = repeat(std::move(atom), min, max);
+      atom = repeat(std::move(atom), min, max, pairs_);
     }
     return std::move(atom);
   }
@@ -427,7 +442,7 @@ class Analyzer {
       return zeroWidth(false);
     }
     Info out = zeroWidth(false);
-    while (pos_ < stop) out = concat(std::move(out), consuming(literal(fold)));
+    while (pos_ < stop) out = concat(std::move(out), consuming(literal(fold)), pairs_);
     pos_ = end == std::string_view::npos ? stop : stop + 2;
     return out;
   }
@@ -570,6 +585,7 @@ class Analyzer {
   }
 
   std::string_view p_;
+  bool pairs_;
   std::size_t pos_ = 0;
   bool failed_ = false;
   int groups_ = 0;
@@ -580,23 +596,30 @@ class Analyzer {
 ByteSet FirstBytes(std::string_view pattern) { return Start::Of(pattern).First(); }
 
 int CaptureGroups(std::string_view pattern) {
-  Analyzer a(pattern);
+  Analyzer a(pattern, false);
   if (!a.Run()) return -1;
   return a.Groups();
 }
 
-Start Start::Of(std::string_view pattern) {
+Start Start::Of(std::string_view pattern, int* groups) {
   Start out;
-  std::optional<Info> info = Analyzer(pattern).Run();
+  Analyzer analyzer(pattern, false);
+  std::optional<Info> info = analyzer.Run();
+  if (groups != nullptr) *groups = info ? analyzer.Groups() : -1;
   if (!info || info->nullable || !info->anchored) return out;
+  if (!info->heads.known) {
+    // Too many beginnings: follow the first two bytes instead.
+    Analyzer again(pattern, true);
+    info = again.Run();
+    if (!info) return out;
+  }
   out.any_ = false;
   out.first_ = info->first;
   out.single_ = info->single;
   if (info->heads.known) {
     out.headsKnown_ = true;
     out.heads_ = std::move(info->heads.list);
-  }
-  if (info->pairs.rows) {
+  } else if (info->pairs.rows) {
     for (std::size_t b = 0; b < 128; ++b) {
       ByteSet row = (*info->pairs.rows)[b];
       if (row.none() || !out.first_.test(b)) continue;
@@ -610,20 +633,30 @@ Start Start::Of(std::string_view pattern) {
   return out;
 }
 
-bool Start::headPossible(std::string_view text, std::size_t i) const {
-  if (!headsKnown_) return true;
+bool Start::headsMatch(std::string_view text, std::size_t i) const {
   const std::size_t room = text.size() - i;
-  const std::size_t window = std::min(room, kHeadLen);
-  for (std::size_t k = 0; k < window; ++k) {
-    if (static_cast<unsigned char>(text[i + k]) >= 0x80) return true;
-  }
   for (const Head& h : heads_) {
-    if (h.size() > room) continue;
+    if (h.len > room && !h.open) continue;
+    const std::size_t len = std::min<std::size_t>(h.len, room);
     std::size_t k = 0;
-    while (k < h.size() && h[k].test(static_cast<unsigned char>(text[i + k]))) ++k;
-    if (k == h.size()) return true;
+    while (k < len && h.at[k].test(static_cast<unsigned char>(text[i + k]))) ++k;
+    if (k == len) return true;
   }
   return false;
+}
+
+ByteSet Start::After(unsigned char b0, bool* alone) const {
+  *alone = any_ || single_.test(b0);
+  if (any_) return ByteSet().set();
+  if (!headsKnown_) return slot_[b0] != 0 ? seconds_[slot_[b0] - 1] : ByteSet();
+  ByteSet out;
+  *alone = false;
+  for (const Head& h : heads_) {
+    if (!h.at[0].test(b0)) continue;
+    if (h.len == 1) *alone = true;
+    if (h.len >= 2) out |= h.at[1];
+  }
+  return out;
 }
 
 Start Start::Union(const std::vector<const Start*>& starts) {
@@ -638,13 +671,20 @@ Start Start::Union(const std::vector<const Start*>& starts) {
     for (std::size_t b = 0; b < 128; ++b) {
       if (s->slot_[b] != 0) seconds[b] |= s->seconds_[s->slot_[b] - 1];
     }
+    for (const Head& h : s->heads_) {
+      if (h.len == 1) out.single_ |= h.at[0];
+      if (h.len < 2) continue;
+      for (std::size_t b = 0; b < 128; ++b) {
+        if (h.at[0].test(b)) seconds[b] |= h.at[1];
+      }
+    }
   }
   for (std::size_t b = 0; b < 128; ++b) {
     if (seconds[b].none()) continue;
     out.seconds_.push_back(seconds[b]);
     out.slot_[b] = static_cast<std::uint8_t>(out.seconds_.size());
   }
-  return out;  // the heads of many patterns are not kept: the union tests two bytes
+  return out;  // by the first two bytes only
 }
 
 }  // namespace tagsift::lexers

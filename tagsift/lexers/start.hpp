@@ -14,10 +14,24 @@ namespace tagsift::lexers {
 
 using ByteSet = std::bitset<256>;
 
-// How many leading bytes of a match the analysis follows, and one beginning: the bytes
-// each position can hold.
+// One beginning of the matches: the bytes each of the first len positions can hold.
+// Shorter than kHeadLen it is a whole match. An open head goes on past a non-ASCII byte,
+// after which any bytes, or none, may follow.
 inline constexpr std::size_t kHeadLen = 5;
-using Head = std::vector<ByteSet>;
+
+struct Head {
+  std::array<ByteSet, kHeadLen> at;
+  std::uint8_t len = 0;
+  bool open = false;
+
+  bool operator==(const Head& o) const {
+    if (len != o.len || open != o.open) return false;
+    for (std::size_t k = 0; k < len; ++k) {
+      if (at[k] != o.at[k]) return false;
+    }
+    return true;
+  }
+};
 
 // A superset of the first bytes of the pattern's non-empty matches when every match of the
 // pattern starts with "^"; every byte otherwise, and for any syntax the analysis does not
@@ -36,7 +50,12 @@ inline bool StartsWith(const ByteSet& set, std::string_view text, std::size_t i)
 // rules out only what the pattern can never match.
 class Start {
  public:
-  static Start Of(std::string_view pattern);
+  // groups, when given, receives the pattern's number of capturing groups (-1 when the
+  // analysis cannot read the pattern).
+  static Start Of(std::string_view pattern, int* groups = nullptr);
+  // Whether some pattern of several can begin at text[i], by the first two bytes: a quick
+  // first test for a list.
+  static Start Union(const std::vector<const Start*>& starts);
 
   // Whether a match can begin at text[i] (text ends where the stretch ends).
   bool Possible(std::string_view text, std::size_t i) const {
@@ -44,32 +63,31 @@ class Start {
     if (i >= text.size()) return false;
     const auto b0 = static_cast<unsigned char>(text[i]);
     if (!first_.test(b0)) return false;
+    if (headsKnown_) return headsMatch(text, i);
     // After a non-ASCII byte anything may follow.
-    if (b0 >= 0x80) return true;
-    const bool pair = single_.test(b0) ||
-                      (i + 1 < text.size() && slot_[b0] != 0 &&
-                       seconds_[slot_[b0] - 1].test(static_cast<unsigned char>(text[i + 1])));
-    return pair && headPossible(text, i);
+    if (b0 >= 0x80 || single_.test(b0)) return true;
+    return i + 1 < text.size() && slot_[b0] != 0 &&
+           seconds_[slot_[b0] - 1].test(static_cast<unsigned char>(text[i + 1]));
   }
+  // The bytes that can follow b0 (ASCII) at the beginning of a match; *alone tells
+  // whether b0 can be a whole match by itself.
+  ByteSet After(unsigned char b0, bool* alone) const;
   // Every byte that can begin a match.
   const ByteSet& First() const { return first_; }
   // False when nothing about the pattern's beginning is known.
   bool Known() const { return !any_; }
-  // Whether some pattern of several can begin at text[i]: a quick first test for a list.
-  static Start Union(const std::vector<const Start*>& starts);
 
  private:
   bool any_ = true;
   ByteSet first_ = ByteSet().set();
-  ByteSet single_;                   // bytes that alone can be a whole match
-  std::array<std::uint8_t, 128> slot_{};  // 1 + index into seconds_ by ASCII first byte
-  std::vector<ByteSet> seconds_;     // the bytes that can follow
+  ByteSet single_;                         // bytes that alone can be a whole match
   bool headsKnown_ = false;
-  std::vector<Head> heads_;          // the beginnings over ASCII text
+  std::vector<Head> heads_;                // the beginnings
+  std::array<std::uint8_t, 128> slot_{};  // else: 1 + index into seconds_ by first byte
+  std::vector<ByteSet> seconds_;           // the bytes that can follow
 
-  // Whether the text at i begins like one of the heads; text that is not ASCII there is
-  // read by the engine in other bytes and always may.
-  bool headPossible(std::string_view text, std::size_t i) const;
+  // Whether the text at i begins like one of the heads.
+  bool headsMatch(std::string_view text, std::size_t i) const;
 };
 
 }  // namespace tagsift::lexers

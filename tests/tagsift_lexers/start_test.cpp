@@ -70,6 +70,7 @@ std::vector<std::string> oddNames() {
       "h.264.hi10p.hdr10+.dts-hd.ma.5.1.dd+5.1.web_dl.x.264",
       "S01E01E02.1x02.Vol.2.No.3.05v2.2CD2019.2xDVD9.Disc.1.CDS2",
       "12.31.2019.5th.Jan.2019.Version.10.v1 2 3",
+      "Film.Ungek\xC3\xBCrzt.ungekuerzt.UNGEK\xC3\x9CRZT.x",
   };
 }
 
@@ -144,6 +145,9 @@ TEST(StartTest, TwoBytesAndHeads) {
       {"(?i)^a", "\xC3\xA1", false},      // no other non-ASCII letter does
       {"^[^a]", "\xFF", true},             // an invalid byte reads as U+FFFD
       {"^a.", "a\xFF", true},
+      {"^.", "\xC3\xA9", true},             // one character of two bytes
+      {"^a\xC3\xA9x", "a\xC3\xA9x", true},   // beyond a non-ASCII byte anything may follow
+      {"^a\xC3\xA9x", "ab", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Start::Of(c.pattern).Possible(c.text, 0), c.possible) << c.pattern << " on " << c.text;
