@@ -1,5 +1,5 @@
 #pragma once
-// Test-only ZIP writer. It writes exactly what the spec structs say, so tests can record
+// Test-only ZIP writer. It writes exactly what the record structs say, so tests can record
 // wrong CRCs, sizes, counts and offsets on purpose.
 #include <cstdint>
 #include <optional>
