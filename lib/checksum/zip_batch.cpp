@@ -22,17 +22,17 @@ void printError(const std::string& text) {
 Result<bool> validateSingleZIP(const std::string& zipPath, int64_t workers, int64_t bufferSize,
                                bool verbose, bool quiet, bool recursive,
                                const std::string& outputFormat) {
-  auto file = ParseZIPFile(zipPath);
-  if (!file) {
+  auto listed = listZIPFile(zipPath);
+  if (!listed) {
     ZIPValidationResult unlisted;
     unlisted.ZIPFile.Path = zipPath;
     unlisted.InvalidEntries = 1;
-    unlisted.Errors.push_back(file.error());
+    unlisted.Errors.push_back(listed.error());
     return DisplayZIPResult(unlisted, workers, bufferSize, verbose, quiet, recursive,
                             outputFormat);
   }
-  auto result = ValidateZIP(std::move(*file), workers, bufferSize, verbose, quiet, recursive,
-                            outputFormat);
+  auto result = validateListedZIP(std::move(*listed), workers, bufferSize, verbose, quiet,
+                                  recursive, outputFormat);
   if (!result) return std::unexpected(wrap("failed to validate ZIP", result.error()));
   return DisplayZIPResult(*result, workers, bufferSize, verbose, quiet, recursive, outputFormat);
 }

@@ -1,7 +1,9 @@
 #include "checksum/zip_engine.hpp"
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "checksum/discover.hpp"
 #include "checksum/display.hpp"
@@ -15,16 +17,39 @@ namespace {
 // Large enough that stored data and inflate output move in few, big steps.
 constexpr size_t kEntryBuffer = 256 * 1024;
 
-// One worker's archive, buffer and read-ahead window. The archive is opened on first use and
-// kept for every entry of the same archive, so its central directory is read once per worker,
-// not once per entry; the outcome of each test is the same as with a fresh reader.
+// The archive opened for the listing, waiting for the first worker that tests it. Whoever
+// takes it owns it: readers are never shared between threads.
+class ReaderHandover {
+ public:
+  explicit ReaderHandover(std::optional<zipread::Reader> reader) : reader_(std::move(reader)) {}
+
+  std::optional<zipread::Reader> Take(const std::string& path) {
+    std::lock_guard lock(mu_);
+    if (!reader_ || reader_->Path() != path) return std::nullopt;
+    return std::exchange(reader_, std::nullopt);
+  }
+
+ private:
+  std::mutex mu_;
+  std::optional<zipread::Reader> reader_;
+};
+
+// One worker's archive, buffer and read-ahead window. The archive is opened on first use (or
+// taken over from the listing) and kept for every entry of the same archive, so its central
+// directory is read once per worker, not once per entry; the outcome of each test is the same
+// as with a fresh reader.
 class EntryTester {
  public:
-  EntryTester() : buffer_(std::make_unique_for_overwrite<std::byte[]>(kEntryBuffer)) {}
+  explicit EntryTester(ReaderHandover& handover)
+      : handover_(handover), buffer_(std::make_unique_for_overwrite<std::byte[]>(kEntryBuffer)) {}
 
   ZIPResult Test(const ZIPEntry& entry) {
     if (!reader_ || openPath_ != entry.Path) {
-      reader_.emplace(zipread::Reader::Open(entry.Path));
+      if (auto listed = handover_.Take(entry.Path)) {
+        reader_.emplace(std::move(*listed));
+      } else {
+        reader_.emplace(zipread::Reader::Open(entry.Path));
+      }
       openPath_ = entry.Path;
     }
     return testZIPEntry(*reader_, entry.Path, entry.Name, {buffer_.get(), kEntryBuffer},
@@ -32,6 +57,7 @@ class EntryTester {
   }
 
  private:
+  ReaderHandover& handover_;
   std::unique_ptr<std::byte[]> buffer_;
   zipread::ReadAhead readAhead_;
   std::string openPath_;
@@ -52,16 +78,23 @@ Result<std::vector<std::string>> FindZIPFilesRecursive(const std::string& root) 
   return findFilesRecursive(root, hasZIPExtension);
 }
 
-Result<ZIPFile> ParseZIPFile(const std::string& path) {
+Result<ListedZIP> listZIPFile(const std::string& path) {
   auto reader = zipread::Reader::Open(path);
   if (!reader) return std::unexpected(wrap("failed to open ZIP file", reader.error()));
-  ZIPFile file;
-  file.Path = path;
+  ListedZIP listed;
+  listed.File.Path = path;
   for (const auto& e : reader->Entries()) {
-    if (!e.IsDir()) file.Entries.push_back({e.name, path});
+    if (!e.IsDir()) listed.File.Entries.push_back({e.name, path});
   }
-  if (file.Entries.empty()) return fail("no entries found in ZIP file");
-  return file;
+  if (listed.File.Entries.empty()) return fail("no entries found in ZIP file");
+  listed.Reader.emplace(std::move(*reader));
+  return listed;
+}
+
+Result<ZIPFile> ParseZIPFile(const std::string& path) {
+  auto listed = listZIPFile(path);
+  if (!listed) return std::unexpected(listed.error());
+  return std::move(listed->File);
 }
 
 ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const std::string& zipPath,
@@ -104,11 +137,18 @@ Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, int64_t workers,
                      outputFormat);
 }
 
-Result<ZIPValidationResult> ValidateZIP(ZIPFile&& listed, int64_t workers, int64_t,
-                                        bool verbose, bool quiet, bool,
-                                        const std::string& outputFormat) {
-  if (listed.Entries.empty()) return fail("no entries to validate");
-  const auto count = static_cast<int64_t>(listed.Entries.size());
+Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, int64_t workers,
+                                        int64_t bufferSize, bool verbose, bool quiet,
+                                        bool recursive, const std::string& outputFormat) {
+  return validateListedZIP({std::move(zipFile), std::nullopt}, workers, bufferSize, verbose,
+                           quiet, recursive, outputFormat);
+}
+
+Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t workers, int64_t,
+                                              bool verbose, bool quiet, bool,
+                                              const std::string& outputFormat) {
+  if (listed.File.Entries.empty()) return fail("no entries to validate");
+  const auto count = static_cast<int64_t>(listed.File.Entries.size());
   const int64_t workerCount = workers > 0 ? workers : calculateOptimalWorkers(count);
 
   Display display = NewDisplay(NewFormatter(verbose));
@@ -117,8 +157,9 @@ Result<ZIPValidationResult> ValidateZIP(ZIPFile&& listed, int64_t workers, int64
   if (!quiet) display.ShowProgress(count);
 
   ZIPValidationResult result;
-  result.ZIPFile = std::move(listed);
+  result.ZIPFile = std::move(listed.File);
   const ZIPFile& zipFile = result.ZIPFile;  // read by the workers; never changed while they run
+  ReaderHandover handover(std::move(listed.Reader));
   result.Results.resize(zipFile.Entries.size());
   result.TotalEntries = count;
 
@@ -127,7 +168,7 @@ Result<ZIPValidationResult> ValidateZIP(ZIPFile&& listed, int64_t workers, int64
   RunJobs<ZIPResult>(
       zipFile.Entries.size(), static_cast<size_t>(workerCount),
       [&] {
-        return [&zipFile, tester = std::make_shared<EntryTester>()](size_t index) {
+        return [&zipFile, tester = std::make_shared<EntryTester>(handover)](size_t index) {
           return tester->Test(zipFile.Entries[index]);
         };
       },

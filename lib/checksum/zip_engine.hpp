@@ -1,6 +1,7 @@
 #pragma once
 // Finding, listing and testing ZIP archives.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,14 @@ bool hasZIPExtension(const std::string& name);
 // Lists the file entries of one archive; on success there is at least one.
 Result<ZIPFile> ParseZIPFile(const std::string& path);
 
+// A listing together with the archive opened for it, which the test hands to its first worker
+// instead of that worker reading the central directory once more.
+struct ListedZIP {
+  ZIPFile File;
+  std::optional<zipread::Reader> Reader;
+};
+Result<ListedZIP> listZIPFile(const std::string& path);
+
 // Tests one entry on its own: opens the archive, finds the entry by name and reads it whole.
 ZIPResult validateZIPEntry(const std::string& zipPath, const std::string& entryName);
 
@@ -35,9 +44,12 @@ ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const std::string&
 Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, int64_t workers,
                                         int64_t bufferSize, bool verbose, bool quiet,
                                         bool recursive, const std::string& outputFormat);
-// The same, moving the listing into the result instead of copying it.
+// The same, moving the listing (and its opened archive) into the run instead of copying it.
 Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, int64_t workers, int64_t bufferSize,
                                         bool verbose, bool quiet, bool recursive,
                                         const std::string& outputFormat);
+Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t workers,
+                                              int64_t bufferSize, bool verbose, bool quiet,
+                                              bool recursive, const std::string& outputFormat);
 
 }  // namespace relvet::checksum

@@ -1,6 +1,7 @@
 #pragma once
 // Streaming read of one entry's data, checked as it goes: size, end of the compressed stream,
-// data descriptor and CRC-32. Nothing beyond one input buffer is held.
+// data descriptor and CRC-32. Nothing beyond its input (the bytes read with the local header,
+// then one refillable buffer) is held.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -50,15 +50,23 @@ std::shared_ptr<Lexer> NewAudioLexer() {
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
     const auto m = st->rows->Find(src.substr(i, n - i));
     if (!m || (*m)[1].empty()) return LexResult{i, n, false};
-    std::string_view audio = (*m)[0];
+    const std::string_view whole = (*m)[0];
     const std::string_view layout = m->back();
-    // A delimiter between audio and channels stays with the audio: "DD+.5.1" gives "DD+."
-    // and "5.1".
-    if (!layout.empty() && HasSuffix(audio, layout)) audio.remove_suffix(layout.size());
+    std::string_view audio = whole;
+    std::string_view after;  // a delimiter the match took after the channels
+    if (!layout.empty()) {
+      // A delimiter between audio and channels stays with the audio: "DD+.5.1" gives
+      // "DD+." and "5.1". One after them ("DD5.1_", where "_" is no word boundary) gets a
+      // tag of its own, so that no text is covered twice.
+      const auto begin = static_cast<std::size_t>(layout.data() - whole.data());
+      audio = whole.substr(0, begin);
+      after = whole.substr(begin + layout.size());
+    }
     fr.push_back(NewTag(TagType::Audio, st->audioFinder, {str(audio), str((*m)[1])}));
     if (!layout.empty()) {
       fr.push_back(NewTag(TagType::Channels, st->channelFinder, {str(layout), str(layout)}));
     }
+    if (!after.empty()) fr.push_back(NewTag(TagType::Delim, nullptr, {str(after), str(after)}));
     return LexResult{i + (*m)[0].size(), n, true};
   };
   return lexers::MakeLexer(std::move(init), std::move(lex), false, false);

@@ -63,9 +63,9 @@ bool readPart(std::string_view name, std::string_view value, DateParts& parts) {
     const int y = number(value);
     parts.year = y >= 69 ? 1900 + y : 2000 + y;
   } else if (name == "01" || name == "_1") {
-    if (name == "01" ? value.size() != 2 : (value.size() < 2 || value.size() > 3 || value[0] != '_')) {
-      return false;
-    }
+    const bool form = name == "01" ? value.size() == 2
+                                   : value.size() >= 2 && value.size() <= 3 && value[0] == '_';
+    if (!form) return false;
     const std::string_view d = name == "01" ? value : value.substr(1);
     if (!digits(d) || number(d) < 1 || number(d) > 12) return false;
     parts.month = number(d);
@@ -95,9 +95,14 @@ const std::vector<std::string>& DatePatterns() {
       R"((?i)^(?P<2006>(?:19|20)\d{2})(?:[\-\._ ](?P<01>\d{2})[\-\._ ](?P<02>\d{2}))?\b)",
       R"((?i)^(?P<2006>(?:19|20)\d{2})?:[\-\._ ](?P<01>\d{2})\b)",
       R"((?i)^(?P<01>\d{2})[\-\._ ](?P<02>\d{2})[\-\._ ](?P<2006>(?:19|20)\d{2})\b)",
-      R"((?i)^(?:(?P<_2>\d{1,2})(?:th|st|nd|rd)?[\-\._ ])?(?P<Jan>Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[\-\._ ](?P<2006>(?:19|20)\d{2})\b)",
-      R"((?i)^(?P<_2>\d{1,2})[\-\._ ](?P<January>January|February|March|April|May|June|July|August|September|October|November|December)[\-\._ ](?P<2006>(?:19|20)\d{2})\b)",
-      R"((?i)^(?P<Jan>Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[\-\._ ](?P<_2>\d{1,2})[\-\._ ](?P<2006>(?:19|20)\d{2})\b)",
+      R"((?i)^(?:(?P<_2>\d{1,2})(?:th|st|nd|rd)?[\-\._ ])?)"
+      R"((?P<Jan>Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[\-\._ ])"
+      R"((?P<2006>(?:19|20)\d{2})\b)",
+      R"((?i)^(?P<_2>\d{1,2})[\-\._ ])"
+      R"((?P<January>January|February|March|April|May|June|July|August|September|October|)"
+      R"(November|December)[\-\._ ](?P<2006>(?:19|20)\d{2})\b)",
+      R"((?i)^(?P<Jan>Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[\-\._ ])"
+      R"((?P<_2>\d{1,2})[\-\._ ](?P<2006>(?:19|20)\d{2})\b)",
       R"((?i)^(?P<YY>[12]\d)[\-\._ ](?P<01>\d\d?)[\-\._ ](?P<02>\d\d?)\b)",
   };
   return patterns;

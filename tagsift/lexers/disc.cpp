@@ -99,7 +99,7 @@ std::shared_ptr<Lexer> NewDiscLexer(const std::vector<std::string>& patterns) {
       } else if (name == "x") {
         medium = ToUpper(value);
       } else if (name == "z") {
-        type = "Z";
+        type.assign(1, 'Z');
         size = ToUpper(value);
       } else {
         lexers::UnknownGroup(name);

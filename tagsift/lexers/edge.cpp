@@ -28,12 +28,12 @@ std::shared_ptr<Lexer> NewTrimWhitespaceLexer() {
   const std::string atStart = std::string("^").append(w);
   auto front = std::make_shared<const Regex>(atStart);
   auto back = std::make_shared<const Regex>(w + "$");
-  const lexers::ByteSet first = lexers::FirstBytes(atStart);
+  const lexers::Start first = lexers::Start::Of(atStart);
   lexers::ByteSet last;  // the last byte of each alternative
   for (unsigned b : {9u, 10u, 12u, 13u, 32u, 0x90u, 0x8Fu}) last.set(b);
   LexFunc lex = [=](std::string_view src, std::string_view, std::vector<Tag>& fr,
                     std::vector<Tag>& bk, std::size_t i, std::size_t n) {
-    if (lexers::StartsWith(first, src.substr(0, n), i)) {
+    if (first.Possible(src.substr(0, n), i)) {
       if (const Match m = lexers::FindIfAny(*front, src.substr(i, n - i))) {
         fr.push_back(NewTag(TagType::Whitespace, nullptr, {str(m[0]), str(m[1])}));
         i += m.Len();

@@ -77,8 +77,8 @@ std::shared_ptr<Lexer> NewGroupLexer() {
       return LexResult{i, n - m.Len(), true};
     }
     // Hyphens before the first year belong to the title ("Spider-Man.2002...").
-    std::size_t p = i;
-    if (const std::size_t y = yearEnd(work.substr(i, n - i)); y != std::string_view::npos) p = i + y;
+    const std::size_t year = yearEnd(work.substr(i, n - i));
+    const std::size_t p = year == std::string_view::npos ? i : i + year;
     std::size_t h = work.substr(p, n - p).rfind('-');
     if (h == std::string_view::npos) return LexResult{i, n, true};
     h += p;

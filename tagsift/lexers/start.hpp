@@ -41,11 +41,6 @@ ByteSet FirstBytes(std::string_view pattern);
 // The number of capturing groups of a pattern; -1 when the analysis cannot read it.
 int CaptureGroups(std::string_view pattern);
 
-// Whether text[i] is in the set; false at or after the end.
-inline bool StartsWith(const ByteSet& set, std::string_view text, std::size_t i) {
-  return i < text.size() && set.test(static_cast<unsigned char>(text[i]));
-}
-
 // The beginnings of a pattern's matches, by their first two bytes. Like FirstBytes it
 // rules out only what the pattern can never match.
 class Start {

@@ -20,6 +20,7 @@ TEST(EdgeLexersTest, WorkedNames) {
         "Meta: [ABCD1234]|sum|ABCD1234", "Ext:.mkv|mkv"},
        3},
       {"Title [[lang: en]]", {"Text:Title|Title", "Meta: [[lang: en]]|lang|en"}, 1},
+      {"Title (REQUEST)", {"Text:Title|Title", "Meta: (REQUEST)|req|REQUEST"}, 1},
       {"{{x}}", {"Meta:{{x}}|pass|x"}, 1},
       {"-={x}=-", {"Meta:-={x}=-|site|x"}, 1},
       // The right one is the request; "req" is then seen, so the site row takes the left.

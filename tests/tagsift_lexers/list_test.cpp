@@ -68,6 +68,7 @@ TEST(BuiltinLexersTest, OddNamesAreCovered) {
       "-",
       "Title.(",
       "Title [REQ]\t[ABCD1234] ",
+      "e\xBC.DD60_\x01" "D 2",
       std::string("Title\0.2019", 11),
   };
   for (const std::string& name : names) {
@@ -79,7 +80,9 @@ TEST(BuiltinLexersTest, OddNamesAreCovered) {
 TEST(BuiltinLexersTest, ConcurrentParsesAgree) {
   const std::vector<std::string> names = benchmarkNames();
   std::vector<std::vector<std::string>> expected;
-  for (const std::string& name : names) expected.push_back(CompactTags(BuiltinParser().Parse(name).tags));
+  for (const std::string& name : names) {
+    expected.push_back(CompactTags(BuiltinParser().Parse(name).tags));
+  }
   std::vector<int> mismatches(4, 0);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {

@@ -24,7 +24,7 @@ ByteSet bytes(std::string_view chars, bool high) {
   return s;
 }
 
-TEST(FirstBytesTest, Patterns) {
+TEST(StartTest, FirstBytes) {
   const ByteSet all = ByteSet().set();
   ByteSet notLower = ~bytes("abcdefghijklmnopqrstuvwxyz", false);
   const struct {
@@ -98,7 +98,7 @@ std::vector<std::string> builtinPatterns() {
 
 // At every word start of many names (as written, upper- and lower-cased), a match of a
 // built-in pattern starts with a byte of its set.
-TEST(FirstBytesTest, BuiltinPatternsNeverMissAMatch) {
+TEST(StartTest, BuiltinPatternsNeverMissAMatch) {
   std::vector<std::string> names;
   std::ifstream in(TAGSIFT_NAMES);
   for (std::string line; std::getline(in, line);) {
@@ -150,7 +150,8 @@ TEST(StartTest, TwoBytesAndHeads) {
       {"^a\xC3\xA9x", "ab", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Start::Of(c.pattern).Possible(c.text, 0), c.possible) << c.pattern << " on " << c.text;
+    EXPECT_EQ(Start::Of(c.pattern).Possible(c.text, 0), c.possible)
+        << c.pattern << " on " << c.text;
   }
 }
 
@@ -201,6 +202,7 @@ TEST(RowAlternationTest, SameAsTheWholePattern) {
 
   for (const Alternation& a : alternations) {
     const RowAlternation rows(a.head, expressions(a.kind), a.tail);
+    EXPECT_TRUE(rows.ByRow()) << a.kind;
     const Regex whole(rows.Pattern());
     std::size_t matches = 0;
     for (const std::string& text : texts) {

@@ -36,6 +36,11 @@ TEST(TableLexersTest, WorkedNames) {
        {"Text:Title|Title", "Delim:.|.", "Audio:DD+.|DD+", "Channels:5.1|5.1", "Delim:.|.",
         "Codec:x264|x264"},
        6},
+      // "_" is no word boundary, so the match takes it after the channels: a tag of its own.
+      {"Title.DD5.1_x264",
+       {"Text:Title|Title", "Delim:.|.", "Audio:DD|DD", "Channels:5.1|5.1", "Delim:_|_",
+        "Codec:x264|x264"},
+       6},
       // Case-sensitive lexer, case-folding rows; one value per group of the alternation.
       {"Title.french.720p",
        {"Text:Title|Title", "Delim:.|.", "Language:french|french||||", "Delim:.|.",

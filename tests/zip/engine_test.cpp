@@ -243,13 +243,19 @@ TEST(ValidateZIP, EntriesOfDifferentArchives) {
   const std::string a = archive(dir, "a.zip", {.entries = {{.name = "x", .data = "good"}}});
   const std::string b =
       archive(dir, "b.zip", {.entries = {{.name = "x", .data = "bad", .crc = 7}}});
-  ZIPFile file{a, {{"x", a}, {"x", b}, {"x", a}}};
-  auto result = ValidateZIP(file, 1, 0, false, true, false, "text");
-  ASSERT_TRUE(result);
-  EXPECT_TRUE(result->Results[0].Valid);
-  EXPECT_FALSE(result->Results[1].Valid);
-  EXPECT_EQ(result->Results[1].Entry.Path, b);
-  EXPECT_TRUE(result->Results[2].Valid);
+  ZIPFile file{a, {{"x", b}, {"x", a}, {"x", b}, {"x", a}}};
+  // Also with the archive opened for the listing handed on: it serves its own path only.
+  auto listed = listZIPFile(a);
+  ASSERT_TRUE(listed);
+  listed->File = file;
+  for (auto result : {ValidateZIP(file, 1, 0, false, true, false, "text"),
+                      validateListedZIP(std::move(*listed), 1, 0, false, true, false, "text")}) {
+    ASSERT_TRUE(result);
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(result->Results[i].Valid, i % 2 == 1) << i;
+      EXPECT_EQ(result->Results[i].Entry.Path, i % 2 ? a : b);
+    }
+  }
 }
 
 TEST(ValidateZIP, NoEntries) {

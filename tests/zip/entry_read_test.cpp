@@ -1,5 +1,7 @@
-// Entry data is read in one go with its local header when it is small; these cases sit on
-// either side of that boundary, with local extra fields of several lengths in the way.
+// Entry data is read in one go with its local header when it is small, and a worker reads
+// small entries through a window it keeps; these cases sit on either side of those boundaries,
+// with local extra fields of several lengths in the way. Each archive is tested entry by entry
+// on its own and through the worker pool, and both must agree.
 #include <gtest/gtest.h>
 
 #include "checksum/zip_engine.hpp"
@@ -72,6 +74,9 @@ TEST(EntryRead, DataAroundTheFirstReadBoundary) {
           EXPECT_TRUE(r.Valid) << name << ": " << (r.Error ? r.Error->text() : "");
           EXPECT_EQ(r.BytesRead, std::string(name) == "a" ? size : 5);
         }
+        auto pooled = ValidateZIP(*ParseZIPFile(good), 1, 0, false, true, false, "text");
+        ASSERT_TRUE(pooled);
+        EXPECT_EQ(pooled->ValidEntries, 2);
         if (flipped.entries[0].raw) {
           const std::string bad = dir.write("bad.zip", withLocalExtra(ziptest::Build(flipped), 2,
                                                                       extraLen));
@@ -80,6 +85,11 @@ TEST(EntryRead, DataAroundTheFirstReadBoundary) {
           EXPECT_EQ(r.Error->text(),
                     "failed to read entry (CRC-32 mismatch or corrupted): zip: checksum error");
           EXPECT_TRUE(validateZIPEntry(bad, "b").Valid);
+          auto result = ValidateZIP(*ParseZIPFile(bad), 1, 0, false, true, false, "text");
+          ASSERT_TRUE(result);
+          EXPECT_FALSE(result->Results[0].Valid);
+          EXPECT_EQ(result->Results[0].Error->text(), r.Error->text());
+          EXPECT_TRUE(result->Results[1].Valid);
         }
       }
     }
