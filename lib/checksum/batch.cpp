@@ -46,8 +46,8 @@ Result<std::string> checkFolderArgument(const std::string& folder) {
   return *abs;
 }
 
-Status ValidateFolders(const std::vector<std::string>& folders, int64_t workers, int64_t bufferSize,
-                       bool verbose, bool quiet, bool recursive, const std::string& outputFormat) {
+Status checkFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
+                    const FolderItems& items) {
   bool failed = false;
   for (const auto& folder : folders) {
     auto abs = checkFolderArgument(folder);
@@ -56,24 +56,21 @@ Status ValidateFolders(const std::vector<std::string>& folders, int64_t workers,
       failed = true;
       continue;
     }
-    std::vector<std::string> sfvFiles;
+    std::vector<std::string> found;
     if (recursive) {
-      sfvFiles = *FindSFVFilesRecursive(*abs);
-      if (sfvFiles.empty()) {
-        if (!quiet) printError(fmt::format("No SFV files found in {}\n", folder));
+      found = items.findInTree(*abs);
+      if (found.empty()) {
+        if (!quiet) printError(fmt::format("No {} files found in {}\n", items.kind, folder));
         failed = true;
       }
+    } else if (auto inFolder = items.findInFolder(*abs); !inFolder) {
+      printError(fmt::format("Error: {}\n", inFolder.error().text()));
+      failed = true;
     } else {
-      auto found = FindSFVFiles(*abs);
-      if (!found) {
-        printError(fmt::format("Error: {}\n", found.error().text()));
-        failed = true;
-      } else {
-        sfvFiles = std::move(*found);
-      }
+      found = std::move(*inFolder);
     }
-    for (const auto& sfv : sfvFiles) {
-      auto r = validateSingleSFV(sfv, workers, bufferSize, verbose, quiet, recursive, outputFormat);
+    for (const auto& path : found) {
+      auto r = items.check(path);
       if (!r) {
         printError(fmt::format("Error: {}\n", r.error().text()));
         failed = true;
@@ -84,6 +81,17 @@ Status ValidateFolders(const std::vector<std::string>& folders, int64_t workers,
   }
   if (failed) return fail("one or more folders had errors");
   return {};
+}
+
+Status ValidateFolders(const std::vector<std::string>& folders, int64_t workers, int64_t bufferSize,
+                       bool verbose, bool quiet, bool recursive, const std::string& outputFormat) {
+  return checkFolders(folders, quiet, recursive,
+                      {"SFV", FindSFVFiles,
+                       [](const std::string& root) { return *FindSFVFilesRecursive(root); },
+                       [&](const std::string& sfv) {
+                         return validateSingleSFV(sfv, workers, bufferSize, verbose, quiet,
+                                                  recursive, outputFormat);
+                       }});
 }
 
 }  // namespace relvet::checksum

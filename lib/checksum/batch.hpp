@@ -1,6 +1,7 @@
 #pragma once
 // The sfv command's batch: every folder argument, every SFV file in it.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,21 @@ namespace relvet::checksum {
 Result<bool> validateSingleSFV(const std::string& sfvPath, int64_t workers, int64_t bufferSize,
                                bool verbose, bool quiet, bool recursive,
                                const std::string& outputFormat);
+
+// How one command finds its items in a folder and checks one item.
+struct FolderItems {
+  const char* kind;  // "SFV" or "ZIP", for "No %s files found in %s"
+  std::function<Result<std::vector<std::string>>(const std::string& dir)> findInFolder;
+  std::function<std::vector<std::string>(const std::string& root)> findInTree;
+  // Checks and prints one item; the value says whether anything failed.
+  std::function<Result<bool>(const std::string& path)> check;
+};
+
+// The batch both checking commands share: every folder argument in turn, every item in it,
+// never stopping at the first problem. Returns "one or more folders had errors" when
+// anything failed.
+Status checkFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
+                    const FolderItems& items);
 
 // Absolute path of a folder argument, or the complete "Error: ..." line explaining why it
 // cannot be checked (shared by the folder-checking commands).

@@ -10,15 +10,6 @@
 #include "checksum/zip_report.hpp"
 
 namespace relvet::checksum {
-namespace {
-
-void printError(const std::string& text) {
-  std::fflush(stdout);
-  writeOut(stderr, text);
-}
-
-}  // namespace
-
 Result<bool> validateSingleZIP(const std::string& zipPath, int64_t workers, int64_t bufferSize,
                                bool verbose, bool quiet, bool recursive,
                                const std::string& outputFormat) {
@@ -40,43 +31,13 @@ Result<bool> validateSingleZIP(const std::string& zipPath, int64_t workers, int6
 Status ValidateZIPFolders(const std::vector<std::string>& folders, int64_t workers,
                           int64_t bufferSize, bool verbose, bool quiet, bool recursive,
                           const std::string& outputFormat) {
-  bool failed = false;
-  for (const auto& folder : folders) {
-    auto abs = checkFolderArgument(folder);
-    if (!abs) {
-      printError(abs.error().text());
-      failed = true;
-      continue;
-    }
-    std::vector<std::string> archives;
-    if (recursive) {
-      archives = *FindZIPFilesRecursive(*abs);
-      if (archives.empty()) {
-        if (!quiet) printError(fmt::format("No ZIP files found in {}\n", folder));
-        failed = true;
-      }
-    } else {
-      auto found = FindZIPFiles(*abs);
-      if (!found) {
-        printError(fmt::format("Error: {}\n", found.error().text()));
-        failed = true;
-      } else {
-        archives = std::move(*found);
-      }
-    }
-    for (const auto& zip : archives) {
-      auto r = validateSingleZIP(zip, workers, bufferSize, verbose, quiet, recursive,
-                                 outputFormat);
-      if (!r) {
-        printError(fmt::format("Error: {}\n", r.error().text()));
-        failed = true;
-      } else if (*r) {
-        failed = true;
-      }
-    }
-  }
-  if (failed) return fail("one or more folders had errors");
-  return {};
+  return checkFolders(folders, quiet, recursive,
+                      {"ZIP", FindZIPFiles,
+                       [](const std::string& root) { return *FindZIPFilesRecursive(root); },
+                       [&](const std::string& zip) {
+                         return validateSingleZIP(zip, workers, bufferSize, verbose, quiet,
+                                                  recursive, outputFormat);
+                       }});
 }
 
 }  // namespace relvet::checksum
