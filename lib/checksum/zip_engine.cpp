@@ -52,8 +52,7 @@ class EntryTester {
       }
       openPath_ = entry.Path;
     }
-    return testZIPEntry(*reader_, entry.Path, entry.Name, {buffer_.get(), kEntryBuffer},
-                        &readAhead_);
+    return testZIPEntry(*reader_, entry, {buffer_.get(), kEntryBuffer}, &readAhead_);
   }
 
  private:
@@ -83,8 +82,9 @@ Result<ListedZIP> listZIPFile(const std::string& path) {
   if (!reader) return std::unexpected(wrap("failed to open ZIP file", reader.error()));
   ListedZIP listed;
   listed.File.Path = path;
-  for (const auto& e : reader->Entries()) {
-    if (!e.IsDir()) listed.File.Entries.push_back({e.name, path});
+  const auto& entries = reader->Entries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].IsDir()) listed.File.Entries.push_back({entries[i].name, path, i});
   }
   if (listed.File.Entries.empty()) return fail("no entries found in ZIP file");
   listed.Reader.emplace(std::move(*reader));
@@ -97,18 +97,22 @@ Result<ZIPFile> ParseZIPFile(const std::string& path) {
   return std::move(listed->File);
 }
 
-ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const std::string& zipPath,
-                       const std::string& entryName, std::span<std::byte> buffer,
-                       zipread::ReadAhead* readAhead) {
+ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wanted,
+                       std::span<std::byte> buffer, zipread::ReadAhead* readAhead) {
   ZIPResult result;
-  result.Entry = {entryName, zipPath};
+  result.Entry = wanted;
   if (!reader) {
     result.Error = wrap("failed to open ZIP file", reader.error());
     return result;
   }
-  const zipread::Entry* entry = reader->Find(entryName);
+  // By position when the listing gave one (and it still names this entry), else by name.
+  const auto& entries = reader->Entries();
+  const zipread::Entry* entry =
+      wanted.Index < entries.size() && entries[wanted.Index].name == wanted.Name
+          ? &entries[wanted.Index]
+          : reader->Find(wanted.Name);
   if (entry == nullptr) {
-    result.Error = Error{"entry not found: " + entryName, 0};
+    result.Error = Error{"entry not found: " + wanted.Name, 0};
     return result;
   }
   auto tested = reader->TestEntry(*entry, buffer, readAhead);
@@ -126,7 +130,7 @@ ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const std::string&
 
 ZIPResult validateZIPEntry(const std::string& zipPath, const std::string& entryName) {
   auto buffer = std::make_unique_for_overwrite<std::byte[]>(kEntryBuffer);
-  return testZIPEntry(zipread::Reader::Open(zipPath), zipPath, entryName,
+  return testZIPEntry(zipread::Reader::Open(zipPath), ZIPEntry{entryName, zipPath},
                       {buffer.get(), kEntryBuffer});
 }
 

@@ -34,10 +34,9 @@ ZIPResult validateZIPEntry(const std::string& zipPath, const std::string& entryN
 
 // The same test through an archive already opened (or the error of opening it), so a worker
 // can open its archive once and test many entries with it; readAhead, when given, is the
-// worker's window over that archive.
-ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const std::string& zipPath,
-                       const std::string& entryName, std::span<std::byte> buffer,
-                       zipread::ReadAhead* readAhead = nullptr);
+// worker's window over that archive. The entry is taken by its position when it has one.
+ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& entry,
+                       std::span<std::byte> buffer, zipread::ReadAhead* readAhead = nullptr);
 
 // Tests every entry of one archive with a pool of worker threads. bufferSize and recursive
 // do not change the check; outputFormat only decides where the progress display goes.

@@ -1,5 +1,6 @@
 #pragma once
 // Records of the ZIP check: listed archives, per-entry outcomes and per-archive results.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,11 @@ namespace relvet::checksum {
 struct ZIPEntry {
   std::string Name;  // exactly as recorded in the central directory
   std::string Path;  // the archive holding it
+  // Position in the archive's central directory. Entries are tested by position, so that of
+  // two entries with the same name the second is tested too, not the first one twice.
+  std::size_t Index = kUnknownIndex;
+
+  static constexpr std::size_t kUnknownIndex = static_cast<std::size_t>(-1);
 };
 
 struct ZIPFile {

@@ -299,7 +299,7 @@ EXPECTED = {
     "zip64.zip": [],
     "descriptor.zip": [],
     "same-name.zip": [],
-    "same-name-second-bad.zip": [],
+    "same-name-second-bad.zip": [READ_FAILED],
     "encrypted.zip": [READ_FAILED + "zip: not a valid zip file"],  # read as plain, runs long
     "too-many-entries.zip": ["failed to open ZIP file: zip: not a valid zip file"],
     "directory-past-end.zip": ["failed to open ZIP file: zip: not a valid zip file"],
@@ -310,7 +310,6 @@ EXPECTED = {
 DIFFERS_FROM_UNZIP = {
     "folders-only.zip": "an archive without file entries fails as unlistable",
     "bzip2.zip": "only stored and deflate entries are supported",
-    "same-name-second-bad.zip": "entries are found by name, so the first of a name is tested twice",
     "crc-zero.zip": "a recorded CRC-32 of 0 counts as not recorded",
 }
 

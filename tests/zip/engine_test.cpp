@@ -163,10 +163,10 @@ TEST(TestZIPEntry, ReusedReaderGivesTheSameOutcomes) {
   for (int round = 0; round < 2; ++round) {
     for (const auto& want : kMixedOutcomes) {
       SCOPED_TRACE(want.name);
-      expectOutcome(testZIPEntry(reader, path, want.name, buffer), want, path);
+      expectOutcome(testZIPEntry(reader, ZIPEntry{want.name, path}, buffer), want, path);
     }
   }
-  EXPECT_EQ(testZIPEntry(reader, path, "deflated", buffer).BytesRead, 70000u);
+  EXPECT_EQ(testZIPEntry(reader, ZIPEntry{"deflated", path}, buffer).BytesRead, 70000u);
 }
 
 TEST(ValidateZIPEntry, ArchiveGoneSinceListing) {
@@ -216,24 +216,27 @@ TEST(ValidateZIP, CountsAndArchiveOrder) {
   }
 }
 
-// Lookup is by name, first match: a later entry of the same name is never read itself.
-TEST(ValidateZIP, SameNameEntriesAreTestedThroughTheFirst) {
+// Entries are tested by position: of two entries with the same name, each is read itself.
+TEST(ValidateZIP, SameNameEntriesAreEachTested) {
   TempDir dir;
   const EntrySpec good{.name = "a", .data = "fine"};
   const EntrySpec bad{.name = "a", .data = "fine", .crc = 1};
-  const std::pair<ArchiveSpec, bool> cases[] = {
-      {{.entries = {good, bad}}, true},
-      {{.entries = {bad, good}}, false},
+  const std::pair<ArchiveSpec, std::pair<bool, bool>> cases[] = {
+      {{.entries = {good, bad}}, {true, false}},
+      {{.entries = {bad, good}}, {false, true}},
+      {{.entries = {good, good}}, {true, true}},
   };
   for (const auto& [spec, valid] : cases) {
     auto file = ParseZIPFile(archive(dir, "dup.zip", spec));
     ASSERT_TRUE(file);
-    auto result = ValidateZIP(*file, 2, 0, false, true, false, "text");
-    ASSERT_TRUE(result);
-    ASSERT_EQ(result->Results.size(), 2u);
-    EXPECT_EQ(result->Results[0].Valid, valid);
-    EXPECT_EQ(result->Results[1].Valid, valid);
-    EXPECT_EQ(result->InvalidEntries, valid ? 0 : 2);
+    for (int64_t workers : {1, 2}) {
+      auto result = ValidateZIP(*file, workers, 0, false, true, false, "text");
+      ASSERT_TRUE(result);
+      ASSERT_EQ(result->Results.size(), 2u);
+      EXPECT_EQ(result->Results[0].Valid, valid.first);
+      EXPECT_EQ(result->Results[1].Valid, valid.second);
+      EXPECT_EQ(result->InvalidEntries, int{!valid.first} + int{!valid.second});
+    }
   }
 }
 
