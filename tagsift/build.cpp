@@ -1,27 +1,52 @@
 #include "tagsift/build.hpp"
 
+#include "tagsift/builder/facts.hpp"
+#include "tagsift/builder/steps.hpp"
+
 namespace tagsift {
 namespace {
 
-// For now the release carries the tags and where the right-hand ones begin; type
-// inference and field filling build on these.
 class TagBuilder final : public Builder {
  public:
+  TagBuilder(std::shared_ptr<const builder::Patterns> patterns, taginfo::Table infos,
+             builder::Finders finders)
+      : patterns_(std::move(patterns)), infos_(std::move(infos)), finders_(std::move(finders)) {}
+
   Release Build(std::vector<Tag> tags, int end) const override {
     Release r;
     r.tags = std::move(tags);
     r.end = end;
+    builder::TagFacts facts;
+    builder::init(r, finders_, facts);
+    builder::collect(r, facts);
+    r.Type = builder::inspect(r, true, facts);
+    builder::specialDate(r);
+    builder::unset(r, facts);
+    int n = builder::titles(*patterns_, r);
+    builder::unused(*patterns_, r, n);
     return r;
   }
 
   BuilderPtr Init(const taginfo::Table& infos) const override {
-    (void)infos;
-    return std::make_shared<TagBuilder>();
+    builder::Finders finders;
+    if (auto it = infos.find("container"); it != infos.end()) {
+      finders.container = taginfo::Find(it->second);
+    }
+    if (auto it = infos.find("audio"); it != infos.end()) finders.audio = taginfo::Find(it->second);
+    return std::make_shared<TagBuilder>(patterns_, infos, std::move(finders));
   }
+
+ private:
+  std::shared_ptr<const builder::Patterns> patterns_;
+  taginfo::Table infos_;  // kept for reference
+  builder::Finders finders_;
 };
 
 }  // namespace
 
-BuilderPtr NewTagBuilder() { return std::make_shared<TagBuilder>(); }
+BuilderPtr NewTagBuilder() {
+  return std::make_shared<TagBuilder>(std::make_shared<const builder::Patterns>(),
+                                      taginfo::Table{}, builder::Finders{});
+}
 
 }  // namespace tagsift

@@ -1,0 +1,78 @@
+// Book and audiobook titles: "Author - Title; Subtitle", strategy guides.
+#include <tuple>
+
+#include "tagsift/builder/title.hpp"
+#include "tagsift/normalize.hpp"
+
+namespace tagsift::builder {
+namespace {
+
+using enum TagType;
+
+// Splits s at the cut: the part before, trimmed on its right, and the part after, trimmed
+// on its left.
+std::pair<std::string, std::string> cutAt(std::string_view s, Split c, DelimTest beforeTrim,
+                                          DelimTest afterTrim) {
+  return {trimRight(s.substr(0, c.at), beforeTrim), trimLeft(s.substr(c.at + c.size), afterTrim)};
+}
+
+}  // namespace
+
+int bookTitles(const Patterns& p, Release& r) {
+  const std::size_t n = r.tags.size();
+  std::string joined;
+  auto add = [&](const std::string& part) {
+    if (part.empty()) return;
+    if (!joined.empty()) joined += ' ';
+    joined += part;
+  };
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < n;) {
+    const Tag& t = r.tags[i];
+    if (!t.Is({Text, Platform, Arch, Other, Region}) ||
+        (t.Is({Other}) && t.InfoType() != Type::Book)) {
+      ++i;
+      continue;
+    }
+    if (t.Is({Other}) && t.Other() == "Strategy.Guide") {
+      add(t.TextReplace(".", " ", -1));
+      last = i + 1;
+      i += 2;
+      continue;
+    }
+    const Taken part = title(p, tagsFrom(r, i), {Text, Platform, Arch, Region});
+    add(part.text);
+    // A book-type Other word that no title takes must not stop the walk.
+    if (part.count > 0) last = i + static_cast<std::size_t>(part.count);
+    i += static_cast<std::size_t>(std::max(part.count, 1));
+  }
+  r.Title = std::move(joined);
+
+  if (const std::size_t semi = r.Title.rfind(';'); semi != std::string::npos) {
+    std::tie(r.Title, r.Subtitle) =
+        cutAt(r.Title, Split{semi, 1}, isTitleTrimDelim, isTitleTrimDelim);
+  }
+  if (r.Artist.empty()) {
+    if (const Split s = findSeparator(r.Title, {" - ", "--", "~"}, false)) {
+      std::tie(r.Artist, r.Title) = cutAt(r.Title, s, isTitleTrimDelim, isBreakDelim);
+    }
+  }
+  if (r.Subtitle.empty()) {
+    if (const Split s = findSeparator(r.Title, {" - ", "--", "~"}, false)) {
+      std::tie(r.Title, r.Subtitle) = cutAt(r.Title, s, isBreakDelim, isTitleTrimDelim);
+    }
+  }
+  if (r.Artist.empty()) {
+    // "Author-Title", but not "Book 1-2" or "Title-2".
+    if (const Split s = findSeparator(r.Title, {"-"}, true)) {
+      auto [author, rest] = cutAt(r.Title, s, isTitleTrimDelim, isBreakDelim);
+      if (!p.digsuf.Test(author) && !p.digpre.Test(rest)) {
+        r.Artist = std::move(author);
+        r.Title = std::move(rest);
+      }
+    }
+  }
+  return static_cast<int>(last);
+}
+
+}  // namespace tagsift::builder

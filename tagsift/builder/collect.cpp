@@ -1,0 +1,100 @@
+// Filling the release fields from the tags.
+#include <tuple>
+
+#include "tagsift/builder/facts.hpp"
+#include "tagsift/builder/steps.hpp"
+
+namespace tagsift::builder {
+namespace {
+
+using enum TagType;
+
+void setFirst(std::string& field, const std::string& value) {
+  if (field.empty()) field = value;
+}
+
+// A later source replaces a weaker one: anything beats CD, anything but CD beats DVD.
+void setSource(std::string& field, const std::string& value) {
+  if (field.empty() || field == "CD" || (field == "DVD" && value != "CD")) field = value;
+}
+
+void setMeta(Release& r, const Tag& t) {
+  auto [key, value] = t.Meta();
+  std::string* field = nullptr;
+  if (key == "site") {
+    field = &r.Site;
+  } else if (key == "sum") {
+    field = &r.Sum;
+  } else if (key == "pass") {
+    field = &r.Pass;
+  } else if (key == "req") {
+    r.Req = true;
+    return;
+  }
+  if (field && field->empty()) {
+    *field = std::move(value);
+    return;
+  }
+  r.Meta.push_back(key + ":" + value);
+}
+
+void collectTag(Release& r, std::size_t i, TagFacts& facts) {
+  const Tag& t = r.tags[i];
+  // For these kinds the field value is the tag's canonical text.
+  auto norm = [&]() -> const std::string& { return facts.Normalize(r, i); };
+  switch (t.TagType()) {
+    case Whitespace: case Delim: case Text:
+      return;
+    case Platform: setFirst(r.Platform, norm()); return;
+    case Arch: setFirst(r.Arch, norm()); return;
+    case Source: setSource(r.Source, norm()); return;
+    case Resolution: setFirst(r.Resolution, norm()); return;
+    case Collection: setFirst(r.Collection, norm()); return;
+    case Date:
+      std::tie(r.Year, r.Month, r.Day) = t.Date();
+      return;
+    case Series: {
+      const auto [season, episode] = t.Series();
+      if (r.Series == 0) r.Series = season;
+      if (r.Episode == 0) r.Episode = episode;
+      return;
+    }
+    case Version: setFirst(r.Version, t.Version()); return;
+    case Disc: setFirst(r.Disc, norm()); return;
+    case Codec: r.Codec.push_back(norm()); return;
+    case HDR: r.HDR.push_back(norm()); return;
+    case Audio: r.Audio.push_back(norm()); return;
+    case Channels: setFirst(r.Channels, norm()); return;
+    case Other: r.Other.push_back(norm()); return;
+    case Cut: r.Cut.push_back(norm()); return;
+    case Edition: r.Edition.push_back(norm()); return;
+    case Language: r.Language.push_back(norm()); return;
+    case Size: setFirst(r.Size, norm()); return;
+    case Region: setFirst(r.Region, norm()); return;
+    case Container: setFirst(r.Container, norm()); return;
+    case Genre: setFirst(r.Genre, norm()); return;
+    case ID: setFirst(r.ID, norm()); return;
+    case Group: r.Group = t.Group(); return;
+    case Meta: setMeta(r, t); return;
+    case Ext: r.Ext = t.Ext(); return;
+  }
+}
+
+// Missing date parts come from the earlier dates, leftmost first.
+void backfillDate(Release& r) {
+  for (auto it = r.dates.rbegin(); it != r.dates.rend(); ++it) {
+    const auto [year, month, day] = r.tags[*it].Date();
+    if (r.Year == 0 && year != 0) r.Year = year;
+    if (r.Month == 0 && month != 0) r.Month = month;
+    if (r.Day == 0 && day != 0) r.Day = day;
+  }
+}
+
+}  // namespace
+
+void collect(Release& r, TagFacts& facts) {
+  for (std::size_t i = 0; i < r.tags.size(); ++i) collectTag(r, i, facts);
+  backfillDate(r);
+}
+
+}  // namespace tagsift::builder

@@ -1,0 +1,243 @@
+// Tag fixes run before any field is filled: words inside the title that the lexers took
+// for technical markers go back to being title text, and a few tags change kind.
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "tagsift/builder/facts.hpp"
+#include "tagsift/builder/kinds.hpp"
+#include "tagsift/builder/steps.hpp"
+#include "tagsift/text.hpp"
+
+namespace tagsift::builder {
+namespace {
+
+using enum TagType;
+
+constexpr KindSet kDelims = Kinds({Whitespace, Delim});
+// Technical markers that are never a name's first word.
+constexpr KindSet kNotFirst = Kinds({Platform, Arch, Source, Resolution, Codec, HDR, Audio, Other,
+                                     Cut, Edition, Language, Region});
+// The run of markers just before the pivot that fixBad leaves alone.
+constexpr KindSet kTrailingRun = Kinds({Language, Edition, Cut, Other, Collection, Delim, Source});
+// Markers that are title words wherever they stand inside the title.
+constexpr KindSet kTitleWords = Kinds({Language, Arch, Platform});
+constexpr KindSet kIsolated = Kinds({Collection, Language, Other, Arch, Platform});
+
+bool isDelimTag(const Tag& t) { return In(t, kDelims); }
+
+// The number of front tags, never past the list's end.
+int frontCount(const Release& r) {
+  return std::clamp(r.end, 0, static_cast<int>(r.tags.size()));
+}
+
+int firstNonDelim(const Release& r, int end) {
+  for (int i = 0; i < end; ++i) {
+    if (!isDelimTag(r.tags[i])) return i;
+  }
+  return -1;
+}
+
+std::optional<int> lastOfKind(const Release& r, int end, TagType kind) {
+  for (int i = end - 1; i >= 0; --i) {
+    if (r.tags[i].TagType() == kind) return i;
+  }
+  return std::nullopt;
+}
+
+bool delimEndsWith(const Release& r, int i, std::string_view s) {
+  return i >= 0 && i < static_cast<int>(r.tags.size()) && r.tags[i].TagType() == Delim &&
+         HasSuffix(r.tags[i].Text(), s);
+}
+
+bool delimStartsWith(const Release& r, int i, std::string_view s) {
+  return i >= 0 && i < static_cast<int>(r.tags.size()) && r.tags[i].TagType() == Delim &&
+         HasPrefix(r.tags[i].Text(), s);
+}
+
+// A leading year is the title's first word, unless it stands in parentheses.
+void fixFirstDate(Release& r, int end) {
+  const std::optional<int> d = lastOfKind(r, end, Date);
+  if (!d) return;
+  if (firstNonDelim(r, end) != *d) return;
+  if (delimEndsWith(r, *d - 1, "(")) return;
+  makeText(r, *d);
+}
+
+bool isSpecial(const Release& r, int i, bool seriesFound, TagFacts& facts) {
+  const Tag& t = r.tags[i];
+  switch (t.TagType()) {
+    case Collection: {
+      const std::string& c = facts.Normalize(r, i);
+      return c == "CC" || c == "RED" || (c == "AMZN" && ToLower(t.Text()) == "amazon");
+    }
+    case Source:
+      return t.Text() == "Web";
+    case Cut:
+      return t.Text() == "Uncut" || ToLower(t.Text()) == "dc";
+    case Other: {
+      const std::string& o = facts.Normalize(r, i);
+      return o == "MD" || o == "RESTORATiON";
+    }
+    case Arch:
+    case Platform:
+      return seriesFound;
+    default:
+      return false;
+  }
+}
+
+// Markers before the date or series that are too common as title words.
+void fixSpecial(Release& r, int last, bool seriesFound, TagFacts& facts) {
+  for (int i = last - 1; i >= 0; --i) {
+    if (isSpecial(r, i, seriesFound, facts)) makeText(r, i);
+  }
+}
+
+// A first word that names a technical marker is a title word.
+void fixFirst(Release& r, int end) {
+  const int i = firstNonDelim(r, end);
+  if (i < 0) return;
+  if (In(r.tags[i], kNotFirst)) makeText(r, i);
+}
+
+// Markers between the first title word and the run of markers just before the pivot.
+void fixBad(Release& r, int first, int titleEnd, TagFacts& facts) {
+  int b = titleEnd;
+  while (b > first &&
+         In(r.tags[b - 1], kTrailingRun)) {
+    --b;
+  }
+  for (int i = b - 1; i >= first; --i) {
+    const Tag& t = r.tags[i];
+    if ((t.TagType() == Collection && facts.Normalize(r, i) != "IMAX") ||
+        (t.TagType() == Other && facts.Normalize(r, i) != "REMiX") || In(t, kTitleWords)) {
+      makeText(r, i);
+    }
+  }
+}
+
+// A name without any title word takes its leading collection names as the title.
+void fixNoText(Release& r, int titleEnd) {
+  const int n = std::min(titleEnd + 1, static_cast<int>(r.tags.size()));
+  for (int i = 0; i < n; ++i) {
+    if (r.tags[i].TagType() == Text) return;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (r.tags[i].TagType() == Collection) makeText(r, i);
+  }
+}
+
+// A marker with title words on both sides is a title word too.
+void fixIsolated(Release& r, int end, TagFacts& facts) {
+  for (int t = end - 2; t >= 1; --t) {
+    const Tag& tag = r.tags[t];
+    if (!In(tag, kIsolated)) continue;
+    int left = t - 2;
+    while (left >= 0 && isDelimTag(r.tags[left])) --left;
+    if (left < 0 || r.tags[left].TagType() != Text) continue;
+    int right = t + 2;
+    while (right < end && isDelimTag(r.tags[right])) ++right;
+    if (right >= end - 1 || r.tags[right].TagType() != Text) continue;
+    // Normalize() is Other() for an Other tag; for the other kinds it differs from Other()
+    // only for "19XX"-like texts, never for "REMiX".
+    if (facts.Normalize(r, t) != "REMiX") makeText(r, t);
+  }
+}
+
+bool enclosed(const Release& r, int i, std::string_view open, std::string_view close) {
+  return delimEndsWith(r, i - 1, open) && delimStartsWith(r, i + 1, close);
+}
+
+bool exclusiveAudioAfter(const Release& r, int i, int end, TagFacts& facts) {
+  for (int j = i + 1; j < end; ++j) {
+    if (r.tags[j].TagType() == Audio && facts.InfoExcl(r, j)) return true;
+  }
+  return false;
+}
+
+// Music names: track numbers are title words, "16bit" is an audio marker next to a
+// music-only audio marker, a bootleg marker inside a band name is a word, and a lone
+// "CBR" is the comic-book archive.
+void fixMusic(Release& r, int end, const Finders& finders, TagFacts& facts) {
+  bool exclusive = false;
+  int audioCount = 0;
+  int cbr = -1;
+  for (int i = 0; i < end; ++i) {
+    const Tag& t = r.tags[i];
+    if (t.TagType() == Audio) {
+      if (facts.Normalize(r, i) == "CBR") cbr = i;
+      if (!exclusive) exclusive = facts.InfoExcl(r, i);
+      ++audioCount;
+    }
+    if (i > 0 && t.TagType() == Other && facts.Normalize(r, i) == "BOOTLEG") {
+      if (!enclosed(r, i, "-", "-") && !enclosed(r, i, "(", ")")) makeText(r, i);
+      continue;
+    }
+    const bool single = t.SingleEp();
+    const bool sixteen = t.TagType() == Arch && facts.Normalize(r, i) == "16bit";
+    if (!single && !sixteen) continue;
+    if (!exclusive) {
+      if (!exclusiveAudioAfter(r, i, end, facts)) continue;
+      exclusive = true;
+    }
+    if (single) {
+      makeText(r, i);
+    } else {
+      r.tags[i] = t.As(Audio, finders.audio);
+    }
+  }
+  if (cbr >= 0 && audioCount == 1) r.tags[cbr] = r.tags[cbr].As(Container, finders.container);
+}
+
+}  // namespace
+
+void makeText(Release& r, std::size_t i) { r.tags[i] = r.tags[i].As(TagType::Text, nullptr); }
+
+void init(Release& r, const Finders& finders, TagFacts& facts) {
+  const int end = frontCount(r);
+  fixFirstDate(r, end);
+
+  // The pivot: where the technical part of the name starts.
+  const std::optional<int> date = lastOfKind(r, end, Date);
+  const std::optional<int> series = lastOfKind(r, end, Series);
+  int pivot = end;
+  for (TagType kind : {Date, Source, Series, Version, Disc}) {
+    if (const std::optional<int> p = lastOfKind(r, end, kind)) pivot = std::min(pivot, *p);
+  }
+
+  // Only the last front date stays a date; earlier ones are title words.
+  if (date) {
+    r.dates.push_back(*date);
+    for (int i = *date - 1; i >= 0; --i) {
+      if (r.tags[i].TagType() != Date) continue;
+      makeText(r, i);
+      r.dates.push_back(i);
+    }
+  }
+  if (date || series) {
+    const int last = date && series ? std::min(*date, *series) : date ? *date : *series;
+    fixSpecial(r, last, series.has_value(), facts);
+  }
+
+  int titleEnd = pivot;
+  while (titleEnd > 0 && r.tags[titleEnd - 1].TagType() != Text) --titleEnd;
+  for (int i = 0; i < titleEnd; ++i) {
+    if (In(r.tags[i], kTitleWords)) makeText(r, i);
+  }
+
+  fixFirst(r, end);
+  int firstText = end;
+  for (int i = 0; i < end; ++i) {
+    if (r.tags[i].TagType() == Text) {
+      firstText = i;
+      break;
+    }
+  }
+  fixBad(r, firstText, titleEnd, facts);
+  fixNoText(r, titleEnd);
+  fixIsolated(r, end, facts);
+  fixMusic(r, end, finders, facts);
+}
+
+}  // namespace tagsift::builder

@@ -1,0 +1,130 @@
+// Deciding the release type from the tags' table rows and the filled fields.
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "tagsift/builder/facts.hpp"
+#include "tagsift/builder/kinds.hpp"
+#include "tagsift/builder/steps.hpp"
+#include "tagsift/text.hpp"
+
+namespace tagsift::builder {
+namespace {
+
+using enum TagType;
+
+// Markers that, enclosed in hyphens, point to a music name.
+constexpr KindSet kMusicMarkers = Kinds({Date, Codec, HDR, Audio, Resolution, Source, Language});
+
+bool contains(const std::vector<std::string>& list, std::string_view s) {
+  return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+// Each tag's release type and exclusive flag, looked up once per decision.
+struct RowHint {
+  tagsift::Type type = tagsift::Type::Unknown;
+  bool excl = false;
+};
+
+std::vector<RowHint> rowHints(const Release& r, TagFacts& facts) {
+  std::vector<RowHint> hints(r.tags.size());
+  for (std::size_t i = 0; i < r.tags.size(); ++i) {
+    if (const taginfo::Taginfo* info = facts.Info(r, i)) hints[i] = {info->Type(), info->Excl()};
+  }
+  return hints;
+}
+
+// Rule 1: the rightmost tag whose row names a type decides, some handing over to the left.
+std::optional<tagsift::Type> byRows(const Release& r, const std::vector<RowHint>& hints,
+                                    bool& seriesSeen, bool& appSeen, bool& movieSeen) {
+  using T = tagsift::Type;
+  for (int t = static_cast<int>(r.tags.size()) - 1; t >= 0; --t) {
+    const T R = hints[t].type;
+    seriesSeen = seriesSeen || r.tags[t].TagType() == Series;
+    appSeen = appSeen || R == T::App;
+    movieSeen = movieSeen || R == T::Movie;
+    switch (R) {
+      case T::Audiobook: case T::Comic: case T::Magazine:
+        return R;
+      case T::Book: case T::Game:
+        for (int j = t - 1; j >= 0; --j) {
+          if (Is(hints[j].type, {T::Comic, T::Education, T::Magazine})) return hints[j].type;
+        }
+        return R;
+      case T::Education:
+        if (r.Series == 0 && r.Episode == 0) return R;
+        break;
+      case T::Episode: case T::Series:
+        if (r.Episode != 0) return T::Episode;
+        if (r.Series != 0) return T::Series;
+        if (contains(r.Other, "BOXSET")) return T::Series;
+        return T::Episode;
+      case T::Music:
+        for (int j = t - 1; j >= 0; --j) {
+          if (hints[j].type == T::Audiobook) return T::Audiobook;
+        }
+        return R;
+      default:
+        break;
+    }
+    if (hints[t].excl && r.Version.empty() && r.Series == 0 && r.Episode == 0 && r.Day == 0 &&
+        r.Month == 0) {
+      return R;
+    }
+  }
+  return std::nullopt;
+}
+
+// Rule 2: artist-title-marker-marker-group.
+bool hyphenMarkers(const Release& r) {
+  int count = 0;
+  for (int t = static_cast<int>(r.tags.size()) - 2; t >= 1; --t) {
+    if (!In(r.tags[t], kMusicMarkers)) continue;
+    const Tag& before = r.tags[t - 1];
+    const Tag& after = r.tags[t + 1];
+    if (before.TagType() == Delim && HasSuffix(before.Text(), "-") && after.TagType() == Delim &&
+        HasPrefix(after.Text(), "-") && ++count == 2) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Rule 9: platform and architecture words the fixes made title text come back.
+bool revertPlatformArch(Release& r, TagFacts& facts) {
+  bool any = false;
+  for (int t = static_cast<int>(r.tags.size()) - 1; t >= 0; --t) {
+    if (!r.tags[t].Was({Platform, Arch})) continue;
+    r.tags[t] = r.tags[t].Revert();
+    (r.tags[t].TagType() == Platform ? r.Platform : r.Arch) = facts.Normalize(r, t);
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+Type inspect(Release& r, bool allowRevert, TagFacts& facts) {
+  using T = tagsift::Type;
+  if (r.Type != T::Unknown) return r.Type;
+
+  bool seriesSeen = false;
+  bool appSeen = false;
+  bool movieSeen = false;
+  if (const std::optional<T> t = byRows(r, rowHints(r, facts), seriesSeen, appSeen, movieSeen)) {
+    return *t;
+  }
+  if (hyphenMarkers(r)) return T::Music;
+  if (r.Episode != 0) return T::Episode;
+  if (r.Year != 0 && r.Month != 0 && r.Day != 0) return T::Episode;
+  if (r.Series != 0 || seriesSeen) return T::Series;
+  if (appSeen || (!r.Version.empty() && r.Resolution.empty())) return T::App;
+  if (movieSeen || !r.Resolution.empty()) return T::Movie;
+  if (r.Year != 0 && (r.Source.empty() || r.Source == "WEB")) return T::Music;
+  if (!allowRevert) return T::Unknown;
+  if (!revertPlatformArch(r, facts)) return T::Unknown;
+  return inspect(r, false, facts);
+}
+
+}  // namespace tagsift::builder

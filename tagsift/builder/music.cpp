@@ -1,0 +1,109 @@
+// Music titles: "Artist-Album-2019-GRP", "Artist_-_Album_(Mix_Name)-...".
+#include "tagsift/builder/title.hpp"
+#include "tagsift/normalize.hpp"
+
+namespace tagsift::builder {
+namespace {
+
+using enum TagType;
+
+struct Mix {
+  std::string text;
+  std::size_t next = 0;  // position after the tags the title took
+};
+
+// The title over the run from the first Text tag at or after pos over Delim, Text and
+// REMiX tags, within the front tags.
+Mix mixPart(const Patterns& p, const Release& r, std::size_t pos) {
+  const std::size_t start = firstOf(r, {Text}, pos);
+  const std::size_t limit = std::min(static_cast<std::size_t>(std::max(r.end, 0)), r.tags.size());
+  std::size_t stop = start;
+  while (stop < limit) {
+    const Tag& t = r.tags[stop];
+    if (!t.Is({Delim, Text, Other}) || (t.Is({Other}) && t.Other() != "REMiX")) break;
+    ++stop;
+  }
+  if (stop <= start) return Mix{"", start};
+  const Taken t =
+      title(p, std::span<const Tag>(r.tags).subspan(start, stop - start), {Text, Other});
+  return Mix{t.text, start + static_cast<std::size_t>(t.count)};
+}
+
+bool splits(std::string_view d) {
+  return d.ends_with('(') || d == "__" || d.find_first_of("-~") != std::string_view::npos;
+}
+
+}  // namespace
+
+int musicTitles(const Patterns& p, Release& r) {
+  const std::size_t n = r.tags.size();
+  const std::size_t front = std::min(static_cast<std::size_t>(std::max(r.end, 0)), n);
+
+  const Mix head = mixPart(p, r, 0);
+  r.Title = head.text;
+  if (const Split s = findSeparator(r.Title, {" - ", "--", "~", "-"}, true)) {
+    std::string rest = trimLeft(std::string_view(r.Title).substr(s.at + s.size), isBreakDelim);
+    r.Artist = trimRight(std::string_view(r.Title).substr(0, s.at), isTitleTrimDelim);
+    r.Title = std::move(rest);
+  }
+  std::size_t last = head.next;
+
+  // A year after the title is stepped over; then a delimiter decides what follows.
+  std::size_t pos = head.next;
+  bool dated = false;
+  auto delimAhead = [&] {
+    if (pos < n && r.tags[pos].Is({Date})) {
+      ++pos;
+      dated = true;
+    }
+    return pos < n && r.tags[pos].Is({Delim});
+  };
+
+  if (delimAhead()) {
+    std::string d = r.tags[pos].Text();
+    bool more = true;
+    if (r.Artist.empty() && d.ends_with('(')) {
+      // "Artist (Part) Title".
+      const Mix s1 = mixPart(p, r, pos + 1);
+      const Mix s2 = mixPart(p, r, s1.next);
+      if (!s1.text.empty() && !s2.text.empty()) {
+        r.Artist = r.Title;
+        r.Title = "(" + s1.text + ") " + s2.text;
+        pos = last = s2.next;
+        more = delimAhead();
+        if (more) d = r.tags[pos].Text();
+      }
+    }
+    if (more) {
+      bool took = false;
+      if (r.Artist.empty() && (dated || d.starts_with(')'))) {
+        // "Artist-2019-Title" or "Artist (Info) Title": the first part was the artist.
+        const Mix m = mixPart(p, r, pos + 1);
+        if (!m.text.empty()) {
+          r.Artist = std::move(r.Title);
+          r.Title = m.text;
+          last = m.next;
+          took = true;
+        }
+      }
+      // The part after the delimiter is the subtitle, unless it just became the title.
+      if (!took && r.Subtitle.empty() && splits(d) && pos + 1 < front &&
+          r.tags[pos + 1].Is({Text})) {
+        const Mix m = mixPart(p, r, pos + 1);
+        r.Subtitle = m.text;
+        last = m.next;
+      }
+    }
+  }
+
+  if (!r.Artist.empty() && r.Subtitle.empty()) {
+    if (const Split s = findSeparator(r.Artist, {" - ", "--", "~"}, true)) {
+      r.Subtitle = std::move(r.Title);
+      r.Title = trimLeft(std::string_view(r.Artist).substr(s.at + s.size), isBreakDelim);
+      r.Artist = trimRight(std::string_view(r.Artist).substr(0, s.at), isTitleTrimDelim);
+    }
+  }
+  return static_cast<int>(last);
+}
+
+}  // namespace tagsift::builder

@@ -1,0 +1,156 @@
+// Titles by release type, and the leftover words.
+#include <algorithm>
+
+#include "tagsift/builder/title.hpp"
+#include "tagsift/normalize.hpp"
+
+namespace tagsift::builder {
+namespace {
+
+using enum TagType;
+
+// A title of the kinds from the first tag of one of them; returns the position after it.
+int firstTitle(const Patterns& p, Release& r, Kinds kinds) {
+  const std::size_t first = firstOf(r, kinds);
+  const Taken t = title(p, tagsFrom(r, first), kinds);
+  r.Title = t.text;
+  return static_cast<int>(first) + t.count;
+}
+
+// "Title~Subtitle" when no other rule found a subtitle.
+void tildeSubtitle(Release& r) {
+  const std::size_t at = r.Title.rfind('~');
+  if (at == std::string::npos) return;
+  r.Subtitle = trimLeft(std::string_view(r.Title).substr(at + 1), isTitleTrimDelim);
+  r.Title = trimRight(std::string_view(r.Title).substr(0, at), isTitleTrimDelim);
+}
+
+// A box set: "Name.The.Complete.Collection.EXTENDED.DVD9" keeps "Name" as the title and
+// makes the box name and its edition the subtitle.
+int boxSet(const Patterns& p, Release& r, int first, int e) {
+  const int n = static_cast<int>(r.tags.size());
+  if (r.Disc.empty() || e >= n || !r.tags[e].Is({Cut, Edition})) return e;
+  int the = -1;
+  for (int i = e - 2; i >= e - 8 && i > first; --i) {
+    if (MustNormalize(r.tags[i].Text()) == "the") {
+      the = i;
+      break;
+    }
+  }
+  if (the < 0) return e;
+  const std::string box = title(p, std::span<const Tag>(r.tags).subspan(the, e - the), {Text}).text;
+  std::string_view rest = r.Title;
+  if (rest.ends_with(box)) rest.remove_suffix(box.size());
+  r.Title = trimRight(rest, isTitleTrimDelim);
+  const Taken edition = title(p, tagsFrom(r, e), {Text, Cut, Edition});
+  r.Subtitle = trimRight(box + " " + edition.text, isBreakDelim);
+  return e + edition.count;
+}
+
+// The episode title after the season marker (or after the full date of a daily show);
+// words between the show title and the marker are left over.
+int episodeTitles(const Patterns& p, Release& r) {
+  const std::size_t n = r.tags.size();
+  std::size_t pos = static_cast<std::size_t>(movieTitles(p, r));
+  const TagType marker = r.Month != 0 && r.Day != 0 ? Date : Series;
+  for (; pos < n && !r.tags[pos].Is({marker}); ++pos) {
+    if (r.tags[pos].Is({Text})) r.unused.push_back(static_cast<int>(pos));
+  }
+  if (pos == n) return static_cast<int>(n);
+  ++pos;
+  while (pos < n && r.tags[pos].Is({Delim, Source, Resolution, Collection, Date, Series, Version,
+                                    Disc, Other, Cut, Edition, Language, Container})) {
+    ++pos;
+  }
+  if (pos == n || !r.tags[pos].Is({Text})) return static_cast<int>(pos);
+  const Taken t = title(p, tagsFrom(r, pos), {Text});
+  r.Subtitle = t.text;
+  return static_cast<int>(pos) + t.count;
+}
+
+// "Title AKA Other Title".
+void akaSplit(Release& r) {
+  constexpr std::string_view kAKA = " AKA ";
+  if (!r.Alt.empty()) return;
+  const std::size_t at = r.Title.find(kAKA);
+  if (at == std::string::npos || r.Title.find(kAKA, at + kAKA.size()) != std::string::npos) {
+    return;
+  }
+  std::string before = r.Title.substr(0, at);
+  std::string after = r.Title.substr(at + kAKA.size());
+  if (before.empty() || after.empty()) return;
+  r.Title = std::move(before);
+  r.Alt = std::move(after);
+}
+
+}  // namespace
+
+int movieTitles(const Patterns& p, Release& r) {
+  const int n = static_cast<int>(r.tags.size());
+  const int first = static_cast<int>(firstOf(r, {Text}));
+  const int e = firstTitle(p, r, {Text});
+  const int date = static_cast<int>(firstOf(r, {Date}));
+  const int res = static_cast<int>(firstOf(r, {Resolution}));
+  if (date == n || res == n || res - date <= 2) return boxSet(p, r, first, e);
+
+  // "Title.2019.Subtitle.1080p": words between the year and the resolution.
+  bool between = true;
+  for (int i = date + 1; i < res; ++i) {
+    between = between && r.tags[i].Is({Delim, Text, Cut, Edition});
+  }
+  if (between) {
+    const int start = static_cast<int>(firstOf(r, {Text, Cut, Edition}, date + 1));
+    if (start < res - 1) {
+      const auto stretch = std::span<const Tag>(r.tags).subspan(start, res - 1 - start);
+      r.Subtitle = title(p, stretch, {Text, Cut, Edition}).text;
+    }
+  }
+  if (r.Subtitle.empty()) tildeSubtitle(r);
+  return std::min(e, res);
+}
+
+int titles(const Patterns& p, Release& r) {
+  switch (r.Type) {
+    case Type::App:
+    case Type::Game:
+      return firstTitle(p, r, {Text, Date});
+    case Type::Audiobook:
+    case Type::Book:
+      return bookTitles(p, r);
+    case Type::Episode:
+    case Type::Series: {
+      const int n = episodeTitles(p, r);
+      akaSplit(r);
+      return n;
+    }
+    case Type::Movie: {
+      const int n = movieTitles(p, r);
+      akaSplit(r);
+      return n;
+    }
+    case Type::Music:
+      return musicTitles(p, r);
+    default:
+      return firstTitle(p, r, {Text});
+  }
+}
+
+void unused(const Patterns& p, Release& r, int pos) {
+  const int n = static_cast<int>(r.tags.size());
+  for (int i = std::max(pos, 0); i < n; ++i) {
+    if (r.tags[i].Is({Text})) r.unused.push_back(i);
+  }
+  if (r.unused.empty()) return;
+  // The last leftover word is often a checksum or a group name the lexers did not know.
+  const std::string last = r.tags[r.unused.back()].Text();
+  const bool hasDigit = last.find_first_of("0123456789") != std::string::npos;
+  if (r.Sum.empty() && last.size() == 8 && hasDigit && p.sum.Test(last)) {
+    r.Sum = last;
+    r.unused.pop_back();
+  } else if (r.Group.empty() && !p.digits.Test(last)) {
+    r.Group = last;
+    r.unused.pop_back();
+  }
+}
+
+}  // namespace tagsift::builder

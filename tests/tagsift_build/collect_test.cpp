@@ -1,0 +1,121 @@
+// Filling the release fields: which tag wins each field.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "buildcase.hpp"
+#include "tagsift/parse.hpp"
+
+namespace tagsift::testing {
+namespace {
+
+using enum TagType;
+
+TEST(CollectTest, SourceKeepsTheStrongerOne) {
+  const struct {
+    std::string name;
+    std::string source;
+  } cases[] = {
+      {"Artist-Album-CD-WEB-2019-GRP", "WEB"},   // anything replaces CD
+      {"Artist-Album-DVD-CD-2019-GRP", "DVD"},   // but CD does not replace DVD
+      {"Artist-Album-DVD-WEB-2019-GRP", "WEB"},  // anything else does
+      {"Artist-Album-WEB-DVD-2019-GRP", "WEB"},  // a set source stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseString(c.name).Source, c.source) << c.name;
+}
+
+TEST(CollectTest, FirstOrLastOrEvery) {
+  const struct {
+    std::string name;
+    std::string platform;
+    std::vector<std::string> codec;
+  } cases[] = {
+      // The first platform wins.
+      {"Some.App.Linux.MacOS.v1.2-GRP", "Linux", {}},
+      // Codecs keep duplicates, also when two spellings normalize alike.
+      {"Some.Movie.2019.1080p.x264.x264-GRP", "", {"x264", "x264"}},
+      {"Some.Movie.2019.1080p.H264.H.264-GRP", "", {"H.264", "H.264"}},
+  };
+  for (const auto& c : cases) {
+    const Release r = ParseString(c.name);
+    EXPECT_EQ(r.Platform, c.platform) << c.name;
+    EXPECT_EQ(r.Codec, c.codec) << c.name;
+  }
+}
+
+TEST(CollectTest, SeasonAndEpisodeFromSeparateTags) {
+  const struct {
+    std::string name;
+    std::int64_t series;
+    std::int64_t episode;
+  } cases[] = {
+      {"Some.Show.S01.Episode.5.720p-GRP", 1, 5},
+      {"Some.Show.Season.1.Episode.5.720p-GRP", 1, 5},
+      {"Some.Show.S01.-.E05.720p-GRP", 1, 5},
+  };
+  for (const auto& c : cases) {
+    const Release r = ParseString(c.name);
+    EXPECT_EQ(r.Series, c.series) << c.name;
+    EXPECT_EQ(r.Episode, c.episode) << c.name;
+  }
+}
+
+TEST(CollectTest, DateBackFill) {
+  const struct {
+    std::string name;
+    std::int64_t year, month, day;
+  } cases[] = {
+      // A full date early in the title and a bare year last: the year from the last one,
+      // month and day from the earlier one.
+      {"Some.Show.2019.03.14.Title.2020.720p.HDTV-GRP", 2020, 3, 14},
+      {"Some.Show.2019.03.14.720p.HDTV-GRP", 2019, 3, 14},
+      {"Some.Title.2019.720p.HDTV-GRP", 2019, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const Release r = ParseString(c.name);
+    EXPECT_EQ(r.Year, c.year) << c.name;
+    EXPECT_EQ(r.Month, c.month) << c.name;
+    EXPECT_EQ(r.Day, c.day) << c.name;
+  }
+}
+
+TEST(CollectTest, MetadataFields) {
+  const Release r = ParseString("[site1].Some.Movie.2019.1080p-GRP[ABCD1234].MKV");
+  EXPECT_EQ(r.Site, "site1");
+  EXPECT_EQ(r.Sum, "ABCD1234");
+  EXPECT_TRUE(r.Meta.empty());
+  EXPECT_EQ(r.Group, "GRP");
+  EXPECT_EQ(r.Ext, "mkv");
+}
+
+// The lexers make at most one group and one tag per metadata key, so repeated ones are
+// built from hand-made tags.
+Tag text(const std::string& s) { return NewTag(Text, nullptr, {s, s}); }
+Tag delim(const std::string& s) { return NewTag(Delim, nullptr, {s, s}); }
+
+TEST(CollectTest, RepeatedGroupAndMetadata) {
+  const std::vector<Tag> tags = {
+      text("Title"),
+      delim("."),
+      NewTag(Meta, nullptr, {"[a]", "site", "a"}),
+      NewTag(Meta, nullptr, {"[b]", "site", "b"}),
+      NewTag(Meta, nullptr, {"{{p}}", "pass", "p"}),
+      NewTag(Meta, nullptr, {"[REQ]", "req", ""}),
+      NewTag(Meta, nullptr, {"[[lang:en]]", "lang", "en"}),
+      NewTag(Group, nullptr, {"X", "X"}),
+      NewTag(Group, nullptr, {"Y", "Y"}),
+      NewTag(Ext, nullptr, {"MKV", "MKV"}),
+  };
+  const Release r = DefaultParser().builder()->Build(tags, 2);
+  EXPECT_EQ(r.Site, "a");
+  EXPECT_EQ(r.Pass, "p");
+  EXPECT_TRUE(r.Req);
+  EXPECT_EQ(r.Meta, (std::vector<std::string>{"site:b", "lang:en"}));
+  EXPECT_EQ(r.Group, "Y");
+  EXPECT_EQ(r.Ext, "mkv");
+}
+
+}  // namespace
+}  // namespace tagsift::testing
