@@ -1,14 +1,17 @@
 #include "validate/categories.hpp"
 
 #include "support/paths.hpp"
+#include "tagsift/parse.hpp"
 #include "validate/dirlist.hpp"
 
 namespace relvet::validate {
 namespace {
 
-// The category a release name reads as. Names are not parsed yet, so no name has one and
-// only a forced category gets a folder checked.
-std::string categoryOfName(std::string_view) { return {}; }
+// The category a release name reads as: the name of the parser's release type, which
+// matches the preset's category keys; the unknown type gives "".
+std::string categoryOfName(std::string_view name) {
+  return std::string(tagsift::String(tagsift::ParseString(name).Type));
+}
 
 }  // namespace
 

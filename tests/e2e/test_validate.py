@@ -208,15 +208,17 @@ class TextReports(ValidateTree):
         _, out, _ = self.validate("--overwrite", "movie", "nope", "Good", "./Good/")
         self.assertEqual(out.count(f"  Folder:       {good}\n"), 2)
 
-    def test_no_category_without_detection(self):
-        rel = self.folder("Some.Movie.2019.1080p.BluRay.x264-GRP", MOVIE)
+    def test_no_category_for_a_name_that_is_no_release(self):
+        rel = self.folder("misc", MOVIE)
         warning = f"Warning: {rel} - unknown or unsupported release category\n"
         self.assertEqual(self.validate(rel), (1, "", warning + FAILED))
         self.assertEqual(self.validate("--json", rel), (1, "", warning + FAILED))
+        self.assertEqual(self.validate("--yaml", rel), (1, "", warning + FAILED))
         self.assertEqual(self.validate("-q", rel), (1, "", FAILED))
 
     def test_recursive_without_release_folders(self):
-        self.folder("Tree", ["plain/x.txt", "other/"])
+        # Names of the folders found inside releases read as no release themselves.
+        self.folder("Tree", ["plain/x.txt", "other/", "Sample/a.mkv", "Proof/", "CD1/", "Subs/"])
         self.assertEqual(self.validate("-r", "Tree"),
                          (0, "", "No valid release folders found in Tree\n"))
         self.assertEqual(self.validate("-r", "-q", "--overwrite", "movie", "Tree"), (0, "", ""))
@@ -308,24 +310,189 @@ class MachineReports(ValidateTree):
         self.assertIn("\nrule_results:\n    - pattern: ", out)
 
 
+# Folders named like real releases, each with files that satisfy its category's default rules.
+RELEASES = {
+    "Lanterns.Over.Kestrel.Bay.2022.1080p.BluRay.x264-GRP": ("movie", MOVIE),
+    "Harrow.Point.S02E07.720p.HDTV.x264-GRP": ("episode", MOVIE + ["Proof/cover.jpg"]),
+    "Northvane-Glass_Cathedral-WEB-2023-GRP": (
+        "music", ["00-glass_cathedral.m3u", "00-glass_cathedral.sfv", "00-glass_cathedral.nfo",
+                  "01-northvane-spire.mp3", "02-northvane-nave.mp3", "cover.jpg"]),
+    "Inkwell.Studio.v3.2.1.Incl.Keygen-GRP": ("app", ["file_id.diz", "inkw321.nfo",
+                                                      "inkw321.zip"]),
+}
+
+
+class Detection(ValidateTree):
+    """The category comes from the folder's name."""
+
+    def releases(self, under=""):
+        return {name: self.folder(os.path.join(under, name), files)
+                for name, (_, files) in RELEASES.items()}
+
+    def test_each_folder_gets_its_category(self):
+        paths = self.releases()
+        for name, (category, _) in RELEASES.items():
+            with self.subTest(name=name):
+                code, out, err = self.validate(paths[name])
+                self.assertEqual((code, err), (0, ""), out)
+                self.assertIn(f"  Category:     {category}\n", out)
+        # All at once, machine-readable: one report each, in argument order.
+        code, out, err = self.validate("--json", *paths.values())
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual([(d["folder_path"], d["category"], d["valid"])
+                          for d in json_documents(out)],
+                         [(paths[n], c, True) for n, (c, _) in RELEASES.items()])
+
+    def test_rules_of_the_detected_category_decide(self):
+        movie = self.folder("Brass.Horizon.2020.720p.BluRay.x264-GRP", MOVIE + ["notes.txt"])
+        app = self.folder("Keystone.Firewall.v4.1.WinAll-GRP", ["file_id.diz", "a.zip"])
+        code, out, err = self.validate(movie, app)
+        self.assertEqual((code, err), (1, FAILED))
+        self.assertIn("  Category:     movie\n", out)
+        self.assertIn("Unexpected Files/Directories:\n  ✗ notes.txt\n", out)
+        self.assertIn("  Category:     app\n", out)
+        self.assertIn("  ✗ *.nfo - found 0 matches, but minimum required is 1\n", out)
+
+    def test_unknown_category_among_releases(self):
+        paths = self.releases()
+        movie = paths["Lanterns.Over.Kestrel.Bay.2022.1080p.BluRay.x264-GRP"]
+        misc = self.folder("Samples", ["a.mkv"])
+        warning = f"Warning: {misc} - unknown or unsupported release category\n"
+        code, out, err = self.validate(misc, movie)
+        self.assertEqual((code, err), (1, warning + FAILED))
+        self.assertEqual(out.count("Validating Release:"), 1)
+        # Machine-readable output has no document for it; quiet drops only the warning.
+        code, out, err = self.validate("--json", movie, misc)
+        self.assertEqual((code, err), (1, warning + FAILED))
+        self.assertEqual([d["category"] for d in json_documents(out)], ["movie"])
+        code, out, err = self.validate("--json", "-q", misc, movie)
+        self.assertEqual((code, err), (1, FAILED))
+        self.assertEqual(len(json_documents(out)), 1)
+        self.assertEqual(self.validate("-q", misc, movie), (1, "", FAILED))
+        # The root of the file system has no name at all.
+        self.assertEqual(self.validate("/"), (
+            1, "", "Warning: / - unknown or unsupported release category\n" + FAILED))
+
+    def test_trailing_separator_names_the_last_element(self):
+        paths = self.releases()
+        name = "Harrow.Point.S02E07.720p.HDTV.x264-GRP"
+        for arg in (name + "/", name + "//", "./" + name + "/."):
+            with self.subTest(arg=arg):
+                code, out, err = self.validate("--json", arg)
+                self.assertEqual((code, err), (0, ""))
+                (doc,) = json_documents(out)
+                self.assertEqual((doc["folder_path"], doc["category"]),
+                                 (paths[name], "episode"))
+
+    def test_overwrite_is_taken_without_parsing(self):
+        misc = self.folder("misc", MOVIE)
+        self.assertEqual(self.validate("-q", "--overwrite", "movie", misc), (0, "", ""))
+        music = self.folder("Northvane-Glass_Cathedral-WEB-2023-GRP", MOVIE)
+        code, out, _ = self.validate("--json", "--overwrite", "movie", music)
+        self.assertEqual(code, 0)
+        self.assertEqual(json_documents(out)[0]["category"], "movie")
+        code, out, _ = self.validate("--overwrite", "series", misc)
+        self.assertEqual(code, 1)
+        self.assertIn("  Category:     series\n", out)
+
+
+class Recursive(ValidateTree):
+    def folder_paths(self, *args):
+        code, out, err = self.validate("--json", "-r", *args)
+        return code, [d["folder_path"] for d in json_documents(out)], err
+
+    def test_only_release_folders_in_name_order(self):
+        # Byte order puts upper-case names first; a release inside a plain folder is found,
+        # plain folders (and the plain root) are passed over without a warning.
+        tree = {
+            "Northvane-Glass_Cathedral-WEB-2023-GRP": RELEASES[
+                "Northvane-Glass_Cathedral-WEB-2023-GRP"][1],
+            "Lanterns.Over.Kestrel.Bay.2022.1080p.BluRay.x264-GRP": MOVIE,
+            "misc/Harrow.Point.S02E07.720p.HDTV.x264-GRP": MOVIE,
+            "misc/notes": ["readme.txt"],
+            "ashen.kingdoms.2021.1080p.web.h264-grp": MOVIE,
+        }
+        for rel, files in tree.items():
+            self.folder(os.path.join("Incoming", rel), files)
+        code, found, err = self.folder_paths("Incoming")
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(found, [self.path(os.path.join("Incoming", rel)) for rel in [
+            "Lanterns.Over.Kestrel.Bay.2022.1080p.BluRay.x264-GRP",
+            "Northvane-Glass_Cathedral-WEB-2023-GRP",
+            "ashen.kingdoms.2021.1080p.web.h264-grp",
+            "misc/Harrow.Point.S02E07.720p.HDTV.x264-GRP",
+        ]])
+        # Text output: the same folders, each its own report, and nothing else.
+        code, out, err = self.validate("-r", "Incoming")
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(out.count("Validating Release:"), 4)
+        self.assertNotIn("misc\n", out)
+
+    def test_root_first_when_it_is_a_release(self):
+        pack = "Harrow.Point.S02.1080p.BluRay.x264-GRP"
+        for ep in ("S02E02", "S02E01"):
+            self.folder(os.path.join(pack, f"Harrow.Point.{ep}.1080p.BluRay.x264-GRP"), MOVIE)
+        code, found, err = self.folder_paths(pack)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(found, [self.path(pack)] + [
+            self.path(os.path.join(pack, f"Harrow.Point.{ep}.1080p.BluRay.x264-GRP"))
+            for ep in ("S02E01", "S02E02")])
+        code, out, _ = self.validate("--json", "-r", pack)
+        self.assertEqual([d["category"] for d in json_documents(out)],
+                         ["series", "episode", "episode"])
+        # The season pack itself holds two sub-folders and nothing else: it passes too.
+        self.assertEqual(self.validate("-q", "-r", pack), (0, "", ""))
+
+    def test_failures_and_forced_category(self):
+        self.folder("Tree/Brass.Horizon.2020.720p.BluRay.x264-GRP", MOVIE + ["stray.txt"])
+        self.folder("Tree/Lanterns.Over.Kestrel.Bay.2022.1080p.BluRay.x264-GRP", MOVIE)
+        self.folder("Tree/Samples", ["a.mkv"])
+        bad = self.path("Tree/Brass.Horizon.2020.720p.BluRay.x264-GRP")
+        self.assertEqual(self.validate("-q", "-r", "Tree"),
+                         (1, "", f"{bad}: validation failed\n" + FAILED))
+        # A forced category checks the same release folders against other rules; it does
+        # not choose them.
+        code, out, _ = self.validate("--json", "-r", "--overwrite", "series", "Tree")
+        self.assertEqual(code, 1)
+        docs = json_documents(out)
+        self.assertEqual([(os.path.basename(d["folder_path"]), d["category"]) for d in docs], [
+            ("Brass.Horizon.2020.720p.BluRay.x264-GRP", "series"),
+            ("Lanterns.Over.Kestrel.Bay.2022.1080p.BluRay.x264-GRP", "series")])
+
+
+EXAMPLES = [
+    ("Broken.Release.2023.720p.HDTV.x264-GRP", "movie", 1),
+    ("Clean.Release.2024.1080p.WEB.x264-GRP", "movie", 0),
+    ("Harbour.Lights.S01E02.720p.HDTV.x264-GRP", "episode", 0),
+    ("Harbour.Lights.S01E03.720p.HDTV.x264-GRP", "episode", 1),
+    ("Northern_Echoes-Low_Light-WEB-FLAC-2023-GRP", "music", 1),
+    ("Northern_Echoes-Quiet_Tides-WEB-2022-GRP", "music", 0),
+    ("The.Quiet.Harbour.2021.1080p.BluRay.x264-GRP", "movie", 0),
+    ("Tidy.Notes.v2.4.1-GRP", "app", 0),
+    ("Tidy.Notes.v2.5.0-GRP", "app", 1),
+]
+
+
 class Examples(ValidateTree):
     def test_bundled_examples(self):
-        cases = [
-            ("The.Quiet.Harbour.2021.1080p.BluRay.x264-GRP", "movie", 0),
-            ("Clean.Release.2024.1080p.WEB.x264-GRP", "movie", 0),
-            ("Broken.Release.2023.720p.HDTV.x264-GRP", "movie", 1),
-            ("Harbour.Lights.S01E02.720p.HDTV.x264-GRP", "episode", 0),
-            ("Harbour.Lights.S01E03.720p.HDTV.x264-GRP", "episode", 1),
-            ("Northern_Echoes-Quiet_Tides-WEB-2022-GRP", "music", 0),
-            ("Northern_Echoes-Low_Light-WEB-FLAC-2023-GRP", "music", 1),
-            ("Tidy.Notes.v2.4.1-GRP", "app", 0),
-            ("Tidy.Notes.v2.5.0-GRP", "app", 1),
-        ]
-        for name, category, want in cases:
+        for name, category, want in EXAMPLES:
             with self.subTest(name=name):
                 folder = os.path.join(SOURCE, "examples", name)
                 code, _, err = self.validate("-q", "--overwrite", category, folder)
                 self.assertEqual(code, want, err)
+
+    def test_bundled_examples_detected(self):
+        # What the README's example run does: every example folder, categories from names.
+        examples = os.path.join(SOURCE, "examples")
+        code, out, err = self.validate("--json", *sorted(
+            os.path.join(examples, name) for name in os.listdir(examples)))
+        self.assertEqual((code, err), (1, FAILED))
+        self.assertEqual([(os.path.basename(d["folder_path"]), d["category"], d["valid"])
+                          for d in json_documents(out)],
+                         [(name, category, want == 0) for name, category, want in EXAMPLES])
+        code, out, err = self.validate("--json", "-r", examples)
+        self.assertEqual([os.path.basename(d["folder_path"]) for d in json_documents(out)],
+                         [name for name, _, _ in EXAMPLES])
 
 
 HELP = """\

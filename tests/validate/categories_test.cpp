@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tree.hpp"
 #include "validate/categories.hpp"
@@ -24,6 +25,68 @@ TEST(FolderName, LastRealElement) {
 TEST(DetectCategory, ForcedCategoryIsTakenAsGiven) {
   EXPECT_EQ(DetectCategory("/r/whatever", "movie"), "movie");
   EXPECT_EQ(DetectCategory("/", "Any Key"), "Any Key");
+}
+
+TEST(DetectCategory, ReadsTheFolderName) {
+  struct Case {
+    const char* path;
+    const char* overwrite;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"/r/The.Copper.Meridian.2017.1080p.BluRay.x264-PHOBOS", "", "movie"},
+      {"/r/Harrow.Point.S02E07.1080p.WEB.H264-GGEZ", "", "episode"},
+      {"/r/Harrow.Point.S02.1080p.BluRay.x264-ROVERS", "", "series"},
+      {"/r/Northvane-Glass_Cathedral-WEB-2023-ENRAGED", "", "music"},
+      {"/r/Inkwell.Studio.v3.2.1.Incl.Keygen-BTCR", "", "app"},
+      {"/r/Starbound.Frontier-CODEX", "", "game"},
+      {"/r/Harrow.Point.S02E07.1080p.WEB.H264-GGEZ/", "", "episode"},
+      {"/r/Harrow.Point.S02E07.1080p.WEB.H264-GGEZ//", "", "episode"},
+      {"Starbound.Frontier-CODEX", "", "game"},
+      // Folders inside a release, and names without a release's signs.
+      {"/r/Harrow.Point.S02E07.1080p.WEB.H264-GGEZ/Sample", "", ""},
+      {"/r/Lumen_Drift-Coastline-2CD-2015-GRP/CD1", "", ""},
+      {"/r/misc", "", ""},
+      {"/r/", "", ""},
+      {"/", "", ""},
+      {"", "", ""},
+      // A forced category is returned as given; the name is not read.
+      {"/r/misc", "movie", "movie"},
+      {"/", "series", "series"},
+      {"/r/Starbound.Frontier-CODEX", "music", "music"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DetectCategory(c.path, c.overwrite), c.want) << c.path << " / " << c.overwrite;
+  }
+}
+
+TEST(FindFoldersRecursive, ReleasesInWalkOrder) {
+  relvet::testutil::TempTree tree;
+  const std::string root = "Harrow.Point.S02.1080p.BluRay.x264-ROVERS";
+  tree.add({
+      root + "/Harrow.Point.S02E02.1080p.BluRay.x264-ROVERS/Sample/a.mkv",
+      root + "/Harrow.Point.S02E01.1080p.BluRay.x264-ROVERS/Sample/",
+      root + "/extras/Lanterns.Over.Kestrel.Bay.2022.1080p.BluRay.x264-GRP/",
+      root + "/Proof/",
+      root + "/ashen.kingdoms.2021.1080p.web.h264-grp/",
+      root + "/Starbound.Frontier-CODEX.txt",
+  });
+  // A link named like a release, to a release folder: links are not followed.
+  tree.link("Harrow.Point.S02E01.1080p.BluRay.x264-ROVERS", root + "/Starbound.Frontier-CODEX");
+  // Root first, then depth first with names in byte order (upper case before lower case);
+  // files, the link and plain folders are not releases.
+  const std::string top = tree.path(root);
+  const std::vector<std::string> want{
+      top,
+      top + "/Harrow.Point.S02E01.1080p.BluRay.x264-ROVERS",
+      top + "/Harrow.Point.S02E02.1080p.BluRay.x264-ROVERS",
+      top + "/ashen.kingdoms.2021.1080p.web.h264-grp",
+      top + "/extras/Lanterns.Over.Kestrel.Bay.2022.1080p.BluRay.x264-GRP",
+  };
+  EXPECT_EQ(FindFoldersRecursive(top, ""), want);
+  // The forced category does not choose folders; a plain root is passed over.
+  EXPECT_EQ(FindFoldersRecursive(top, "music"), want);
+  EXPECT_EQ(FindFoldersRecursive(tree.path(), ""), want);
 }
 
 TEST(FindFoldersRecursive, NeverFailsAndKeepsOnlyReleases) {
