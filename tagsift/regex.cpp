@@ -5,6 +5,8 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <fmt/format.h>
 
 #include "tagsift/fatal.hpp"
@@ -145,7 +147,7 @@ class Subject {
   Repair own_;
 };
 
-std::vector<Span> spansOf(const Subject& s, const std::vector<re2::StringPiece>& sub) {
+std::vector<Span> spansOf(const Subject& s, std::span<const re2::StringPiece> sub) {
   std::vector<Span> spans(sub.size());
   for (std::size_t k = 0; k < sub.size(); ++k) {
     if (sub[k].data() == nullptr) continue;
@@ -214,7 +216,16 @@ bool Regex::Test(std::string_view text) const {
 Match Regex::Find(std::string_view text) const {
   Subject s(text);
   const re2::StringPiece v(s.view().data(), s.view().size());
-  std::vector<re2::StringPiece> sub(names_.size());
+  // Most patterns have few groups: their pieces live on the stack.
+  std::array<re2::StringPiece, 16> small;
+  std::vector<re2::StringPiece> large;
+  std::span<re2::StringPiece> sub;
+  if (names_.size() <= small.size()) {
+    sub = std::span(small).first(names_.size());
+  } else {
+    large.resize(names_.size());
+    sub = large;
+  }
   if (!re_->Match(v, 0, v.size(), re2::RE2::UNANCHORED, sub.data(), static_cast<int>(sub.size()))) {
     return {};
   }

@@ -48,10 +48,6 @@ Tag Tag::Revert() const {
   return t;
 }
 
-bool Tag::Is(std::initializer_list<tagsift::TagType> kinds) const {
-  return tagsift::Is(typ_, kinds);
-}
-
 bool Tag::Was(std::initializer_list<tagsift::TagType> kinds) const {
   return tagsift::Is(prev_, kinds);
 }
@@ -74,6 +70,8 @@ bool Tag::InfoExcl() const {
 namespace {
 
 std::string fillPlaceholders(std::string s, std::span<const std::string> values) {
+  // Values only land where a "$n" was, so text without "$" stays as it is.
+  if (values.empty() || s.find('$') == std::string::npos) return s;
   for (std::size_t i = 0; i < values.size(); ++i) {
     s = Replace(s, fmt::format("${}", i + 1), values[i], -1);
   }

@@ -30,7 +30,7 @@ class Tag {
   Tag As(tagsift::TagType typ, taginfo::FinderPtr f) const;
   // A copy with the remembered kind and finder back.
   Tag Revert() const;
-  bool Is(std::initializer_list<tagsift::TagType> kinds) const;
+  bool Is(std::initializer_list<tagsift::TagType> kinds) const { return tagsift::Is(typ_, kinds); }
   bool Was(std::initializer_list<tagsift::TagType> kinds) const;
 
   // The tag's row in the tag-information table, or nullptr.

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <functional>
 #include <istream>
+#include <unordered_map>
 #include <iterator>
 #include <mutex>
 #include <utility>
@@ -187,11 +190,54 @@ class FinderSet {
   std::unique_ptr<RegexSet> set;
 };
 
-Finder::Finder(Rows rows) : rows_(std::move(rows)) {}
+namespace {
+
+std::atomic<std::uint64_t> nextFinderId{1};
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+using Answers = std::unordered_map<std::string, const Taginfo*, TextHash, std::equal_to<>>;
+
+// The same few texts are looked up over and over, and the one-pass matcher takes a lock
+// inside RE2 on every call: answers are kept per thread, by finder. Finders that are gone
+// leave entries nobody asks for, so the cache is simply emptied when it grows large.
+constexpr std::size_t kMaxAnswers = 8192;
+constexpr std::size_t kMaxFinders = 512;
+constexpr std::size_t kMaxCachedText = 64;
+
+Answers& answersOf(std::uint64_t id) {
+  thread_local std::unordered_map<std::uint64_t, Answers> cache;
+  thread_local std::uint64_t lastId = 0;
+  thread_local Answers* last = nullptr;
+  if (id == lastId) return *last;
+  if (cache.size() >= kMaxFinders && !cache.contains(id)) cache.clear();
+  Answers& a = cache[id];
+  lastId = id;
+  last = &a;
+  return a;
+}
+
+}  // namespace
+
+Finder::Finder(Rows rows) : rows_(std::move(rows)), id_(nextFinderId.fetch_add(1)) {}
 
 Finder::~Finder() = default;
 
 const Taginfo* Finder::operator()(std::string_view text) const {
+  if (rows_.empty()) return nullptr;
+  if (text.size() > kMaxCachedText) return lookup(text);
+  Answers& answers = answersOf(id_);
+  if (auto it = answers.find(text); it != answers.end()) return it->second;
+  if (answers.size() >= kMaxAnswers) answers.clear();
+  const Taginfo* found = lookup(text);
+  answers.emplace(std::string(text), found);
+  return found;
+}
+
+const Taginfo* Finder::lookup(std::string_view text) const {
   std::call_once(once_, [this] {
     if (rows_.empty()) return;
     std::vector<std::string> patterns;

@@ -3,6 +3,7 @@
 // with its canonical text, title, recognising expression and the release type it hints at.
 // Rows are filed by lower-case kind name, in file order; order matters because finders
 // and the lexers' alternations take the first row that matches.
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <mutex>
@@ -80,7 +81,11 @@ class Finder {
   const Rows& rows() const { return rows_; }
 
  private:
+  const Taginfo* lookup(std::string_view text) const;
+
   Rows rows_;
+  // Names this finder in each thread's cache of answers; never reused.
+  std::uint64_t id_;
   // All rows' expressions in one pass, made on first use.
   mutable std::once_flag once_;
   mutable std::unique_ptr<FinderSet> set_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 #include "tagsift/taginfo/csv.hpp"
 #include "tagsift/taginfo/taginfo.hpp"
@@ -148,6 +149,48 @@ TEST(FindTest, FirstMatchingRowInOrder) {
   }
   FinderPtr none = Find({t->at("audio")[2]});
   EXPECT_EQ((*none)("dts-hd"), nullptr);
+}
+
+// Answers are remembered per finder: a finder made after another one is gone (perhaps at the
+// same address) must not see its answers, and answers stay right while the memory of them
+// fills up and is emptied.
+TEST(FindTest, RepeatedLookupsKeepEachFindersOwnAnswers) {
+  Expected<Table> t = LoadBytes(withHeader(
+      "codec,x264,,\"[xh]\\.?264\",,movie,\n"
+      "codec,HEVC,,\"hevc|[xh]\\.?265\",,movie,\n"
+      "group,H264,,,,,\n"));
+  ASSERT_TRUE(t.has_value()) << t.error();
+  const struct {
+    const char* text;
+    const char* codec;  // nullptr: no row
+    const char* group;
+  } cases[] = {
+      {"h.264", "x264", nullptr}, {"H264", "x264", "H264"}, {"x265", "HEVC", nullptr},
+      {"DTS", nullptr, nullptr},
+  };
+  auto check = [&cases](const FinderPtr& f, bool codec, int round) {
+    for (const auto& c : cases) {
+      const char* want = codec ? c.codec : c.group;
+      const Taginfo* row = (*f)(c.text);
+      if (want == nullptr) {
+        EXPECT_EQ(row, nullptr) << c.text << " round " << round;
+      } else {
+        ASSERT_NE(row, nullptr) << c.text << " round " << round;
+        EXPECT_EQ(row->Tag(), want) << c.text << " round " << round;
+      }
+    }
+  };
+  for (int round = 0; round < 3; ++round) {
+    check(Find(t->at("codec")), true, round);
+    check(Find(t->at("group")), false, round);
+  }
+  FinderPtr codec = Find(t->at("codec"));
+  check(codec, true, 0);
+  for (int k = 0; k < 20000; ++k) {
+    EXPECT_EQ((*codec)("word" + std::to_string(k)), nullptr);
+    if (k % 5000 == 0) check(codec, true, k);
+  }
+  check(codec, true, 1);
 }
 
 TEST(RegisterTypeTest, AddsNames) {
