@@ -37,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const tagsift::Tag& t : r.Tags()) {
     if (t.Values().size() < 2) fail("tag with fewer than 2 values", name);
     const std::string& v0 = t.Values()[0];
-    if (v0.empty() && !t.Is({tagsift::TagType::Date})) fail("tag covering nothing", name);
+    // Only the date a season marker carries covers nothing (the builder may re-type it).
+    if (v0.empty() && !t.Is({tagsift::TagType::Date}) && !t.Was({tagsift::TagType::Date})) {
+      fail("tag covering nothing", name);
+    }
     const std::string_view here = name.substr(pos, v0.size());
     if (here != v0 && fold(here) != fold(v0)) fail("tags do not spell the name", name);
     pos += v0.size();
