@@ -128,8 +128,10 @@ def main():
         folder = os.path.join(args.data, "sfv-" + key)
         make_set(folder, count, size)
         bench_set(label, args.build, folder, args.rounds)
-    print("\nCRC routine alone:")
-    subprocess.run([os.path.join(args.build, "bench", "crc_bench"), "--benchmark_min_time=0.2"])
+    crc_bench = os.path.join(args.build, "bench", "crc_bench")
+    if os.path.exists(crc_bench):  # absent when --no-build points at a partial build
+        print("\nCRC routine alone:")
+        subprocess.run([crc_bench, "--benchmark_min_time=0.2"])
 
 
 if __name__ == "__main__":

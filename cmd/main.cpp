@@ -1,3 +1,7 @@
+#include "cmd/heap_setup.hpp"
 #include "cmd/root.hpp"
 
-int main(int argc, char** argv) { return relvet::cmd::Execute(argc, argv); }
+int main(int argc, char** argv) {
+  relvet::cmd::SetUpHeap();
+  return relvet::cmd::Execute(argc, argv);
+}

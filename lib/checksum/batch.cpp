@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -27,7 +28,8 @@ Result<bool> validateSingleSFV(const std::string& sfvPath, int64_t workers, int6
                                const std::string& outputFormat) {
   auto file = ParseSFVFile(sfvPath);
   if (!file) return std::unexpected(wrap("failed to parse SFV file " + sfvPath, file.error()));
-  auto result = ValidateSFV(*file, workers, bufferSize, verbose, quiet, recursive, outputFormat);
+  auto result =
+      ValidateSFV(std::move(*file), workers, bufferSize, verbose, quiet, recursive, outputFormat);
   if (!result) return std::unexpected(wrap("failed to validate SFV", result.error()));
   return DisplayResult(*result, workers, bufferSize, verbose, quiet, recursive, outputFormat);
 }

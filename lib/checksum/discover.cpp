@@ -10,23 +10,25 @@
 
 namespace relvet::checksum {
 
-Result<std::vector<DirEntry>> listDir(const std::string& dir) {
+Result<std::vector<DirEntry>> listDir(const std::string& dir,
+                                      const std::function<bool(const DirEntry&)>& keep) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return std::unexpected(sysError("open", dir, errno));
   std::vector<DirEntry> out;
   errno = 0;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    bool isDir = false;
+  for (dirent* e; (e = readdir(d)) != nullptr; errno = 0) {
+    DirEntry entry{e->d_name, false};
+    if (entry.name == "." || entry.name == "..") continue;
     if (e->d_type == DT_DIR) {
-      isDir = true;
+      entry.isDir = true;
     } else if (e->d_type == DT_UNKNOWN) {
       struct stat st;
-      if (lstat(paths::Join(dir, name).c_str(), &st) == 0) isDir = S_ISDIR(st.st_mode);
+      if (lstat(paths::Join(dir, entry.name).c_str(), &st) == 0) entry.isDir = S_ISDIR(st.st_mode);
     }
-    out.push_back({std::move(name), isDir});
-    errno = 0;
+    // A release folder holds thousands of files but few SFV or ZIP files: dropping the
+    // others before they are stored and sorted saves most of the listing's work.
+    if (keep && !keep(entry)) continue;
+    out.push_back(std::move(entry));
   }
   int err = errno;
   closedir(d);
@@ -39,12 +41,10 @@ Result<std::vector<DirEntry>> listDir(const std::string& dir) {
 Result<std::vector<std::string>> findFiles(const std::string& dir,
                                            const std::function<bool(const std::string&)>& match,
                                            const std::string& notFoundMessage) {
-  auto entries = listDir(dir);
+  auto entries = listDir(dir, [&](const DirEntry& e) { return !e.isDir && match(e.name); });
   if (!entries) return std::unexpected(wrap("failed to read directory", entries.error()));
   std::vector<std::string> found;
-  for (const auto& e : *entries) {
-    if (!e.isDir && match(e.name)) found.push_back(paths::Join(dir, e.name));
-  }
+  for (const auto& e : *entries) found.push_back(paths::Join(dir, e.name));
   if (found.empty()) return fail(notFoundMessage + dir);
   return found;
 }
@@ -57,7 +57,7 @@ void walk(const std::string& path, bool isDir, const std::function<bool(const st
     if (match(paths::Base(path))) found.push_back(path);
     return;
   }
-  auto entries = listDir(path);
+  auto entries = listDir(path, [&](const DirEntry& e) { return e.isDir || match(e.name); });
   if (!entries) return;  // unreadable folder: skipped with everything below it
   for (const auto& e : *entries) walk(paths::Join(path, e.name), e.isDir, match, found);
 }

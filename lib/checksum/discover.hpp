@@ -13,8 +13,10 @@ struct DirEntry {
   bool isDir = false;  // the entry itself, links not followed
 };
 
-// Entries of one folder sorted by name (byte order); "." and ".." left out.
-Result<std::vector<DirEntry>> listDir(const std::string& dir);
+// Entries of one folder sorted by name (byte order); "." and ".." left out. When keep is
+// given, only the entries it accepts are kept.
+Result<std::vector<DirEntry>> listDir(
+    const std::string& dir, const std::function<bool(const DirEntry&)>& keep = nullptr);
 
 // Non-folder entries of dir whose name passes match, as dir joined with the name.
 // An empty result is an error with notFoundMessage followed by dir.

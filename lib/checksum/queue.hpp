@@ -2,9 +2,10 @@
 // A bounded, closable FIFO for passing work between threads.
 #include <chrono>
 #include <condition_variable>
-#include <deque>
+#include <cstddef>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace relvet::checksum {
@@ -14,37 +15,67 @@ class BlockingQueue {
  public:
   // wakeAt: how many queued items wake a waiting consumer. Values above 1 let a consumer
   // that takes items in batches sleep through most pushes instead of waking for each.
-  explicit BlockingQueue(size_t capacity, size_t wakeAt = 1)
-      : capacity_(capacity == 0 ? 1 : capacity), wakeAt_(wakeAt == 0 ? 1 : wakeAt) {}
+  // reserve: items to make room for now, on the constructing thread.
+  explicit BlockingQueue(size_t capacity, size_t wakeAt = 1, size_t reserve = 0)
+      : capacity_(capacity == 0 ? 1 : capacity), wakeAt_(wakeAt == 0 ? 1 : wakeAt) {
+    items_.reserve(reserve);
+  }
 
   // Waits while the queue is full.
   void Push(T value) {
     std::unique_lock lock(mu_);
-    notFull_.wait(lock, [&] { return items_.size() < capacity_; });
+    if (size() >= capacity_) {
+      ++producersWaiting_;
+      notFull_.wait(lock, [&] { return size() < capacity_; });
+      --producersWaiting_;
+    }
     items_.push_back(std::move(value));
-    if (items_.size() >= wakeAt_) notEmpty_.notify_one();
+    // A wake-up costs a system call and a thread switch: only when someone sleeps.
+    if (consumersWaiting_ > 0 && size() >= wakeAt_) notEmpty_.notify_one();
   }
 
   // Waits for an item; nothing once the queue is closed and drained.
   std::optional<T> Pop() {
     std::unique_lock lock(mu_);
-    notEmpty_.wait(lock, [&] { return !items_.empty() || closed_; });
-    if (items_.empty()) return std::nullopt;
-    T value = std::move(items_.front());
-    items_.pop_front();
-    notFull_.notify_one();
+    if (size() == 0 && !closed_) {
+      ++consumersWaiting_;
+      notEmpty_.wait(lock, [&] { return size() > 0 || closed_; });
+      --consumersWaiting_;
+    }
+    if (size() == 0) return std::nullopt;
+    T value = std::move(items_[head_++]);
+    if (head_ == items_.size()) {
+      items_.clear();  // keeps the storage for later pushes
+      head_ = 0;
+    } else if (head_ >= 1024 && 2 * head_ >= items_.size()) {
+      // A queue that never runs empty drops its taken items now and then.
+      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
+    }
+    if (producersWaiting_ > 0) notFull_.notify_one();
     return value;
   }
 
   // Waits until wakeAt items are queued, the queue is closed, or maxWait has passed, then
-  // moves everything queued into out. False once the queue is closed and drained.
+  // appends everything queued to out. False once the queue is closed and drained. Into an
+  // empty out the items move by exchanging storage: a consumer that clears out and comes
+  // back with it hands the queue a buffer that is already allocated.
   bool PopAll(std::vector<T>& out, std::chrono::milliseconds maxWait) {
     std::unique_lock lock(mu_);
-    notEmpty_.wait_for(lock, maxWait, [&] { return items_.size() >= wakeAt_ || closed_; });
-    if (items_.empty()) return !closed_;
-    for (auto& item : items_) out.push_back(std::move(item));
-    items_.clear();
-    notFull_.notify_all();
+    if (size() < wakeAt_ && !closed_) {
+      ++consumersWaiting_;
+      notEmpty_.wait_for(lock, maxWait, [&] { return size() >= wakeAt_ || closed_; });
+      --consumersWaiting_;
+    }
+    if (size() == 0) return !closed_;
+    if (head_ == 0 && out.empty()) {
+      out.swap(items_);
+    } else {
+      for (size_t i = head_; i < items_.size(); ++i) out.push_back(std::move(items_[i]));
+      items_.clear();
+      head_ = 0;
+    }
+    if (producersWaiting_ > 0) notFull_.notify_all();
     return true;
   }
 
@@ -55,11 +86,16 @@ class BlockingQueue {
   }
 
  private:
+  size_t size() const { return items_.size() - head_; }
+
   std::mutex mu_;
   std::condition_variable notEmpty_, notFull_;
-  std::deque<T> items_;
+  std::vector<T> items_;  // queued items start at head_
+  size_t head_ = 0;
   size_t capacity_;
   size_t wakeAt_;
+  int consumersWaiting_ = 0;
+  int producersWaiting_ = 0;
   bool closed_ = false;
 };
 

@@ -77,6 +77,14 @@ class PooledBuffer {
   std::span<std::byte> span_;
 };
 
+// Eight upper-case hexadecimal digits with leading zeros.
+std::string hex32(uint32_t v) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out(8, '0');
+  for (int i = 7; i >= 0; --i, v >>= 4) out[static_cast<size_t>(i)] = kDigits[v & 0xF];
+  return out;
+}
+
 }  // namespace
 
 int64_t availableProcessors() {
@@ -124,7 +132,7 @@ Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> b
   }
   close(fd);
   if (bytesRead != nullptr) *bytesRead = total;
-  return fmt::format("{:08X}", crc);
+  return hex32(crc);
 }
 
 SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
@@ -142,8 +150,9 @@ SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
     result.Error = crc.error();
     return result;
   }
-  result.Computed = *crc;
-  if (unicode::EqualFold(result.Computed, entry.Checksum)) {
+  result.Computed = std::move(*crc);
+  // The expected value is upper-cased already, so a plain comparison settles nearly all.
+  if (result.Computed == entry.Checksum || unicode::EqualFold(result.Computed, entry.Checksum)) {
     result.Valid = true;
   } else {
     result.Error = Error{fmt::format("checksum mismatch: expected {}, got {}", entry.Checksum,
@@ -156,7 +165,17 @@ SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
 Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, int64_t workers, int64_t bufferSize,
                                      bool verbose, bool quiet, bool recursive,
                                      const std::string& outputFormat) {
-  if (sfvFile.Entries.empty()) return fail("no entries to validate");
+  return ValidateSFV(SFVFile(sfvFile), workers, bufferSize, verbose, quiet, recursive,
+                     outputFormat);
+}
+
+Result<ValidationResult> ValidateSFV(SFVFile&& input, int64_t workers, int64_t bufferSize,
+                                     bool verbose, bool quiet, bool recursive,
+                                     const std::string& outputFormat) {
+  if (input.Entries.empty()) return fail("no entries to validate");
+  ValidationResult result;
+  result.SFVFile = std::move(input);
+  const SFVFile& sfvFile = result.SFVFile;
   const auto count = static_cast<int64_t>(sfvFile.Entries.size());
   const int64_t workerCount = workers > 0 ? workers : calculateOptimalWorkers(count);
   const size_t bufSize = effectiveBufferSize(bufferSize);
@@ -169,8 +188,6 @@ Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, int64_t workers, in
     display.ShowProgress(count);
   }
 
-  ValidationResult result;
-  result.SFVFile = sfvFile;
   result.Results.resize(sfvFile.Entries.size());
   result.TotalFiles = count;
 
@@ -183,7 +200,7 @@ Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, int64_t workers, in
           return validateFile(sfvFile.Entries[index], buffer->span());
         };
       },
-      [&](size_t index, SFVResult r) {
+      [&](size_t index, SFVResult&& r) {
         ++taken;
         if (r.Valid) {
           ++result.ValidFiles;

@@ -11,6 +11,10 @@ namespace relvet::checksum {
 Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, int64_t workers, int64_t bufferSize,
                                      bool verbose, bool quiet, bool recursive,
                                      const std::string& outputFormat);
+// The same for a file the caller no longer needs: the result takes it over instead of a copy.
+Result<ValidationResult> ValidateSFV(SFVFile&& sfvFile, int64_t workers, int64_t bufferSize,
+                                     bool verbose, bool quiet, bool recursive,
+                                     const std::string& outputFormat);
 
 // The read-buffer size actually used for a --buffer-size value.
 size_t effectiveBufferSize(int64_t bufferSize);

@@ -1,8 +1,10 @@
 #include "checksum/sfv_parse.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "checksum/discover.hpp"
@@ -26,22 +28,109 @@ class FileCloser {
   int fd_;
 };
 
-// Applies the line rules to one line; appends an entry when the line is usable.
-void parseLine(std::string_view raw, const std::string& dir, std::vector<SFVEntry>& out) {
+bool isASCII(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The ASCII members of the white-space set.
+bool isASCIISpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Where an entry's file is expected. dirIsClean says dir is already lexically clean; a plain
+// name (one element, not "." or "..") then needs no cleaning, which is the usual case.
+std::string joinName(const std::string& dir, bool dirIsClean, std::string_view name) {
+  const bool plain = name.find('/') == std::string_view::npos && name != "." && name != "..";
+  if (!dirIsClean || !plain) return paths::Join(dir, name);
+  if (dir == ".") return std::string(name);
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  out += dir;
+  if (dir != "/") out += '/';
+  out += name;
+  return out;
+}
+
+// The line rules for a line of ASCII bytes only, where white space is six characters:
+// the same outcome as the general rules with less work per line.
+bool parseASCIILine(std::string_view line, SFVEntry& entry) {
+  while (!line.empty() && isASCIISpace(line.front())) line.remove_prefix(1);
+  while (!line.empty() && isASCIISpace(line.back())) line.remove_suffix(1);
+  if (line.empty() || line.front() == ';') return false;
+  size_t cut = line.size();
+  while (cut > 0 && !isASCIISpace(line[cut - 1])) --cut;
+  if (cut == 0) return false;  // one field only
+  std::string_view checksum = line.substr(cut);
+  if (checksum.size() != 8) return false;
+  std::string_view name = line.substr(0, cut);
+  while (isASCIISpace(name.back())) name.remove_suffix(1);
+  entry.Filename.reserve(name.size());
+  bool inSpace = false;
+  for (char c : name) {
+    if (isASCIISpace(c)) {
+      inSpace = true;
+      continue;
+    }
+    if (inSpace) entry.Filename += ' ';
+    inSpace = false;
+    entry.Filename += c;
+  }
+  entry.Checksum.assign(checksum);
+  for (char& c : entry.Checksum) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return true;
+}
+
+// The line rules for any line.
+bool parseAnyLine(std::string_view raw, SFVEntry& entry) {
   std::string_view line = unicode::TrimSpace(raw);
-  if (line.empty() || line.front() == ';') return;
+  if (line.empty() || line.front() == ';') return false;
   auto fields = unicode::Fields(line);
-  if (fields.size() < 2) return;
+  if (fields.size() < 2) return false;
   std::string_view checksum = fields.back();
-  if (checksum.size() != 8) return;
-  SFVEntry entry;
+  if (checksum.size() != 8) return false;
   for (size_t i = 0; i + 1 < fields.size(); ++i) {
     if (i > 0) entry.Filename += ' ';
     entry.Filename.append(fields[i]);
   }
   entry.Checksum = unicode::ToUpper(checksum);
-  entry.JoinPath(dir);
-  out.push_back(std::move(entry));
+  return true;
+}
+
+// Collects the entries of one SFV file line by line.
+class EntryReader {
+ public:
+  explicit EntryReader(SFVFile& file)
+      : file_(file), dirIsClean_(paths::Clean(file.Dir) == file.Dir) {}
+
+  // Applies the line rules to one line (its line feed removed); appends an entry when the
+  // line is usable.
+  void line(std::string_view raw) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    SFVEntry entry;
+    if (!(isASCII(raw) ? parseASCIILine(raw, entry) : parseAnyLine(raw, entry))) return;
+    entry.Path = joinName(file_.Dir, dirIsClean_, entry.Filename);
+    file_.Entries.push_back(std::move(entry));
+  }
+
+ private:
+  SFVFile& file_;
+  bool dirIsClean_;
+};
+
+// A usable line has at least ten bytes ("a 12345678") and all but the last a line feed, so
+// this bounds the entry count; reserving it spares the list its regrowth copies. Memory that
+// is reserved but never filled costs nothing, the cap keeps a huge file from reserving much.
+size_t entryBound(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+  return std::min<size_t>(static_cast<size_t>(st.st_size) / 11 + 1, size_t{1} << 16);
+}
+
+std::unexpected<Error> lineTooLong() {
+  return fail("error reading SFV file: line too long (more than 65535 bytes)");
 }
 
 }  // namespace
@@ -50,14 +139,20 @@ void SFVEntry::JoinPath(const std::string& dir) { Path = paths::Join(dir, Filena
 
 Result<SFVFile> ParseSFVFile(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(wrap("failed to open SFV file", sysError("open", path, errno)));
+  if (fd < 0) {
+    return std::unexpected(wrap("failed to open SFV file", sysError("open", path, errno)));
+  }
   FileCloser closer(fd);
 
   SFVFile file;
   file.Path = path;
   file.Dir = paths::Dir(path);
+  file.Entries.reserve(entryBound(fd));
+  EntryReader reader(file);
 
-  std::string pending;  // bytes of the current, unfinished line
+  // Lines are taken straight from the read buffer; only a line cut by the buffer's end is
+  // gathered in pending.
+  std::string pending;
   char buf[65536];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
@@ -67,27 +162,24 @@ Result<SFVFile> ParseSFVFile(const std::string& path) {
     }
     if (n == 0) break;
     std::string_view chunk(buf, static_cast<size_t>(n));
-    while (!chunk.empty()) {
+    if (!pending.empty()) {
       size_t lf = chunk.find('\n');
-      bool complete = lf != std::string_view::npos;
-      pending.append(chunk.substr(0, complete ? lf : chunk.size()));
-      chunk.remove_prefix(complete ? lf + 1 : chunk.size());
-      if (pending.size() > kMaxLine) {
-        return fail("error reading SFV file: line too long (more than 65535 bytes)");
-      }
-      if (complete) {
-        std::string_view line = pending;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        parseLine(line, file.Dir, file.Entries);
-        pending.clear();
-      }
+      pending.append(chunk.substr(0, lf));
+      if (pending.size() > kMaxLine) return lineTooLong();
+      if (lf == std::string_view::npos) continue;
+      reader.line(pending);
+      pending.clear();
+      chunk.remove_prefix(lf + 1);
     }
+    for (size_t lf; (lf = chunk.find('\n')) != std::string_view::npos;) {
+      if (lf > kMaxLine) return lineTooLong();
+      reader.line(chunk.substr(0, lf));
+      chunk.remove_prefix(lf + 1);
+    }
+    if (chunk.size() > kMaxLine) return lineTooLong();
+    pending.assign(chunk);
   }
-  if (!pending.empty()) {
-    std::string_view line = pending;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    parseLine(line, file.Dir, file.Entries);
-  }
+  if (!pending.empty()) reader.line(pending);
   if (file.Entries.empty()) return fail("no valid entries found in SFV file");
   return file;
 }

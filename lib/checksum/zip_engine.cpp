@@ -176,7 +176,7 @@ Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t worker
           return tester->Test(zipFile.Entries[index]);
         };
       },
-      [&](size_t index, ZIPResult r) {
+      [&](size_t index, ZIPResult&& r) {
         ++taken;
         if (r.Valid) {
           ++result.ValidEntries;

@@ -27,6 +27,10 @@ TEST(ParseSFVFile, LineRules) {
       {"file.rar\n", "", ""},
       {"file.rar 1a2b3c4d extra\n", "", ""},
       {"\n\n\r\n", "", ""},
+      {"a\vb.rar\f1a2b3c4d\n", "a b.rar", "1A2B3C4D"},  // vertical tab and form feed
+      {"\xc3\x9c  b.rar\t1a2b3c4d\n", "\xc3\x9c b.rar", "1A2B3C4D"},
+      {"b.rar 1a2b3c4\xc3\xa9\n", "", ""},  // nine bytes
+      {"b.rar \xc3\xa9" "1a2b3c\n", "b.rar", "\xc3\x89" "1A2B3C"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
@@ -42,6 +46,47 @@ TEST(ParseSFVFile, LineRules) {
     EXPECT_EQ(file->Dir, dir / "rel");
     EXPECT_EQ(file->Path, path);
   }
+}
+
+// The file is read in blocks of 64 KiB: a line cut by a block's end must come out whole,
+// wherever the cut falls (inside the name, the checksum, between CR and LF, ...).
+TEST(ParseSFVFile, LinesCutByReadBlocks) {
+  const std::string lines[] = {"My  File.bin\t1a2b3c4d\r\n",
+                               "\xc3\x9c\xc2\xa0name.bin 1A2B3C4D\n"};  // no-break space
+  const std::string names[] = {"My File.bin", "\xc3\x9c name.bin"};
+  for (size_t which = 0; which < 2; ++which) {
+    for (size_t cut = 0; cut <= lines[which].size(); ++cut) {
+      SCOPED_TRACE(::testing::Message() << "line " << which << " cut at " << cut);
+      TempDir dir;
+      // A comment line long enough that the next line starts cut bytes before 65536.
+      std::string content = ";" + std::string(65536 - cut - 2, 'x') + "\n";
+      content += lines[which] + "other.bin 00000000";
+      auto file = ParseSFVFile(dir.write("a.sfv", content));
+      ASSERT_TRUE(file) << file.error().text();
+      ASSERT_EQ(file->Entries.size(), 2u);
+      EXPECT_EQ(file->Entries[0].Filename, names[which]);
+      EXPECT_EQ(file->Entries[0].Checksum, "1A2B3C4D");
+      EXPECT_EQ(file->Entries[0].Path, dir / names[which]);
+      EXPECT_EQ(file->Entries[1].Filename, "other.bin");
+    }
+  }
+}
+
+TEST(ParseSFVFile, RelativePathJoinsBelowCurrentFolder) {
+  TempDir dir;
+  dir.write("rel/a.sfv", "x.bin 12345678\nsub/../y.bin 12345678\n");
+  dir.write("b.sfv", "z.bin 12345678\n");
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  auto inSub = ParseSFVFile("rel/a.sfv");
+  auto here = ParseSFVFile("b.sfv");
+  std::filesystem::current_path(cwd);
+  ASSERT_TRUE(inSub);
+  ASSERT_TRUE(here);
+  EXPECT_EQ(inSub->Entries[0].Path, "rel/x.bin");
+  EXPECT_EQ(inSub->Entries[1].Path, "rel/y.bin");
+  EXPECT_EQ(here->Dir, ".");
+  EXPECT_EQ(here->Entries[0].Path, "z.bin");
 }
 
 TEST(ParseSFVFile, PathsJoinLexically) {
