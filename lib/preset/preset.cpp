@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -12,13 +13,37 @@
 namespace relvet::preset {
 namespace {
 
+// Presets are a few kilobytes; anything past this is not a preset file.
+constexpr size_t kMaxPresetBytes = 1u << 20;
+
+// Reads only a regular file: a FIFO, socket or device (or a link to one) would block or
+// never end, so the type is checked on the descriptor itself, opened without blocking.
 Result<std::string> readFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::unexpected(sysError("open", path, errno));
+  auto refuse = [&](std::string reason) {
+    close(fd);
+    return std::unexpected(Error{"read " + path + ": " + std::move(reason), 0});
+  };
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    int err = errno;
+    close(fd);
+    return std::unexpected(sysError("stat", path, err));
+  }
+  // A folder keeps the system's own wording, as reading it would give.
+  if (S_ISDIR(st.st_mode)) {
+    close(fd);
+    return std::unexpected(sysError("read", path, EISDIR));
+  }
+  if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
+  if (st.st_size > static_cast<off_t>(kMaxPresetBytes)) return refuse("preset file too large");
   std::string content;
   std::array<char, 65536> buf{};
-  for (;;) {
-    ssize_t n = read(fd, buf.data(), buf.size());
+  // The file may grow while it is read: one byte past the limit is enough to know.
+  while (content.size() <= kMaxPresetBytes) {
+    size_t want = std::min(buf.size(), kMaxPresetBytes + 1 - content.size());
+    ssize_t n = read(fd, buf.data(), want);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -28,6 +53,7 @@ Result<std::string> readFile(const std::string& path) {
     }
     content.append(buf.data(), static_cast<size_t>(n));
   }
+  if (content.size() > kMaxPresetBytes) return refuse("preset file too large");
   close(fd);
   return content;
 }

@@ -26,6 +26,15 @@ void writeAll(const fs::path& p, const std::string& content) {
   std::ofstream(p, std::ios::binary) << content;
 }
 
+// size bytes of YAML comment lines (size a multiple of 8 plus at most 7 more).
+std::string commentLines(size_t size) {
+  std::string out;
+  out.reserve(size);
+  while (size - out.size() >= 16) out += "# 34567\n";
+  out += "#" + std::string(size - out.size() - 2, ' ') + "\n";
+  return out;
+}
+
 // A fresh home folder and a separate, empty working folder for every test.
 class PresetFiles : public testing::Test {
  protected:
@@ -167,9 +176,19 @@ TEST_F(PresetFiles, NamedPresetThatCannotBeRead) {
                            ": no such file or directory"},
       {"~", "failed to read preset file: read " + home_.string() + ": is a directory"},
       {"~/", "failed to read preset file: read " + home_.string() + ": is a directory"},
+      // Nothing but a regular file is read: these would block or never end.
+      {"fifo.yaml", "failed to read preset file: read " + (work_ / "fifo.yaml").string() +
+                        ": not a regular file"},
+      {"zero.yaml", "failed to read preset file: read " + (work_ / "zero.yaml").string() +
+                        ": not a regular file"},
+      {"big.yaml", "failed to read preset file: read " + (work_ / "big.yaml").string() +
+                       ": preset file too large"},
   };
   // The current folder's presets.yaml is a default candidate only, never a fallback.
   writeAll(work_ / "presets.yaml", "rules: {}\n");
+  ASSERT_EQ(mkfifo((work_ / "fifo.yaml").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", work_ / "zero.yaml");
+  writeAll(work_ / "big.yaml", commentLines(1 << 20) + "\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arg);
     auto config = LoadPresets(c.arg);
@@ -177,6 +196,26 @@ TEST_F(PresetFiles, NamedPresetThatCannotBeRead) {
     EXPECT_EQ(config.error().text(), c.error);
   }
   EXPECT_FALSE(fs::exists(home_ / ".config"));
+}
+
+TEST_F(PresetFiles, LargestPresetLoads) {
+  writeAll(work_ / "max.yaml", commentLines((1 << 20) - 38) +
+                                   "rules: {app: {deny_unexpected: true}}\n");
+  ASSERT_EQ(fs::file_size(work_ / "max.yaml"), 1u << 20);
+  auto config = LoadPresets("max.yaml");
+  ASSERT_TRUE(config) << config.error().text();
+  EXPECT_TRUE(config->Rules.contains("app"));
+}
+
+TEST_F(PresetFiles, DefaultFileThatIsNoRegularFile) {
+  // Found at the default path, a FIFO is refused at once instead of waiting for a writer.
+  fs::create_directories(defaultFile().parent_path());
+  ASSERT_EQ(mkfifo(defaultFile().c_str(), 0644), 0);
+  auto config = LoadPresets("");
+  ASSERT_FALSE(config);
+  EXPECT_EQ(config.error().text(), "failed to read preset file: read " +
+                                       defaultFile().string() + ": not a regular file");
+  EXPECT_TRUE(fs::is_fifo(defaultFile()));
 }
 
 TEST_F(PresetFiles, ExpandPath) {
