@@ -10,6 +10,7 @@
 #include "preset/preset.hpp"
 #include "support/error.hpp"
 #include "validate/listing.hpp"
+#include "validate/pattern.hpp"
 
 namespace relvet::validate {
 
@@ -30,10 +31,6 @@ struct RuleResult {
   std::optional<::relvet::Error> Error;  // set exactly when not valid
   std::string Description;
 };
-
-// Matches one entry name: an RE2 search when regex is set, else a glob whose first
-// {a,b,...} group is expanded.
-Result<bool> matchPattern(std::string_view name, std::string_view pattern, bool regex);
 
 // Entries of the folder matching the pattern: folders when countDirs is set, other entries
 // otherwise; a pattern with both '/' and '{' counts files inside the matching sub-folders.

@@ -100,5 +100,53 @@ TEST(MatchPattern, Errors) {
             "invalid regex pattern: missing ): (abc");
 }
 
+// What the preset loader refuses: exactly the patterns whose matching would fail (or, in a
+// brace group, quietly drop an alternative) whatever the name.
+TEST(CheckPattern, RefusesWhatCanNeverMatch) {
+  struct Case {
+    std::string pattern;
+    bool regex;
+    std::string error;  // empty: usable
+  } cases[] = {
+      {"*.nfo", false, ""},
+      {"", false, ""},
+      {"[a-z]*.r[0-9][0-9]", false, ""},
+      {"[^.]*", false, ""},
+      // A backslash is an ordinary character; an unclosed brace group is literal text.
+      {"a\\", false, ""},
+      {"*.{mp3,flac", false, ""},
+      {"}{a,b}", false, ""},
+      {"Sample/*.{mkv,mp4}", false, ""},
+      {"[a{]}", false, ""},
+      {R"(.*\.[r-z]\d{2}$)", true, ""},
+      {"[", false, "syntax error in pattern"},
+      {"*.[rs", false, "syntax error in pattern"},
+      {"[]", false, "syntax error in pattern"},
+      {"[a-]", false, "syntax error in pattern"},
+      {"*.[^]", false, "syntax error in pattern"},
+      {"\xc3\xa9[", false, "syntax error in pattern"},
+      // One bad alternative is enough: it could never count.
+      {"x{[,a}", false, "syntax error in pattern"},
+      {"*.{mkv,[mp4}", false, "syntax error in pattern"},
+      // Sub-folder rules use the parts on each side of the first '/'.
+      {"Sample/[a", false, "syntax error in pattern"},
+      {"[a/b]", false, "syntax error in pattern"},
+      {"[a/b]", true, "invalid regex pattern: missing ]: [a"},
+      {"(abc", true, "invalid regex pattern: missing ): (abc"},
+      {"a**", true, "invalid regex pattern: bad repetition operator: **"},
+      {"[z-a]", true, "invalid regex pattern: invalid character class range: z-a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern + (c.regex ? " (regex)" : ""));
+    auto got = checkPattern(c.pattern, c.regex);
+    if (c.error.empty()) {
+      EXPECT_TRUE(got) << got.error().text();
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error().text(), c.error);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace relvet::validate

@@ -1,0 +1,128 @@
+#include "validate/pattern.hpp"
+
+#include <re2/re2.h>
+#include <utf8proc.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "validate/glob.hpp"
+
+namespace relvet::validate {
+namespace {
+
+// Compiling is the costly part of a regex rule and the same few patterns come back for
+// every entry of every folder, so compiled expressions are kept per thread.
+Result<const RE2*> compiled(std::string_view pattern) {
+  thread_local std::unordered_map<std::string, std::unique_ptr<RE2>> cache;
+  std::string key(pattern);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    if (cache.size() >= 256) cache.clear();
+    RE2::Options options;
+    options.set_log_errors(false);
+    it = cache.emplace(key, std::make_unique<RE2>(key, options)).first;
+  }
+  if (!it->second->ok()) return fail("invalid regex pattern: " + it->second->error());
+  return it->second.get();
+}
+
+bool isWhiteSpace(int32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0d) || cp == 0x20 || cp == 0x85 || cp == 0xa0 ||
+         cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200a) || cp == 0x2028 || cp == 0x2029 ||
+         cp == 0x202f || cp == 0x205f || cp == 0x3000;
+}
+
+// Trims Unicode white space from both ends.
+std::string_view trimSpace(std::string_view s) {
+  size_t start = std::string_view::npos, end = 0, i = 0;
+  while (i < s.size()) {
+    utf8proc_int32_t cp = -1;
+    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
+                              static_cast<utf8proc_ssize_t>(s.size() - i), &cp);
+    size_t len = n > 0 ? static_cast<size_t>(n) : 1;
+    if (n <= 0 || !isWhiteSpace(cp)) {
+      if (start == std::string_view::npos) start = i;
+      end = i + len;
+    }
+    i += len;
+  }
+  if (start == std::string_view::npos) return {};
+  return s.substr(start, end - start);
+}
+
+// Expands the first {a,b,...} group and calls fn with each candidate in order until one
+// returns true. nullopt when the pattern has no such group; otherwise whether fn said true.
+template <class Fn>
+std::optional<bool> forEachAlternative(std::string_view pattern, Fn&& fn) {
+  size_t open = pattern.find('{');
+  size_t close = pattern.find('}');
+  if (open == std::string_view::npos || close == std::string_view::npos || open > close) {
+    return std::nullopt;
+  }
+  std::string_view prefix = pattern.substr(0, open);
+  std::string_view group = pattern.substr(open + 1, close - open - 1);
+  std::string_view suffix = pattern.substr(close + 1);
+  for (;;) {
+    size_t comma = group.find(',');
+    std::string candidate(prefix);
+    candidate += trimSpace(group.substr(0, comma));
+    candidate += suffix;
+    if (fn(candidate)) return true;
+    if (comma == std::string_view::npos) return false;
+    group.remove_prefix(comma + 1);
+  }
+}
+
+// A malformed glob fails on any name, the empty one included.
+Status checkGlob(std::string_view glob) {
+  auto m = globMatch(glob, "");
+  if (!m) return std::unexpected(m.error());
+  return {};
+}
+
+Status checkWhole(std::string_view pattern, bool regex) {
+  if (regex) {
+    auto re = compiled(pattern);
+    if (!re) return std::unexpected(re.error());
+    return {};
+  }
+  // A bad alternative only ever counts as no match, so the whole rule would quietly
+  // match less than it says.
+  Status bad;
+  auto braces = forEachAlternative(pattern, [&](const std::string& candidate) {
+    bad = checkGlob(candidate);
+    return !bad;
+  });
+  if (braces.has_value()) return bad;
+  return checkGlob(pattern);
+}
+
+}  // namespace
+
+Result<bool> matchPattern(std::string_view name, std::string_view pattern, bool regex) {
+  if (regex) {
+    auto re = compiled(pattern);
+    if (!re) return std::unexpected(re.error());
+    return RE2::PartialMatch(re2::StringPiece(name.data(), name.size()), **re);
+  }
+  auto braces = forEachAlternative(pattern, [&](const std::string& candidate) {
+    auto m = globMatch(candidate, name);
+    return m && *m;
+  });
+  if (braces.has_value()) return *braces;
+  return globMatch(pattern, name);
+}
+
+Status checkPattern(std::string_view pattern, bool regex) {
+  if (auto ok = checkWhole(pattern, regex); !ok) return ok;
+  // Sub-folder rules match the text before the first '/' and the text after it separately.
+  size_t slash = pattern.find('/');
+  if (slash == std::string_view::npos) return {};
+  if (auto ok = checkWhole(pattern.substr(0, slash), regex); !ok) return ok;
+  return checkWhole(pattern.substr(slash + 1), regex);
+}
+
+}  // namespace relvet::validate
