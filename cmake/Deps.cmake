@@ -5,11 +5,12 @@ find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(CLI11 REQUIRED)
-find_package(yaml-cpp REQUIRED)
 
 pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
+# Preset files: libyaml, the YAML reference parser.
+pkg_check_modules(YAML REQUIRED IMPORTED_TARGET yaml-0.1)
 pkg_check_modules(PROFILER REQUIRED IMPORTED_TARGET libprofiler)
 # Self-update: HTTPS client, archive unpacking, SHA-256.
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)

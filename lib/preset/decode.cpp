@@ -8,6 +8,7 @@
 #include "preset/preset.hpp"
 #include "preset/quote.hpp"
 #include "preset/yaml_tree.hpp"
+#include "validate/pattern.hpp"
 
 namespace relvet::preset {
 namespace {
@@ -189,10 +190,19 @@ Status checkShape(const std::vector<Category>& cats, Budget& budget) {
   return {};
 }
 
-Result<Rule> decodeRule(const Node& node, Budget& budget) {
+// A misspelt key ("patern", "maxx") would otherwise leave a rule that checks nothing.
+std::unexpected<Error> unknownKey(const Node& key, std::string_view where) {
+  std::string name = key.kind == Kind::Scalar ? Quote(key.value)
+                     : isNull(key)            ? "null"
+                                              : describe(key);
+  return parseError(fmt::format("{}unknown key {} in {}", yaml::At(key), name, where));
+}
+
+Result<Rule> decodeRule(const Node& node, Budget& budget, const std::string& category) {
   Rule rule;
   if (isNull(node)) return rule;
   if (node.kind != Kind::Mapping) return cannotDecode(node, "a rule mapping");
+  const Node* pattern = nullptr;
   for (const Pair& p : pairs(node)) {
     if (auto s = budget.spend(*p.key); !s) return std::unexpected(s.error());
     const Node& key = *p.key;
@@ -203,6 +213,7 @@ Result<Rule> decodeRule(const Node& node, Budget& budget) {
       (key.value == "pattern" ? rule.Pattern
        : key.value == "type"  ? rule.Type
                               : rule.Description) = std::move(*text);
+      if (key.value == "pattern") pattern = &value;
     } else if (keyIs(key, "min") || keyIs(key, "max")) {
       auto n = toInt(value);
       if (!n) return std::unexpected(n.error());
@@ -211,12 +222,22 @@ Result<Rule> decodeRule(const Node& node, Budget& budget) {
       auto b = toBool(value);
       if (!b) return std::unexpected(b.error());
       rule.Regex = *b;
+    } else {
+      return unknownKey(key, "a rule of category " + Quote(category));
     }
+  }
+  // A pattern the matcher cannot use would silently match nothing, and a rule meant to
+  // forbid files would pass.
+  if (auto ok = validate::checkPattern(rule.Pattern, rule.Regex); !ok) {
+    return parseError(fmt::format("{}category {}: pattern {}: {}",
+                                  yaml::At(pattern != nullptr ? *pattern : node), Quote(category),
+                                  Quote(rule.Pattern), ok.error().text()));
   }
   return rule;
 }
 
-Result<CategoryRules> decodeCategory(const Node& node, Budget& budget) {
+Result<CategoryRules> decodeCategory(const Node& node, Budget& budget,
+                                     const std::string& name) {
   CategoryRules cat;
   if (isNull(node)) return cat;
   if (node.kind != Kind::Mapping) return cannotDecode(node, "a mapping");
@@ -234,10 +255,12 @@ Result<CategoryRules> decodeCategory(const Node& node, Budget& budget) {
       for (const Node* item : list.items) {
         const Node& ruleNode = *Deref(item);
         if (auto s = budget.spend(ruleNode); !s) return std::unexpected(s.error());
-        auto rule = decodeRule(ruleNode, budget);
+        auto rule = decodeRule(ruleNode, budget, name);
         if (!rule) return std::unexpected(rule.error());
         cat.Rules.push_back(std::move(*rule));
       }
+    } else {
+      return unknownKey(*p.key, "category " + Quote(name));
     }
   }
   return cat;
@@ -254,7 +277,7 @@ Result<PresetConfig> decodeConfig(const Node* root, const std::vector<Category>&
     config.SchemaVersion = *v;
   }
   for (const Category& cat : cats) {
-    auto rules = decodeCategory(*cat.value, budget);
+    auto rules = decodeCategory(*cat.value, budget, cat.name);
     if (!rules) return std::unexpected(rules.error());
     // 1 and "1" are different YAML keys but the same category name.
     if (!config.Rules.emplace(cat.name, std::move(*rules)).second) {

@@ -1,12 +1,10 @@
 #include "preset/yaml_tree.hpp"
 
-#include <yaml-cpp/eventhandler.h>
-#include <yaml-cpp/exceptions.h>
-#include <yaml-cpp/mark.h>
-#include <yaml-cpp/parser.h>
+#include <yaml.h>
 
 #include <charconv>
-#include <sstream>
+#include <new>
+#include <optional>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -97,46 +95,80 @@ struct BuildError {
   std::string message;
 };
 
-class Builder : public YAML::EventHandler {
+// Collections nest no deeper than this; real preset files need five levels.
+constexpr size_t kMaxDepth = 64;
+
+std::string markText(const yaml_mark_t& mark) {
+  return fmt::format("line {}, column {}", mark.line + 1, mark.column + 1);
+}
+
+// "?" for an untagged plain scalar or collection, "!" for an untagged quoted scalar.
+std::string tagOf(const yaml_char_t* tag, bool plain) {
+  if (tag != nullptr) return reinterpret_cast<const char*>(tag);
+  return plain ? "?" : "!";
+}
+
+std::string anchorOf(const yaml_char_t* anchor) {
+  return anchor == nullptr ? std::string() : reinterpret_cast<const char*>(anchor);
+}
+
+bool isNullWord(std::string_view v) {
+  return v.empty() || v == "~" || v == "null" || v == "Null" || v == "NULL";
+}
+
+// Builds the tree from libyaml's events. The tree is flat (every node is owned by the
+// document), so neither building nor freeing it recurses.
+class Builder {
  public:
   explicit Builder(Document& doc) : doc_(doc) {}
 
-  void OnDocumentStart(const YAML::Mark&) override {}
-  void OnDocumentEnd() override {}
-
-  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-    attach(make(Kind::Null, mark, "?", anchor));
-  }
-
-  void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-    auto it = anchors_.find(anchor);
-    if (it == anchors_.end()) {
-      throw BuildError{fmt::format("line {}, column {}: unknown anchor", mark.line + 1,
-                                   mark.column + 1)};
+  // Takes one event; false once the first document is complete.
+  bool take(const yaml_event_t& ev) {
+    const yaml_mark_t& mark = ev.start_mark;
+    switch (ev.type) {
+      case YAML_DOCUMENT_END_EVENT:
+      case YAML_STREAM_END_EVENT:
+        return false;
+      case YAML_ALIAS_EVENT: {
+        auto it = anchors_.find(anchorOf(ev.data.alias.anchor));
+        if (it == anchors_.end()) throw BuildError{markText(mark) + ": unknown anchor"};
+        Node* node = make(Kind::Alias, mark, "", {});
+        node->target = it->second;
+        attach(node);
+        break;
+      }
+      case YAML_SCALAR_EVENT: {
+        const auto& sc = ev.data.scalar;
+        std::string value(reinterpret_cast<const char*>(sc.value), sc.length);
+        bool plain = sc.style == YAML_PLAIN_SCALAR_STYLE;
+        if (sc.tag == nullptr && plain && isNullWord(value)) {
+          attach(make(Kind::Null, mark, "?", anchorOf(sc.anchor)));
+          break;
+        }
+        Node* node = make(Kind::Scalar, mark, tagOf(sc.tag, plain), anchorOf(sc.anchor));
+        node->value = std::move(value);
+        attach(node);
+        break;
+      }
+      case YAML_SEQUENCE_START_EVENT:
+        open(make(Kind::Sequence, mark, tagOf(ev.data.sequence_start.tag, true),
+                  anchorOf(ev.data.sequence_start.anchor)),
+             mark);
+        break;
+      case YAML_MAPPING_START_EVENT:
+        open(make(Kind::Mapping, mark, tagOf(ev.data.mapping_start.tag, true),
+                  anchorOf(ev.data.mapping_start.anchor)),
+             mark);
+        break;
+      case YAML_SEQUENCE_END_EVENT:
+      case YAML_MAPPING_END_EVENT:
+        close();
+        break;
+      default:
+        break;
     }
-    Node* node = make(Kind::Alias, mark, "", YAML::NullAnchor);
-    node->target = it->second;
-    attach(node);
+    return true;
   }
-
-  void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
-                const std::string& value) override {
-    Node* node = make(Kind::Scalar, mark, tag, anchor);
-    node->value = value;
-    attach(node);
-  }
-
-  void OnSequenceStart(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
-                       YAML::EmitterStyle::value) override {
-    open_.push_back(Frame{make(Kind::Sequence, mark, tag, anchor), {}, true});
-  }
-  void OnSequenceEnd() override { close(); }
-
-  void OnMapStart(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
-                  YAML::EmitterStyle::value) override {
-    open_.push_back(Frame{make(Kind::Mapping, mark, tag, anchor), {}, true});
-  }
-  void OnMapEnd() override { close(); }
 
  private:
   struct Frame {
@@ -145,17 +177,22 @@ class Builder : public YAML::EventHandler {
     bool atKey;
   };
 
-  Node* make(Kind kind, const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor) {
+  Node* make(Kind kind, const yaml_mark_t& mark, std::string tag, const std::string& anchor) {
     auto node = std::make_unique<Node>();
     node->kind = kind;
-    node->line = mark.line + 1;
-    node->column = mark.column + 1;
-    node->tag = tag;
+    node->line = static_cast<int>(mark.line) + 1;
+    node->column = static_cast<int>(mark.column) + 1;
+    node->tag = std::move(tag);
     Node* raw = node.get();
     doc_.nodes.push_back(std::move(node));
-    // Registered at the start so that an alias inside the node itself resolves, as in yaml-cpp.
-    if (anchor != YAML::NullAnchor) anchors_[anchor] = raw;
+    // Registered at the start so that an alias inside the node itself resolves.
+    if (!anchor.empty()) anchors_[anchor] = raw;
     return raw;
+  }
+
+  void open(Node* node, const yaml_mark_t& mark) {
+    if (open_.size() >= kMaxDepth) throw BuildError{markText(mark) + ": nesting too deep"};
+    open_.push_back(Frame{node, {}, true});
   }
 
   void close() {
@@ -191,8 +228,30 @@ class Builder : public YAML::EventHandler {
 
   Document& doc_;
   std::vector<Frame> open_;
-  std::unordered_map<YAML::anchor_t, const Node*> anchors_;
+  std::unordered_map<std::string, const Node*> anchors_;
 };
+
+// libyaml's own description of what it rejected, with where it found it.
+std::string parserError(const yaml_parser_t& p) {
+  std::string problem = p.problem != nullptr ? p.problem : "unknown error";
+  switch (p.error) {
+    case YAML_MEMORY_ERROR:
+      return "libyaml: out of memory";
+    case YAML_READER_ERROR:
+      if (p.problem_value != -1) {
+        return fmt::format("libyaml: byte {}: {} (#{:X})", p.problem_offset, problem,
+                           p.problem_value);
+      }
+      return fmt::format("libyaml: byte {}: {}", p.problem_offset, problem);
+    default:
+      break;
+  }
+  std::string out = fmt::format("libyaml: {}: {}", markText(p.problem_mark), problem);
+  if (p.context != nullptr) {
+    out += fmt::format(" ({} at {})", p.context, markText(p.context_mark));
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -295,16 +354,31 @@ std::string At(const Node& node) {
 
 Result<Document> Parse(std::string_view text) {
   Document doc;
-  std::istringstream in{std::string(text)};
-  try {
-    YAML::Parser parser(in);
-    Builder builder(doc);
-    parser.HandleNextDocument(builder);
-  } catch (const BuildError& e) {
-    return fail(e.message);
-  } catch (const YAML::Exception& e) {
-    return fail(e.what());
+  yaml_parser_t parser;
+  if (yaml_parser_initialize(&parser) == 0) return fail("libyaml: out of memory");
+  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
+                               text.size());
+  Builder builder(doc);
+  std::optional<std::string> error;
+  for (bool more = true; more;) {
+    yaml_event_t event;
+    if (yaml_parser_parse(&parser, &event) == 0) {
+      error = parserError(parser);
+      break;
+    }
+    try {
+      more = builder.take(event);
+    } catch (const BuildError& e) {
+      error = e.message;
+      more = false;
+    } catch (const std::bad_alloc&) {
+      error = "libyaml: out of memory";
+      more = false;
+    }
+    yaml_event_delete(&event);
   }
+  yaml_parser_delete(&parser);
+  if (error) return fail(*error);
   return doc;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// A small YAML document tree built from yaml-cpp's parser events. yaml-cpp's own node API
-// keeps duplicate keys silently and forgets whether a scalar was quoted; the preset loader
-// needs to reject the first and see the second.
+// A small YAML document tree built from libyaml's parser events: the preset loader needs to
+// reject duplicate keys and to see whether a scalar was quoted, which a generic node API
+// would hide.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,8 +36,9 @@ struct Document {
   const Node* root = nullptr;  // nullptr for an empty stream
 };
 
-// Parses the first document of text. Rejects syntax errors and duplicate mapping keys at
-// any depth; the error text carries the line and column.
+// Parses the first document of text. Rejects what libyaml rejects, duplicate mapping keys at
+// any depth and collections nested more than 64 deep; the error text carries the line and
+// column.
 Result<Document> Parse(std::string_view text);
 
 // Follows aliases to the node they stand for.

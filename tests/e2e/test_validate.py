@@ -88,7 +88,26 @@ class BadPresets(ValidateTree):
         rel = self.folder("Rel", MOVIE)
         parse = "Error: failed to load presets: failed to parse preset file: "
         cases = [
-            ("rules:\n  movie: {deny_unexpected: true\n", parse + "yaml-cpp: error at line 3"),
+            ("rules:\n  movie: {deny_unexpected: true\n",
+             parse + "libyaml: line 3, column 1: did not find expected ',' or '}' "
+                     "(while parsing a flow mapping at line 2, column 10)\n"),
+            # What the YAML reference parser rejects is rejected.
+            ("rules:\n  movie:\n    deny_unexpected: true\n    rules:\n      - pattern: \"*.nfo",
+             parse + "libyaml: line 5, column 24: found unexpected end of stream "
+                     "(while scanning a quoted scalar at line 5, column 18)\n"),
+            ("rules:\n  movie:\n    deny_unexpected: true\n    rules:\n      - patern: '*.exe'\n",
+             parse + 'line 5, column 9: unknown key "patern" in a rule of category "movie"\n'),
+            ("rules:\n  movie:\n    deny_unexpected: true\n    maxx: 1\n",
+             parse + 'line 4, column 5: unknown key "maxx" in category "movie"\n'),
+            ("rules:\n  movie:\n    deny_unexpected: true\n    rules:\n"
+             "      - {pattern: '(.*\\.exe', regex: true, max: 1}\n",
+             parse + 'line 5, column 19: category "movie": pattern "(.*\\\\.exe": '
+                     "invalid regex pattern: missing ): (.*\\.exe\n"),
+            ("rules:\n  movie:\n    deny_unexpected: true\n    rules:\n"
+             "      - {pattern: '*.[ex', max: 1}\n",
+             parse + 'line 5, column 19: category "movie": pattern "*.[ex": '
+                     "syntax error in pattern\n"),
+            ("rules: " + "[" * 200 + "\n", parse + "line 1, column 71: nesting too deep\n"),
             ("rules:\n  movie: {deny_unexpected: true}\n  movie: {deny_unexpected: true}\n",
              parse + 'line 3, column 3: duplicate key "movie", '
                      'first defined at line 2, column 3\n'),
@@ -123,6 +142,23 @@ class BadPresets(ValidateTree):
         self.assertEqual(code, 1)
         self.assertEqual(err, "Error: failed to load presets: failed to read preset file: "
                               f"read {self.home}: is a directory\n")
+
+    def test_preset_that_is_no_regular_file(self):
+        rel = self.folder("Rel", MOVIE)
+        os.mkfifo(self.path("fifo.yaml"))
+        os.symlink("/dev/zero", self.path("zero.yaml"))
+        self.write("big.yaml", "#" * (1 << 20) + "\n")
+        cases = [("fifo.yaml", "not a regular file"), ("zero.yaml", "not a regular file"),
+                 ("big.yaml", "preset file too large")]
+        for name, reason in cases:
+            with self.subTest(name=name):
+                # Never blocks and never reads: a short timeout is plenty.
+                p = subprocess.run([BIN, "validate", "-p", name, rel], cwd=self.root,
+                                   env=dict(os.environ, NO_COLOR="1", HOME=self.home),
+                                   capture_output=True, timeout=10)
+                self.assertEqual((p.returncode, p.stdout.decode(), p.stderr.decode()), (
+                    1, "", "Error: failed to load presets: failed to read preset file: "
+                           f"read {self.path(name)}: {reason}\n"))
 
     def test_forced_category_must_exist_exactly(self):
         rel = self.folder("Rel", MOVIE)

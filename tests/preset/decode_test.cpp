@@ -138,19 +138,80 @@ INSTANTIATE_TEST_SUITE_P(
                   kParse + R"(line 1, column 17: cannot decode string "one" as an integer)"}),
     [](const auto& info) { return info.param.name; });
 
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DecodeError,
+    testing::Values(
+        // A misspelt key would leave a rule or a category that checks nothing.
+        ErrorCase{"RuleKeyMisspelt", ruleDoc("{patern: '*.exe', max: 1}"),
+                  kParse + R"(line 5, column 10: unknown key "patern" in a rule of category "movie")"},
+        ErrorCase{"RuleKeyBlock", ruleDoc("pattern: '*.exe'\n        maxx: 1"),
+                  kParse + R"(line 6, column 9: unknown key "maxx" in a rule of category "movie")"},
+        ErrorCase{"RuleKeyCase", ruleDoc("{Pattern: x}"),
+                  kParse + R"(line 5, column 10: unknown key "Pattern" in a rule of category "movie")"},
+        ErrorCase{"RuleKeyInteger", ruleDoc("{1: x}"),
+                  kParse + R"(line 5, column 10: unknown key "1" in a rule of category "movie")"},
+        ErrorCase{"RuleKeyNull", ruleDoc("{~: x}"),
+                  kParse + R"(line 5, column 10: unknown key null in a rule of category "movie")"},
+        ErrorCase{"RuleKeyList", ruleDoc("{[a]: x}"),
+                  kParse + R"(line 5, column 10: unknown key a list in a rule of category "movie")"},
+        ErrorCase{"CategoryKey",
+                  "rules:\n  movie:\n    deny_unexpected: true\n    rule:\n      - {pattern: x}\n",
+                  kParse + R"(line 4, column 5: unknown key "rule" in category "movie")"},
+        ErrorCase{"CategoryKeyAfterRules",
+                  "rules:\n  app: {deny_unexpected: true, rules: [], descripton: x}\n",
+                  kParse + R"(line 2, column 43: unknown key "descripton" in category "app")"}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, DecodeError,
+    testing::Values(
+        // Patterns the matcher could never use: the rule would count nothing, so a `max`
+        // meant to forbid files would pass.
+        ErrorCase{"RegexUnbalanced", ruleDoc("{pattern: '(.*\\.exe', regex: true, max: 0}"),
+                  kParse + R"(line 5, column 19: category "movie": pattern "(.*\\.exe": )"
+                           "invalid regex pattern: missing ): (.*\\.exe"},
+        ErrorCase{"RegexFlagAfterPattern", ruleDoc("pattern: a**\n        regex: yes"),
+                  kParse + R"(line 5, column 18: category "movie": pattern "a**": )"
+                           "invalid regex pattern: bad repetition operator: **"},
+        ErrorCase{"GlobUnclosedClass", ruleDoc("{pattern: '*.[ex', max: 1}"),
+                  kParse + R"(line 5, column 19: category "movie": pattern "*.[ex": )"
+                           "syntax error in pattern"},
+        ErrorCase{"GlobBadAlternative", ruleDoc("{pattern: 'Sample/*.{mkv,[mp4}'}"),
+                  kParse + R"(line 5, column 19: category "movie": pattern "Sample/*.{mkv,[mp4}": )"
+                           "syntax error in pattern"},
+        ErrorCase{"GlobRangeWithoutEnd", "rules:\n  \"a b\":\n    deny_unexpected: false\n"
+                                         "    rules: [{pattern: \"[a-]\"}]\n",
+                  kParse + R"(line 4, column 23: category "a b": pattern "[a-]": )"
+                           "syntax error in pattern"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(DecodeSyntax, ReaderMessagesAreWrapped) {
-  const char* docs[] = {
-      "rules:\n  movie: {deny_unexpected: true\n",
-      "rules:\n  movie:\n    - a\n   b: c\n",
-      "rules: *nowhere\n",
-      "a: b: c\n",
+  const std::pair<std::string, std::string> cases[] = {
+      {"rules:\n  movie: {deny_unexpected: true\n",
+       "libyaml: line 3, column 1: did not find expected ',' or '}' "
+       "(while parsing a flow mapping at line 2, column 10)"},
+      {"rules:\n  movie:\n    - a\n   b: c\n",
+       "libyaml: line 4, column 4: did not find expected key "
+       "(while parsing a block mapping at line 2, column 3)"},
+      {"rules: *nowhere\n", "line 1, column 8: unknown anchor"},
+      {"a: b: c\n", "libyaml: line 1, column 5: mapping values are not allowed in this context"},
+      // An unterminated quoted scalar at the end of the file is no pattern with a trailing
+      // blank.
+      {ruleDoc("pattern: \"*.nfo"),
+       "libyaml: line 6, column 1: found unexpected end of stream "
+       "(while scanning a quoted scalar at line 5, column 18)"},
+      {"a: 'b", "libyaml: line 1, column 6: found unexpected end of stream "
+                "(while scanning a quoted scalar at line 1, column 4)"},
+      // Bytes that are no UTF-8 text.
+      {"rules:\n  \xff: {deny_unexpected: true}\n",
+       "libyaml: byte 9: invalid leading UTF-8 octet (#FF)"},
+      {std::string("a: \"b\0c\"\n", 9), "libyaml: byte 5: control characters are not allowed (#0)"},
   };
-  for (const char* doc : docs) {
+  for (const auto& [doc, error] : cases) {
     SCOPED_TRACE(doc);
     auto config = ParsePresets(doc);
     ASSERT_FALSE(config);
-    EXPECT_TRUE(config.error().text().starts_with(kParse + "yaml-cpp: error at line "))
-        << config.error().text();
+    EXPECT_EQ(config.error().text(), kParse + error);
   }
 }
 
@@ -172,6 +233,37 @@ TEST(DecodeLimits, DeepNestingIsAnErrorNotACrash) {
   auto config = ParsePresets(doc);
   ASSERT_FALSE(config);
   EXPECT_TRUE(config.error().text().starts_with(kParse)) << config.error().text();
+}
+
+TEST(DecodeLimits, NestingDepthLimit) {
+  struct Case {
+    std::string doc;
+    std::string error;  // empty: loads
+  } cases[] = {
+      // The root mapping and 63 lists inside it: the deepest tree that loads.
+      {"x: " + std::string(63, '[') + std::string(63, ']') + "\n", ""},
+      {"x: " + std::string(64, '[') + std::string(64, ']') + "\n",
+       kParse + "line 1, column 67: nesting too deep"},
+      // Block style counts alike.
+      {[] {
+         std::string d;
+         for (int i = 0; i < 100; ++i) d += std::string(2 * i, ' ') + "k:\n";
+         return d;
+       }(),
+       kParse + "line 65, column 129: nesting too deep"},
+      {"x: " + std::string(100000, '{') + std::string(100000, '}') + "\n",
+       kParse + "line 1, column 67: nesting too deep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.doc.substr(0, 80));
+    auto config = ParsePresets(c.doc);
+    if (c.error.empty()) {
+      EXPECT_TRUE(config) << config.error().text();
+    } else {
+      ASSERT_FALSE(config);
+      EXPECT_EQ(config.error().text(), c.error);
+    }
+  }
 }
 
 TEST(DecodeValues, ScalarsFollowTheCoreSchema) {
@@ -200,7 +292,7 @@ TEST(DecodeValues, ScalarsFollowTheCoreSchema) {
 
 TEST(DecodeValues, StringsAndBooleans) {
   auto config = ParsePresets(ruleDoc(
-      "{pattern: 2019, type: dir, description: ~, regex: True, extra: [1, 2], min: 1, max: 2}"));
+      "{pattern: 2019, type: dir, description: ~, regex: True, min: 1, max: 2}"));
   ASSERT_TRUE(config) << config.error().text();
   const Rule& rule = config->Rules.at("movie").Rules.at(0);
   EXPECT_EQ(rule.Pattern, "2019");
