@@ -1,6 +1,4 @@
 // The update command: replaces the running executable with the newest release.
-#include <cstdlib>
-
 #include "cmd/buildinfo.hpp"
 #include "cmd/check.hpp"
 #include "cmd/registry.hpp"
@@ -31,9 +29,7 @@ std::unique_ptr<Command> newUpdateCommand() {
     UpdateRequest request;
     request.currentVersion = std::string(VersionSetting());
     request.format = OutputFormatFor(opts->json, opts->yaml);
-    if (const char* base = std::getenv(kUpdateAPIEnv); base != nullptr && *base != '\0') {
-      request.config.apiBase = base;
-    }
+    request.config = ServiceConfig();
     request.executablePath = selfupdate::ExecutablePath;
     return RunUpdate(request, stdout);
   };

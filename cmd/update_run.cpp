@@ -1,5 +1,7 @@
 #include "cmd/update_run.hpp"
 
+#include <cstdlib>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,16 @@
 #include "support/yaml_writer.hpp"
 
 namespace relvet::cmd {
+
+selfupdate::Config ServiceConfig() {
+  selfupdate::Config config;
+  if (const char* base = std::getenv(kUpdateAPIEnv); base != nullptr && *base != '\0') {
+    config.apiBase = base;
+    // Whoever set the address may not be whoever owns the token.
+    config.tokenEnv.clear();
+  }
+  return config;
+}
 
 Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
   namespace su = selfupdate;

@@ -20,6 +20,10 @@ struct UpdateRequest {
   std::function<Result<std::string>()> executablePath;
 };
 
+// The release service of this run: the default one, or the address in kUpdateAPIEnv, which
+// never receives the API token.
+selfupdate::Config ServiceConfig();
+
 // Finds the newest release and, when it is newer than the current version, installs it.
 // Reports go to out; errors are returned for the command line to print.
 Status RunUpdate(const UpdateRequest& request, std::FILE* out);

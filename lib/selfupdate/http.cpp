@@ -1,7 +1,9 @@
 #include "selfupdate/http.hpp"
 
 #include <cctype>
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -105,7 +107,60 @@ std::string statusError(std::string_view url, long status, const std::string& bo
   return msg;
 }
 
+std::function<int(int, long)>& setoptHook() {
+  static std::function<int(int, long)> hook;
+  return hook;
+}
+
+// Sets options on one handle and keeps the first failure: a request must never go out with
+// a safety option (protocols, certificate checks, limits) silently left unset.
+class Options {
+ public:
+  Options(const Curl& lib, CURL* handle) : lib_(lib), handle_(handle) {}
+
+  template <class T>
+  void set(CURLoption option, const char* name, T value) {
+    if (!ok_) return;
+    auto setopt = lib_.curl_easy_setopt;  // through a pointer: the header may define a macro
+    CURLcode rc = setopt(handle_, option, value);
+    if (const auto& hook = setoptHook()) {
+      long shown = 0;
+      if constexpr (std::is_integral_v<T>) shown = static_cast<long>(value);
+      if (int forced = hook(static_cast<int>(option), shown); forced != 0) {
+        rc = static_cast<CURLcode>(forced);
+      }
+    }
+    if (rc == CURLE_OK) return;
+    ok_ = false;
+    const char* why = lib_.curl_easy_strerror(rc);
+    if (option == CURLOPT_PROTOCOLS_STR || option == CURLOPT_REDIR_PROTOCOLS_STR) {
+      if constexpr (std::is_same_v<T, const char*>) {
+        error_ = fmt::format("this libcurl cannot restrict requests to {} ({}: {})", value,
+                             name, why);
+        return;
+      }
+    }
+    error_ = fmt::format("cannot set libcurl option {}: {}", name, why);
+  }
+
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  const Curl& lib_;
+  CURL* handle_;
+  bool ok_ = true;
+  std::string error_;
+};
+
+// The option and its name, for messages.
+#define RELVET_OPT(option) option, #option
+
 }  // namespace
+
+void SetSetoptHookForTesting(std::function<int(int option, long value)> hook) {
+  setoptHook() = std::move(hook);
+}
 
 Result<Endpoint> ParseEndpoint(std::string_view url) {
   auto lib = dynlib::LoadCurl();
@@ -142,7 +197,6 @@ Result<std::string> Get(const Endpoint& base, const Request& request) {
   std::unique_ptr<CURL, EasyDeleter> curl(lib.curl_easy_init(), EasyDeleter{&lib});
   if (!curl) return fail("cannot start an HTTP request");
   CURL* c = curl.get();
-  auto setopt = lib.curl_easy_setopt;
 
   std::unique_ptr<curl_slist, ListDeleter> headers(nullptr, ListDeleter{&lib});
   for (const std::string& h : request.headers) {
@@ -156,29 +210,36 @@ Result<std::string> Get(const Endpoint& base, const Request& request) {
   std::pair<std::string*, size_t> sink{&body, request.maxBytes};
   char errbuf[CURL_ERROR_SIZE] = {0};
 
-  setopt(c, CURLOPT_URL, request.url.c_str());
-  setopt(c, CURLOPT_HTTPGET, 1L);
-  setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  setopt(c, CURLOPT_USERAGENT, "relvet-selfupdate");
-  setopt(c, CURLOPT_WRITEFUNCTION, collect);
-  setopt(c, CURLOPT_WRITEDATA, &sink);
-  setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  setopt(c, CURLOPT_NOSIGNAL, 1L);
-  setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+  Options opts(lib, c);
+  const char* protocols = base.loopback ? base.scheme.c_str() : "https";
+  // Restricting protocols comes first: without it nothing else is worth setting.
+  opts.set(RELVET_OPT(CURLOPT_PROTOCOLS_STR), protocols);
+  opts.set(RELVET_OPT(CURLOPT_URL), request.url.c_str());
+  opts.set(RELVET_OPT(CURLOPT_HTTPGET), 1L);
+  opts.set(RELVET_OPT(CURLOPT_HTTPHEADER), headers.get());
+  opts.set(RELVET_OPT(CURLOPT_USERAGENT), "relvet-selfupdate");
+  opts.set(RELVET_OPT(CURLOPT_WRITEFUNCTION), collect);
+  opts.set(RELVET_OPT(CURLOPT_WRITEDATA), static_cast<void*>(&sink));
+  opts.set(RELVET_OPT(CURLOPT_ERRORBUFFER), static_cast<char*>(errbuf));
+  opts.set(RELVET_OPT(CURLOPT_NOSIGNAL), 1L);
+  opts.set(RELVET_OPT(CURLOPT_SSL_VERIFYPEER), 1L);
+  opts.set(RELVET_OPT(CURLOPT_SSL_VERIFYHOST), 2L);
+  opts.set(RELVET_OPT(CURLOPT_MAXFILESIZE_LARGE), static_cast<curl_off_t>(request.maxBytes));
+  // A host that never answers, or a transfer that stalls, must not hold the update forever.
+  opts.set(RELVET_OPT(CURLOPT_CONNECTTIMEOUT), 30L);
+  opts.set(RELVET_OPT(CURLOPT_LOW_SPEED_LIMIT), 1024L);
+  opts.set(RELVET_OPT(CURLOPT_LOW_SPEED_TIME), 60L);
   if (base.loopback) {
     // A local test service: nothing may leave this host, not even through a proxy.
-    setopt(c, CURLOPT_PROTOCOLS_STR, base.scheme.c_str());
-    setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    setopt(c, CURLOPT_NOPROXY, "*");
+    opts.set(RELVET_OPT(CURLOPT_FOLLOWLOCATION), 0L);
+    opts.set(RELVET_OPT(CURLOPT_NOPROXY), "*");
   } else {
     // Release downloads redirect to a storage host; allow that, over https only.
-    setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    setopt(c, CURLOPT_MAXREDIRS, 10L);
+    opts.set(RELVET_OPT(CURLOPT_REDIR_PROTOCOLS_STR), "https");
+    opts.set(RELVET_OPT(CURLOPT_FOLLOWLOCATION), 1L);
+    opts.set(RELVET_OPT(CURLOPT_MAXREDIRS), 10L);
   }
+  if (!opts.ok()) return fail(fmt::format("GET {}: {}", request.url, opts.error()));
 
   CURLcode rc = lib.curl_easy_perform(c);
   if (rc != CURLE_OK) {

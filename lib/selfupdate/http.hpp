@@ -4,6 +4,7 @@
 // loopback address (a local test service); then every request must stay on that very host
 // and port and redirects are refused.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,9 @@ struct Request {
 // The body of a 2xx answer. Other statuses fail with the status and, when the body is a JSON
 // object with a "message", that message. The URL shows in errors; headers never do.
 Result<std::string> Get(const Endpoint& base, const Request& request);
+
+// Tests only: called after every curl_easy_setopt with the option and, for integer options,
+// its value; a non-zero answer stands for libcurl's result. An empty hook removes it.
+void SetSetoptHookForTesting(std::function<int(int option, long value)> hook);
 
 }  // namespace relvet::selfupdate

@@ -1,5 +1,9 @@
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "fake_service.hpp"
 #include "selfupdate/http.hpp"
 
 namespace relvet::selfupdate {
@@ -62,6 +66,70 @@ TEST(HttpPolicyTest, RefusedUrlMakesNoRequest) {
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().text(),
             "refusing request to \"http://127.0.0.2:1/x\": not on the release service");
+}
+
+// Removes the setopt hook however the test ends.
+struct HookGuard {
+  explicit HookGuard(std::function<int(int, long)> hook) { SetSetoptHookForTesting(hook); }
+  ~HookGuard() { SetSetoptHookForTesting(nullptr); }
+};
+
+TEST(HttpPolicyTest, EveryRequestHasTimeouts) {
+  testing::FakeReleaseService service;
+  std::map<int, long> set;
+  HookGuard guard([&](int option, long value) {
+    set[option] = value;
+    return 0;
+  });
+  const Endpoint base = *ParseEndpoint(service.Base());
+  auto got = Get(base, Request{service.Base() + "/repos/tarnwick/relvet/releases", {}, 100});
+  ASSERT_TRUE(got) << got.error().text();
+  EXPECT_EQ(*got, "[]");
+  EXPECT_EQ(set[CURLOPT_CONNECTTIMEOUT], 30);
+  EXPECT_EQ(set[CURLOPT_LOW_SPEED_LIMIT], 1024);
+  EXPECT_EQ(set[CURLOPT_LOW_SPEED_TIME], 60);
+  EXPECT_EQ(set[CURLOPT_SSL_VERIFYPEER], 1);
+  EXPECT_EQ(set[CURLOPT_SSL_VERIFYHOST], 2);
+  EXPECT_TRUE(set.contains(CURLOPT_PROTOCOLS_STR));
+}
+
+TEST(HttpPolicyTest, OptionThatCannotBeSetStopsTheRequest) {
+  testing::FakeReleaseService service;
+  const std::string local = service.Base() + "/repos/tarnwick/relvet/releases";
+  const std::string remote = "https://api.github.com/repos/tarnwick/relvet/releases";
+  const std::string unknown = "An unknown option was passed in to libcurl";
+  struct Case {
+    std::string base, url;
+    int option;
+    std::string error;
+  } cases[] = {
+      // A libcurl without protocol restriction (before 7.85) must not be used at all.
+      {service.Base(), local, CURLOPT_PROTOCOLS_STR,
+       "GET " + local + ": this libcurl cannot restrict requests to http "
+                        "(CURLOPT_PROTOCOLS_STR: " + unknown + ")"},
+      {"https://api.github.com", remote, CURLOPT_PROTOCOLS_STR,
+       "GET " + remote + ": this libcurl cannot restrict requests to https "
+                         "(CURLOPT_PROTOCOLS_STR: " + unknown + ")"},
+      {"https://api.github.com", remote, CURLOPT_REDIR_PROTOCOLS_STR,
+       "GET " + remote + ": this libcurl cannot restrict requests to https "
+                         "(CURLOPT_REDIR_PROTOCOLS_STR: " + unknown + ")"},
+      {service.Base(), local, CURLOPT_SSL_VERIFYPEER,
+       "GET " + local + ": cannot set libcurl option CURLOPT_SSL_VERIFYPEER: " + unknown},
+      {service.Base(), local, CURLOPT_LOW_SPEED_TIME,
+       "GET " + local + ": cannot set libcurl option CURLOPT_LOW_SPEED_TIME: " + unknown},
+      {service.Base(), local, CURLOPT_NOPROXY,
+       "GET " + local + ": cannot set libcurl option CURLOPT_NOPROXY: " + unknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    HookGuard guard([&](int option, long) {
+      return option == c.option ? static_cast<int>(CURLE_UNKNOWN_OPTION) : 0;
+    });
+    auto got = Get(*ParseEndpoint(c.base), Request{c.url, {}, 100});
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().text(), c.error);
+  }
+  EXPECT_TRUE(service.Requests().empty());
 }
 
 }  // namespace

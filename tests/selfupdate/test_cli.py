@@ -140,9 +140,9 @@ class Update(unittest.TestCase):
             else:
                 msg = ("latest version for tarnwick/relvet/%s could not be found from github "
                        "repository" % version)
+                # An address from the environment never receives the token.
                 self.assertEqual(self.service.requests[-1],
-                                 ("/repos/tarnwick/relvet/releases?per_page=100",
-                                  "Bearer " + TOKEN))
+                                 ("/repos/tarnwick/relvet/releases?per_page=100", ""))
             self.assertEqual((code, out, err), (1, "", f"Error: {msg}\n{UPDATE_USAGE}\n{msg}\n"),
                              args)
             self.assertNotIn(TOKEN, out + err)

@@ -374,6 +374,31 @@ TEST_F(UpdateTest, TokenGoesToTheAPIOnlyAndIsNeverShown) {
   }
 }
 
+TEST_F(UpdateTest, AddressFromTheEnvironmentNeverGetsTheToken) {
+  ::setenv("GITHUB_TOKEN", kToken, 1);
+  ::unsetenv(kUpdateAPIEnv);
+  const selfupdate::Config standard = ServiceConfig();
+  EXPECT_EQ(standard.apiBase, selfupdate::kDefaultAPIBase);
+  EXPECT_EQ(standard.tokenEnv, "GITHUB_TOKEN");
+
+  ::setenv(kUpdateAPIEnv, service->Base().c_str(), 1);
+  service->AddRelease("v1.2.10", goodRelease("1.2.10"));
+  UpdateRequest request{"1.0.0", "text", ServiceConfig(),
+                        [this] { return Result<std::string>(exe); }};
+  ::unsetenv(kUpdateAPIEnv);
+  EXPECT_EQ(request.config.apiBase, service->Base());
+  request.config.os = "linux";
+  request.config.arch = "amd64";
+  std::FILE* out = std::tmpfile();
+  const Status status = RunUpdate(request, out);
+  std::fclose(out);
+  ASSERT_TRUE(status.has_value()) << status.error().text();
+  EXPECT_EQ(ReadFile(exe), newBinary("1.2.10"));
+  const auto seen = service->Requests();
+  ASSERT_EQ(seen.size(), 3u);
+  for (const auto& r : seen) EXPECT_EQ(r.authorization, "") << r.path;
+}
+
 TEST_F(UpdateTest, AnonymousWithoutToken) {
   service->AddRelease("v1.0.0", goodRelease("1.0.0"));
   ASSERT_TRUE(run("1.0.0").status.has_value());
