@@ -51,7 +51,7 @@ Status writeDocument(const nlohmann::ordered_json& doc, const std::string& outpu
   if (outputFormat == "json") {
     text = support::DumpJson(doc);
   } else if (outputFormat == "yaml") {
-    text = support::DumpYaml(doc);
+    text = support::DumpYamlDocument(doc);
   } else {
     return fail("unknown output format: " + outputFormat);
   }
