@@ -41,7 +41,8 @@ std::string formatTextReport(const ValidationResult& result, bool verbose) {
   std::string out = fmt::format("\n{}\n", headerColor("Validating Release:"));
   out += fmt::format("  {:<13} {}\n", labelColor("Folder:"), TerminalSafe(result.FolderPath));
   out += fmt::format("  {:<13} {}\n", labelColor("Category:"),
-                     result.Category.empty() ? noteColor("unknown") : TerminalSafe(result.Category));
+                     result.Category.empty() ? noteColor("unknown")
+                                             : TerminalSafe(result.Category));
   out += "\n";
   if (!result.RuleResults.empty()) {
     out += fmt::format("{}\n", headerColor("Rule Validation:"));
@@ -69,7 +70,9 @@ std::string formatTextReport(const ValidationResult& result, bool verbose) {
   }
   if (!result.Errors.empty()) {
     out += fmt::format("{}\n", errorColor("Errors:"));
-    for (const auto& e : result.Errors) out += fmt::format("  {}\n", errorColor(TerminalSafe(e.text())));
+    for (const auto& e : result.Errors) {
+      out += fmt::format("  {}\n", errorColor(TerminalSafe(e.text())));
+    }
     out += "\n";
   }
   return out;

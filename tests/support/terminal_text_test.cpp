@@ -13,7 +13,9 @@ struct Case {
 
 class TerminalSafeTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(TerminalSafeTest, EscapesOnlyControls) { EXPECT_EQ(TerminalSafe(GetParam().input), GetParam().want); }
+TEST_P(TerminalSafeTest, EscapesOnlyControls) {
+  EXPECT_EQ(TerminalSafe(GetParam().input), GetParam().want);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TerminalSafeTest,
@@ -31,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FirstAfterC1IsKept", "\xC2\x9F\xC2\xA0", "\\u009f\xC2\xA0"},
         Case{"LoneC1Bytes", "a\x9b" "1m\x80\x9f", "a\\x9b1m\\x80\\x9f"},
         Case{"C2WithoutContinuation", "\xC2" "A\xC2", "\xC2" "A\xC2"},
-        Case{"ContinuationOfValidSequenceKept", "\xE2\x80\x94\xE2\x82\xAC", "\xE2\x80\x94\xE2\x82\xAC"},
+        Case{"ContinuationOfValidSequenceKept", "\xE2\x80\x94\xE2\x82\xAC",
+             "\xE2\x80\x94\xE2\x82\xAC"},
         Case{"CutSequenceBeforeControl", "\xE2\x82\x1b", "\xE2\\x82\\x1b"}),
     [](const auto& info) { return info.param.name; });
 
