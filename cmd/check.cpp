@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "cmd/profiling.hpp"
+#include "support/terminal_text.hpp"
 
 namespace relvet::cmd {
 
@@ -14,21 +17,42 @@ std::string OutputFormatFor(bool json, bool yaml) {
   return "text";
 }
 
+namespace {
+
+// Whatever is still buffered must reach standard output too: a run whose output was lost
+// has not done its job, even when every check passed.
+Status flushOutput() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    return std::unexpected(sysError("write", "/dev/stdout", errno != 0 ? errno : EIO));
+  }
+  return {};
+}
+
+// A failure to write on standard error cannot be told to anyone; it still fails the run.
+bool errorsLost() { return std::fflush(stderr) != 0 || std::ferror(stderr) != 0; }
+
+}  // namespace
+
 void RunCheck(const std::string& cpuprofile, const std::function<Status()>& work) {
   const auto stopProfiling = setupProfiling(cpuprofile);
   if (!stopProfiling) {
-    fmt::print(stderr, "Error: {}\n", stopProfiling.error().text());
+    fmt::print(stderr, "Error: {}\n", support::TerminalSafe(stopProfiling.error().text()));
     std::exit(1);
   }
   const Status result = work();
-  if (!result) {
-    fmt::print(stderr, "Error: {}\n", result.error().text());
+  const Status flushed = flushOutput();
+  if (!result || !flushed) {
+    // The run's own error says more than a lost write; one line is enough.
+    const Error& error = !result ? result.error() : flushed.error();
+    fmt::print(stderr, "Error: {}\n", support::TerminalSafe(error.text()));
     // A failed check is exactly when a profile is wanted; leaving it unfinished would
     // leave an empty file.
     (*stopProfiling)();
     std::exit(1);
   }
   (*stopProfiling)();
+  if (errorsLost()) std::exit(1);
 }
 
 }  // namespace relvet::cmd

@@ -1,5 +1,8 @@
 #include "cmd/output_write.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace relvet::cmd {
@@ -11,6 +14,15 @@ Status WriteOut(std::FILE* out, std::string_view data) {
     return std::unexpected(sysError("write", "/dev/stdout", errno != 0 ? errno : EIO));
   }
   return {};
+}
+
+void HoldClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open gives the lowest free number, which is fd itself while the lower ones are open.
+    const int held = open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != fd) close(held);
+  }
 }
 
 }  // namespace relvet::cmd

@@ -10,4 +10,10 @@ namespace relvet::cmd {
 // Writes and flushes data; a short write or a failed flush is an error naming standard output.
 Status WriteOut(std::FILE* out, std::string_view data);
 
+// Started with standard input, output or error closed, the first files the program opens
+// would take their numbers, and reports would be written into them. Each closed one is
+// held by /dev/null opened for reading only, so writes to it still fail as on a closed
+// stream.
+void HoldClosedStandardStreams();
+
 }  // namespace relvet::cmd

@@ -71,7 +71,7 @@ Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
   doc["message"] = message;
   doc["updated"] = updated;
   return WriteOut(out, request.format == "json" ? support::DumpJson(doc)
-                                                : support::DumpYaml(doc));
+                                                : support::DumpYamlDocument(doc));
 }
 
 }  // namespace relvet::cmd

@@ -18,7 +18,7 @@ int ShowVersion(std::string_view version, std::string_view buildTime, std::strin
     doc["version"] = std::string(version);
     const bool json = format == "json";
     const Status written =
-        WriteOut(out, json ? support::DumpJson(doc) : support::DumpYaml(doc));
+        WriteOut(out, json ? support::DumpJson(doc) : support::DumpYamlDocument(doc));
     if (!written) {
       fmt::print(err, "Error: failed to output {}: {}\n", json ? "JSON" : "YAML",
                  written.error().text());

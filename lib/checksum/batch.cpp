@@ -12,9 +12,12 @@
 #include "checksum/sfv_engine.hpp"
 #include "checksum/sfv_parse.hpp"
 #include "support/paths.hpp"
+#include "support/terminal_text.hpp"
 
 namespace relvet::checksum {
 namespace {
+
+using support::TerminalSafe;
 
 void printError(const std::string& text) {
   std::fflush(stdout);
@@ -37,15 +40,23 @@ Result<bool> validateSingleSFV(const std::string& sfvPath, int64_t workers, int6
 Result<std::string> checkFolderArgument(const std::string& folder) {
   auto abs = paths::Abs(folder);
   if (!abs) {
-    return fail(fmt::format("Error: failed to resolve path {}: {}\n", folder, abs.error().text()));
+    return fail(fmt::format("Error: failed to resolve path {}: {}\n", TerminalSafe(folder),
+                            TerminalSafe(abs.error().text())));
   }
   struct stat st;
   if (stat(abs->c_str(), &st) != 0) {
-    return fail(fmt::format("Error: {} does not exist: {}\n", folder,
-                            sysError("stat", *abs, errno).text()));
+    return fail(fmt::format("Error: {} does not exist: {}\n", TerminalSafe(folder),
+                            TerminalSafe(sysError("stat", *abs, errno).text())));
   }
-  if (!S_ISDIR(st.st_mode)) return fail(fmt::format("Error: {} is not a directory\n", folder));
+  if (!S_ISDIR(st.st_mode)) {
+    return fail(fmt::format("Error: {} is not a directory\n", TerminalSafe(folder)));
+  }
   return *abs;
+}
+
+std::string unreadFolderWarning(const std::string& path, const std::string& reason) {
+  return fmt::format("Warning: {} - folder not searched: {}\n", TerminalSafe(path),
+                     TerminalSafe(reason));
 }
 
 Status checkFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
@@ -60,13 +71,21 @@ Status checkFolders(const std::vector<std::string>& folders, bool quiet, bool re
     }
     std::vector<std::string> found;
     if (recursive) {
-      found = items.findInTree(*abs);
+      TreeSearch search = items.findInTree(*abs);
+      // Even when quiet: it is the only word on why the run fails.
+      for (const auto& unread : search.unread) {
+        printError(unreadFolderWarning(unread.path, unread.reason));
+        failed = true;
+      }
+      found = std::move(search.found);
       if (found.empty()) {
-        if (!quiet) printError(fmt::format("No {} files found in {}\n", items.kind, folder));
+        if (!quiet) {
+          printError(fmt::format("No {} files found in {}\n", items.kind, TerminalSafe(folder)));
+        }
         failed = true;
       }
     } else if (auto inFolder = items.findInFolder(*abs); !inFolder) {
-      printError(fmt::format("Error: {}\n", inFolder.error().text()));
+      printError(fmt::format("Error: {}\n", TerminalSafe(inFolder.error().text())));
       failed = true;
     } else {
       found = std::move(*inFolder);
@@ -74,7 +93,7 @@ Status checkFolders(const std::vector<std::string>& folders, bool quiet, bool re
     for (const auto& path : found) {
       auto r = items.check(path);
       if (!r) {
-        printError(fmt::format("Error: {}\n", r.error().text()));
+        printError(fmt::format("Error: {}\n", TerminalSafe(r.error().text())));
         failed = true;
       } else if (*r) {
         failed = true;
@@ -89,7 +108,7 @@ Status ValidateFolders(const std::vector<std::string>& folders, int64_t workers,
                        bool verbose, bool quiet, bool recursive, const std::string& outputFormat) {
   return checkFolders(folders, quiet, recursive,
                       {"SFV", FindSFVFiles,
-                       [](const std::string& root) { return *FindSFVFilesRecursive(root); },
+                       [](const std::string& root) { return searchTree(root, hasSFVExtension); },
                        [&](const std::string& sfv) {
                          return validateSingleSFV(sfv, workers, bufferSize, verbose, quiet,
                                                   recursive, outputFormat);

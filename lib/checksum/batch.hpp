@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "checksum/discover.hpp"
 #include "support/error.hpp"
 
 namespace relvet::checksum {
@@ -27,7 +28,7 @@ Result<bool> validateSingleSFV(const std::string& sfvPath, int64_t workers, int6
 struct FolderItems {
   const char* kind;  // "SFV" or "ZIP", for "No %s files found in %s"
   std::function<Result<std::vector<std::string>>(const std::string& dir)> findInFolder;
-  std::function<std::vector<std::string>(const std::string& root)> findInTree;
+  std::function<TreeSearch(const std::string& root)> findInTree;
   // Checks and prints one item; the value says whether anything failed.
   std::function<Result<bool>(const std::string& path)> check;
 };
@@ -41,5 +42,8 @@ Status checkFolders(const std::vector<std::string>& folders, bool quiet, bool re
 // Absolute path of a folder argument, or the complete "Error: ..." line explaining why it
 // cannot be checked (shared by the folder-checking commands).
 Result<std::string> checkFolderArgument(const std::string& folder);
+
+// The warning line for a folder a recursive search could not look into.
+std::string unreadFolderWarning(const std::string& path, const std::string& reason);
 
 }  // namespace relvet::checksum

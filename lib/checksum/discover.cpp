@@ -52,25 +52,39 @@ Result<std::vector<std::string>> findFiles(const std::string& dir,
 namespace {
 
 void walk(const std::string& path, bool isDir, const std::function<bool(const std::string&)>& match,
-          std::vector<std::string>& found) {
+          TreeSearch& search) {
   if (!isDir) {
-    if (match(paths::Base(path))) found.push_back(path);
+    if (match(paths::Base(path))) search.found.push_back(path);
     return;
   }
   auto entries = listDir(path, [&](const DirEntry& e) { return e.isDir || match(e.name); });
-  if (!entries) return;  // unreadable folder: skipped with everything below it
-  for (const auto& e : *entries) walk(paths::Join(path, e.name), e.isDir, match, found);
+  if (!entries) {
+    // Skipped with everything below it, but never silently: what lies there went unchecked.
+    const Error& e = entries.error();
+    search.unread.push_back({path, e.sys_errno != 0 ? errnoText(e.sys_errno) : e.text()});
+    return;
+  }
+  for (const auto& e : *entries) walk(paths::Join(path, e.name), e.isDir, match, search);
 }
 
 }  // namespace
 
+TreeSearch searchTree(const std::string& root,
+                      const std::function<bool(const std::string&)>& match) {
+  TreeSearch search;
+  // The root is what the user named, so a link to a folder is taken as that folder.
+  struct stat st;
+  if (stat(root.c_str(), &st) != 0) {
+    search.unread.push_back({root, errnoText(errno)});
+    return search;
+  }
+  walk(root, S_ISDIR(st.st_mode), match, search);
+  return search;
+}
+
 std::vector<std::string> findFilesRecursive(const std::string& root,
                                             const std::function<bool(const std::string&)>& match) {
-  std::vector<std::string> found;
-  struct stat st;
-  if (lstat(root.c_str(), &st) != 0) return found;
-  walk(root, S_ISDIR(st.st_mode), match, found);
-  return found;
+  return searchTree(root, match).found;
 }
 
 }  // namespace relvet::checksum

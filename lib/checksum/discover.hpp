@@ -24,8 +24,26 @@ Result<std::vector<std::string>> findFiles(const std::string& dir,
                                            const std::function<bool(const std::string&)>& match,
                                            const std::string& notFoundMessage);
 
-// Depth-first walk in name order below root (root included) that never follows links and
-// silently skips what cannot be read; collects non-folder paths whose base name passes match.
+// A folder of a tree that could not be listed, and why ("permission denied").
+struct UnreadFolder {
+  std::string path;
+  std::string reason;
+};
+
+// What a tree walk found, and the folders it could not look into.
+struct TreeSearch {
+  std::vector<std::string> found;
+  std::vector<UnreadFolder> unread;
+};
+
+// Depth-first walk in name order below root (root included) that collects non-folder paths
+// whose base name passes match. A root that is a link to a folder is searched; links below
+// it are never followed. Folders that cannot be listed are skipped with everything below
+// them and named in `unread`.
+TreeSearch searchTree(const std::string& root,
+                      const std::function<bool(const std::string&)>& match);
+
+// searchTree's finds alone.
 std::vector<std::string> findFilesRecursive(const std::string& root,
                                             const std::function<bool(const std::string&)>& match);
 

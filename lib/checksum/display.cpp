@@ -6,8 +6,11 @@
 
 #include "checksum/output.hpp"
 #include "support/paths.hpp"
+#include "support/terminal_text.hpp"
 
 namespace relvet::checksum {
+
+using support::TerminalSafe;
 
 std::FILE* displayStream(const std::string& outputFormat) {
   return outputFormat == "text" ? stdout : stderr;
@@ -15,6 +18,12 @@ std::FILE* displayStream(const std::string& outputFormat) {
 
 void writeOut(std::FILE* out, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), out);
+}
+
+void reportOutputError(const Error& error) {
+  std::fflush(stdout);
+  writeOut(stderr,
+           fmt::format("Error: failed to output result: {}\n", TerminalSafe(error.text())));
 }
 
 void Display::write(const std::string& text) {
@@ -32,7 +41,7 @@ struct fileNode {
 void printNode(const fileNode& node, const std::string& prefix, bool last,
                std::vector<std::string>& lines) {
   const char* connector = last ? "└─" : "├─";
-  std::string name = successColor(node.name);
+  std::string name = successColor(TerminalSafe(node.name));
   if (prefix.empty()) {
     lines.push_back(fmt::format("{} {}", connector, name));
   } else {
@@ -130,8 +139,7 @@ bool DisplayResult(const ValidationResult& result, int64_t, int64_t, bool verbos
   if (outputFormat != "text") {
     std::fflush(stdout);
     if (auto st = OutputValidationResult(result, outputFormat); !st) {
-      std::fflush(stdout);
-      writeOut(stderr, fmt::format("Error: failed to output result: {}\n", st.error().text()));
+      reportOutputError(st.error());
       return true;
     }
     std::fflush(stdout);
@@ -140,28 +148,30 @@ bool DisplayResult(const ValidationResult& result, int64_t, int64_t, bool verbos
   if (quiet) {
     if (failed) {
       std::fflush(stdout);
-      writeOut(stderr, fmt::format("{}: {} invalid, {} missing\n", result.SFVFile.Path,
+      writeOut(stderr, fmt::format("{}: {} invalid, {} missing\n",
+                                   TerminalSafe(result.SFVFile.Path),
                                    result.InvalidFiles, result.MissingFiles));
     }
     return failed;
   }
   std::string out;
   out += fmt::format("\n{}\n", headerColor("Validating SFV:"));
-  out += fmt::format("  {:<13} {}\n", labelColor("SFV file:"), result.SFVFile.Path);
+  out += fmt::format("  {:<13} {}\n", labelColor("SFV file:"),
+                     TerminalSafe(result.SFVFile.Path));
   out += fmt::format("  {:<13} {}\n", labelColor("Total files:"), result.TotalFiles);
   out += "\n";
   if (verbose) {
     out += fmt::format("{}\n", headerColor("Validation results:"));
     for (const auto& r : result.Results) {
       if (r.Valid) {
-        out += fmt::format("  {} {}\n", successColor("✓"), r.Entry.Filename);
+        out += fmt::format("  {} {}\n", successColor("✓"), TerminalSafe(r.Entry.Filename));
       } else if (r.Missing) {
-        out += fmt::format("  {} {} {}\n", errorColor("✗"), r.Entry.Filename,
+        out += fmt::format("  {} {} {}\n", errorColor("✗"), TerminalSafe(r.Entry.Filename),
                            errorColor("(MISSING)"));
       } else {
         std::string why = r.Error ? r.Error->text() : std::string();
-        out += fmt::format("  {} {} {}\n", errorColor("✗"), r.Entry.Filename,
-                           errorColor("(" + why + ")"));
+        out += fmt::format("  {} {} {}\n", errorColor("✗"), TerminalSafe(r.Entry.Filename),
+                           errorColor("(" + TerminalSafe(why) + ")"));
       }
     }
     out += "\n";
@@ -175,8 +185,10 @@ bool DisplayResult(const ValidationResult& result, int64_t, int64_t, bool verbos
     out += fmt::format("  {:<15} {}\n", labelColor("Missing:"), errorColor(result.MissingFiles));
   }
   out += "\n";
-  writeOut(stdout, out);
-  std::fflush(stdout);
+  if (auto st = writeReport(out); !st) {
+    reportOutputError(st.error());
+    return true;
+  }
   return failed;
 }
 

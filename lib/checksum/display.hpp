@@ -57,4 +57,7 @@ bool DisplayResult(const ValidationResult& result, int64_t workers, int64_t buff
 // Writes text to a stream, ignoring console write errors.
 void writeOut(std::FILE* out, const std::string& text);
 
+// The line for a report that could not be written, on standard error.
+void reportOutputError(const Error& error);
+
 }  // namespace relvet::checksum

@@ -51,12 +51,18 @@ Status writeDocument(const nlohmann::ordered_json& doc, const std::string& outpu
   if (outputFormat == "json") {
     text = support::DumpJson(doc);
   } else if (outputFormat == "yaml") {
-    text = support::DumpYaml(doc);
+    text = support::DumpYamlDocument(doc);
   } else {
     return fail("unknown output format: " + outputFormat);
   }
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    return std::unexpected(sysError("write", "/dev/stdout", errno));
+  return writeReport(text);
+}
+
+Status writeReport(std::string_view text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0 ||
+      std::ferror(stdout) != 0) {
+    return std::unexpected(sysError("write", "/dev/stdout", errno != 0 ? errno : EIO));
   }
   return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Machine-readable (JSON, YAML) reports of the SFV check.
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +17,12 @@ nlohmann::ordered_json convertValidationResult(const ValidationResult& result,
 // Writes one report document to standard output; "text" writes nothing.
 Status OutputValidationResult(const ValidationResult& result, const std::string& outputFormat);
 
-// Writes doc as one JSON or YAML document to standard output.
+// Writes doc as one JSON or YAML document to standard output; a YAML document starts
+// with "---" so that several reports read back as a stream.
 Status writeDocument(const nlohmann::ordered_json& doc, const std::string& outputFormat);
+
+// Writes a finished report to standard output and flushes it; a report that did not
+// reach its destination (disk full, output closed) is an error.
+Status writeReport(std::string_view text);
 
 }  // namespace relvet::checksum

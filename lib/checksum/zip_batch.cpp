@@ -33,7 +33,7 @@ Status ValidateZIPFolders(const std::vector<std::string>& folders, int64_t worke
                           const std::string& outputFormat) {
   return checkFolders(folders, quiet, recursive,
                       {"ZIP", FindZIPFiles,
-                       [](const std::string& root) { return *FindZIPFilesRecursive(root); },
+                       [](const std::string& root) { return searchTree(root, hasZIPExtension); },
                        [&](const std::string& zip) {
                          return validateSingleZIP(zip, workers, bufferSize, verbose, quiet,
                                                   recursive, outputFormat);

@@ -3,9 +3,14 @@
 #include <fmt/format.h>
 
 #include "checksum/display.hpp"
+#include "checksum/output.hpp"
 #include "checksum/zip_report.hpp"
+#include "support/terminal_text.hpp"
 
 namespace relvet::checksum {
+
+using support::TerminalSafe;
+
 
 bool DisplayZIPResult(const ZIPValidationResult& result, int64_t, int64_t, bool verbose,
                       bool quiet, bool, const std::string& outputFormat) {
@@ -13,8 +18,7 @@ bool DisplayZIPResult(const ZIPValidationResult& result, int64_t, int64_t, bool 
   if (outputFormat != "text") {
     std::fflush(stdout);
     if (auto st = OutputZIPValidationResult(result, outputFormat); !st) {
-      std::fflush(stdout);
-      writeOut(stderr, fmt::format("Error: failed to output result: {}\n", st.error().text()));
+      reportOutputError(st.error());
       return true;
     }
     return failed;
@@ -22,29 +26,31 @@ bool DisplayZIPResult(const ZIPValidationResult& result, int64_t, int64_t, bool 
   if (quiet) {
     if (failed) {
       std::fflush(stdout);
-      writeOut(stderr, fmt::format("{}: {} invalid\n", result.ZIPFile.Path, result.InvalidEntries));
+      writeOut(stderr, fmt::format("{}: {} invalid\n", TerminalSafe(result.ZIPFile.Path),
+                                   result.InvalidEntries));
     }
     return failed;
   }
   std::string out;
   out += fmt::format("\n{}\n", headerColor("Validating ZIP:"));
-  out += fmt::format("  {:<13} {}\n", labelColor("ZIP file:"), result.ZIPFile.Path);
+  out += fmt::format("  {:<13} {}\n", labelColor("ZIP file:"),
+                     TerminalSafe(result.ZIPFile.Path));
   out += fmt::format("  {:<13} {}\n", labelColor("Files in archive:"), result.TotalEntries);
   // An archive that could not be listed says why right here.
   if (result.TotalEntries == 0 && !result.Errors.empty()) {
     out += fmt::format("  {:<13} {}\n", labelColor("Error:"),
-                       errorColor(result.Errors.front().text()));
+                       errorColor(TerminalSafe(result.Errors.front().text())));
   }
   out += "\n";
   if (verbose) {
     out += fmt::format("{}\n", headerColor("Validation results:"));
     for (const auto& r : result.Results) {
       if (r.Valid) {
-        out += fmt::format("  {} {}\n", successColor("✓"), r.Entry.Name);
+        out += fmt::format("  {} {}\n", successColor("✓"), TerminalSafe(r.Entry.Name));
       } else {
         std::string why = r.Error ? r.Error->text() : std::string();
-        out += fmt::format("  {} {} {}\n", errorColor("✗"), r.Entry.Name,
-                           errorColor("(" + why + ")"));
+        out += fmt::format("  {} {} {}\n", errorColor("✗"), TerminalSafe(r.Entry.Name),
+                           errorColor("(" + TerminalSafe(why) + ")"));
       }
     }
     out += "\n";
@@ -55,8 +61,10 @@ bool DisplayZIPResult(const ZIPValidationResult& result, int64_t, int64_t, bool 
     out += fmt::format("  {:<15} {}\n", labelColor("Invalid:"), errorColor(result.InvalidEntries));
   }
   out += "\n";
-  writeOut(stdout, out);
-  std::fflush(stdout);
+  if (auto st = writeReport(out); !st) {
+    reportOutputError(st.error());
+    return true;
+  }
   return failed;
 }
 

@@ -103,4 +103,6 @@ std::string DumpYaml(const Json& doc) {
   return out;
 }
 
+std::string DumpYamlDocument(const Json& doc) { return "---\n" + DumpYaml(doc); }
+
 }  // namespace relvet::support

@@ -14,4 +14,9 @@ namespace relvet::support {
 // Scalars are quoted only where needed (see ChooseQuoteStyle).
 std::string DumpYaml(const nlohmann::ordered_json& doc);
 
+// DumpYaml behind a "---" line: what every command writes, so that several documents
+// written one after another read back as a stream of documents, not as one mapping in
+// which later keys replace earlier ones.
+std::string DumpYamlDocument(const nlohmann::ordered_json& doc);
+
 }  // namespace relvet::support

@@ -5,11 +5,14 @@
 #include <fmt/format.h>
 
 #include "checksum/batch.hpp"
+#include "support/terminal_text.hpp"
 #include "validate/categories.hpp"
 #include "validate/display.hpp"
 
 namespace relvet::validate {
 namespace {
+
+using support::TerminalSafe;
 
 // Diagnostics follow whatever report text came before them.
 void printError(const std::string& text) {
@@ -25,7 +28,7 @@ bool validateSingleFolder(const std::string& folderPath, const preset::PresetCon
   if (category.empty()) {
     if (!options.Quiet) {
       printError(fmt::format("Warning: {} - unknown or unsupported release category\n",
-                             folderPath));
+                             TerminalSafe(folderPath)));
     }
     return false;
   }
@@ -55,9 +58,15 @@ Status ValidateFolders(const std::vector<std::string>& folders, const std::strin
       if (!validateSingleFolder(*abs, *config, options)) failed = true;
       continue;
     }
-    auto releases = FindFoldersRecursive(*abs, overwrite);
+    auto search = SearchReleaseFolders(*abs);
+    // Even when quiet: it is the only word on why the run fails.
+    for (const auto& unread : search.unread) {
+      printError(checksum::unreadFolderWarning(unread.path, unread.reason));
+      failed = true;
+    }
+    const auto& releases = search.found;
     if (releases.empty() && !quiet) {
-      printError(fmt::format("No valid release folders found in {}\n", folder));
+      printError(fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
     }
     for (const auto& release : releases) {
       if (!validateSingleFolder(release, *config, options)) failed = true;

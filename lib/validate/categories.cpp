@@ -27,7 +27,12 @@ std::string DetectCategory(std::string_view folderPath, std::string_view overwri
 }
 
 std::vector<std::string> FindFoldersRecursive(const std::string& root, std::string_view) {
-  std::vector<std::string> found;
+  return SearchReleaseFolders(root).found;
+}
+
+checksum::TreeSearch SearchReleaseFolders(const std::string& root) {
+  checksum::TreeSearch search;
+  auto& found = search.found;
   // Explicit stack instead of recursion: a very deep tree must not exhaust the call stack.
   std::vector<std::string> pending{root};
   while (!pending.empty()) {
@@ -35,13 +40,17 @@ std::vector<std::string> FindFoldersRecursive(const std::string& root, std::stri
     pending.pop_back();
     if (!DetectCategory(folder, {}).empty()) found.push_back(folder);
     auto entries = readDir(folder);
-    if (!entries) continue;
+    if (!entries) {
+      const Error& e = entries.error();
+      search.unread.push_back({folder, e.sys_errno != 0 ? errnoText(e.sys_errno) : e.text()});
+      continue;
+    }
     // Pushed in reverse so that the first name is visited next.
     for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
       if (it->isDir) pending.push_back(paths::Join(folder, it->name));
     }
   }
-  return found;
+  return search;
 }
 
 }  // namespace relvet::validate

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "checksum/discover.hpp"
+
 namespace relvet::validate {
 
 // The forced category when one is given; otherwise the category the folder's name reads
@@ -15,6 +17,10 @@ std::string DetectCategory(std::string_view folderPath, std::string_view overwri
 // symbolic links not followed) whose names read as a release. The forced category does not
 // choose folders. Unreadable folders are passed over; the search never fails.
 std::vector<std::string> FindFoldersRecursive(const std::string& root, std::string_view overwrite);
+
+// The same search, also naming the folders that could not be listed and why: what lies
+// below them was not searched.
+checksum::TreeSearch SearchReleaseFolders(const std::string& root);
 
 // The release name of a folder path: its last element, trailing separators ignored; the
 // root of a file system gives "".

@@ -4,10 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "checksum/output.hpp"
+#include "support/terminal_text.hpp"
 #include "validate/output.hpp"
 
 namespace relvet::validate {
 namespace {
+
+using support::TerminalSafe;
 
 void writeOut(std::FILE* out, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), out);
@@ -21,12 +25,12 @@ void writeErr(const std::string& text) {
 
 std::string ruleLine(const RuleResult& r) {
   std::string line = fmt::format("  {} {}", r.Valid ? successColor("✓") : errorColor("✗"),
-                                 r.Rule.Pattern);
+                                 TerminalSafe(r.Rule.Pattern));
   if (r.Matched > 0) line += fmt::format(" (found {})", r.Matched);
   if (!r.Valid && r.Error) {
-    line += fmt::format(" - {}", errorColor(r.Error->text()));
+    line += fmt::format(" - {}", errorColor(TerminalSafe(r.Error->text())));
   } else if (!r.Description.empty()) {
-    line += fmt::format(" - {}", r.Description);
+    line += fmt::format(" - {}", TerminalSafe(r.Description));
   }
   return line + "\n";
 }
@@ -35,9 +39,10 @@ std::string ruleLine(const RuleResult& r) {
 
 std::string formatTextReport(const ValidationResult& result, bool verbose) {
   std::string out = fmt::format("\n{}\n", headerColor("Validating Release:"));
-  out += fmt::format("  {:<13} {}\n", labelColor("Folder:"), result.FolderPath);
+  out += fmt::format("  {:<13} {}\n", labelColor("Folder:"), TerminalSafe(result.FolderPath));
   out += fmt::format("  {:<13} {}\n", labelColor("Category:"),
-                     result.Category.empty() ? noteColor("unknown") : result.Category);
+                     result.Category.empty() ? noteColor("unknown")
+                                             : TerminalSafe(result.Category));
   out += "\n";
   if (!result.RuleResults.empty()) {
     out += fmt::format("{}\n", headerColor("Rule Validation:"));
@@ -59,13 +64,15 @@ std::string formatTextReport(const ValidationResult& result, bool verbose) {
   if (!result.UnexpectedFiles.empty()) {
     out += fmt::format("{}\n", errorColor("Unexpected Files/Directories:"));
     for (const auto& entry : result.UnexpectedFiles) {
-      out += fmt::format("  {} {}\n", errorColor("✗"), entry);
+      out += fmt::format("  {} {}\n", errorColor("✗"), TerminalSafe(entry));
     }
     out += "\n";
   }
   if (!result.Errors.empty()) {
     out += fmt::format("{}\n", errorColor("Errors:"));
-    for (const auto& e : result.Errors) out += fmt::format("  {}\n", errorColor(e.text()));
+    for (const auto& e : result.Errors) {
+      out += fmt::format("  {}\n", errorColor(TerminalSafe(e.text())));
+    }
     out += "\n";
   }
   return out;
@@ -75,17 +82,21 @@ bool DisplayResult(const ValidationResult& result, const ValidateOptions& option
   const bool failed = !result.Valid;
   if (options.OutputFormat != "text") {
     if (auto st = OutputValidationResult(result, options.OutputFormat); !st) {
-      writeErr(fmt::format("Error: failed to output result: {}\n", st.error().text()));
+      writeErr(
+          fmt::format("Error: failed to output result: {}\n", TerminalSafe(st.error().text())));
       return true;
     }
     return failed;
   }
   if (options.Quiet) {
-    if (failed) writeErr(fmt::format("{}: validation failed\n", result.FolderPath));
+    if (failed) writeErr(fmt::format("{}: validation failed\n", TerminalSafe(result.FolderPath)));
     return failed;
   }
-  writeOut(stdout, formatTextReport(result, options.Verbose));
-  std::fflush(stdout);
+  if (auto st = checksum::writeReport(formatTextReport(result, options.Verbose)); !st) {
+    writeErr(
+        fmt::format("Error: failed to output result: {}\n", TerminalSafe(st.error().text())));
+    return true;
+  }
   return failed;
 }
 

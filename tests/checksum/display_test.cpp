@@ -33,6 +33,9 @@ TEST(FileTree, Layouts) {
        {"└─ Rel", "  ├─ CD1", "  │ └─ a.rar", "  └─ CD2", "    └─ b.rar"}},
       {entries({"/r/Rel/x", "/r/Rel/x"}), {"└─ Rel", "  └─ x"}},
       {entries({"/r/A/B/C/x", "/r/A/B/y"}), {"└─ B", "  ├─ C", "  │ └─ x", "  └─ y"}},
+      // Names cannot drive the terminal.
+      {entries({"/r/Re\x1b[2Jl/a\nb\x7f", "/r/Re\x1b[2Jl/\xc2\x9b\x9b"}),
+       {"└─ Re\\x1b[2Jl", "  ├─ a\\x0ab\\x7f", "  └─ \\u009b\\x9b"}},
   };
   for (const auto& c : cases) EXPECT_EQ(fileTreeLines(c.entries), c.lines);
 }

@@ -192,7 +192,7 @@ class MachineReports(TempTree):
         self.assertEqual(doc["results"][0], {"filename": "zero.bin", "path": f"{rel}/zero.bin",
                                              "valid": True, "computed": "00000000"})
         self.assertEqual(doc["missing_files"], 1)
-        self.assertTrue(out.startswith("sfv_file:\n    path: "))
+        self.assertTrue(out.startswith("---\nsfv_file:\n    path: "))
 
     def test_invalid_utf8_names(self):
         self.write("Rel/x.sfv", b"caf\xe9.bin 12345678\n")

@@ -342,7 +342,7 @@ class MachineReports(ValidateTree):
                  "description": "#1"}],
             "unexpected_files": ["123", "a.nfo", "a.r00", "a.sfv", "yes"],
             "errors": ["found 5 unexpected file(s)/directory(ies)"]})
-        self.assertTrue(out.startswith("folder_path: "))
+        self.assertTrue(out.startswith("---\nfolder_path: "))
         self.assertIn("\nrule_results:\n    - pattern: ", out)
 
 

@@ -223,8 +223,8 @@ class CommandLine(TempTree):
 
 
 def yaml_documents(text):
-    """Reports are written back to back; each starts with its zip_file key."""
-    return [yaml.safe_load(part) for part in re.split(r"(?m)^(?=zip_file:)", text) if part]
+    """Reports are written back to back, each a document of the stream."""
+    return list(yaml.safe_load_all(text))
 
 
 class MachineReports(TempTree):
@@ -265,7 +265,7 @@ class MachineReports(TempTree):
         bad = self.write("Rel/b.zip", zc.corpus()["stored-flipped.zip"])
         code, out, err = run("zip", "--yaml", "-q", self.path("Rel"))
         self.assertEqual((code, err), (1, FAILED))
-        self.assertTrue(out.startswith(f"zip_file: {good}\ntotal_entries: 2\n"), out)
+        self.assertTrue(out.startswith(f"---\nzip_file: {good}\ntotal_entries: 2\n"), out)
         self.assertIn("results:\n    - name: \"123\"\n      valid: true\n", out)
         self.assertEqual(yaml_documents(out), [
             {"zip_file": good, "total_entries": 2, "valid_entries": 2, "invalid_entries": 0,

@@ -79,7 +79,7 @@ class Version(unittest.TestCase):
         self.assertEqual((code, err), (0, ""))
         self.assertEqual(yaml.safe_load(out), {"build_time": build_time, "version": version})
         self.assertEqual([line.split(":")[0] for line in out.splitlines()],
-                         ["build_time", "version"])
+                         ["---", "build_time", "version"])
 
     def test_help_and_refusals(self):
         self.assertEqual(run("version", "--help"),

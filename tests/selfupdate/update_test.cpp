@@ -193,6 +193,7 @@ TEST_F(UpdateTest, EqualOrOlderReleaseChangesNothing) {
        "  \"updated\": false\n"
        "}\n"},
       {"v3", "yaml",
+       "---\n"
        "current_version: v3\n"
        "latest_version: 1.2.10\n"
        "message: 'Current binary is the latest version: v3'\n"
@@ -225,6 +226,7 @@ TEST_F(UpdateTest, NewerReleaseReplacesTheExecutable) {
        "  \"updated\": true\n"
        "}\n"},
       {"", "yaml",
+       "---\n"
        "current_version: v1.2\n"
        "latest_version: 1.2.10\n"
        "message: 'Successfully updated to version: 1.2.10'\n"

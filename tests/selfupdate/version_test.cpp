@@ -79,8 +79,8 @@ TEST(VersionReportTest, Outputs) {
       {"dev", "", "json", "{\n  \"build_time\": \"\",\n  \"version\": \"dev\"\n}\n"},
       {"1.0 <b>&", "unknown", "json",
        "{\n  \"build_time\": \"unknown\",\n  \"version\": \"1.0 \\u003cb\\u003e\\u0026\"\n}\n"},
-      {"dev", "", "yaml", "build_time: \"\"\nversion: dev\n"},
-      {"1.2", "2024-05-01", "yaml", "build_time: \"2024-05-01\"\nversion: \"1.2\"\n"},
+      {"dev", "", "yaml", "---\nbuild_time: \"\"\nversion: dev\n"},
+      {"1.2", "2024-05-01", "yaml", "---\nbuild_time: \"2024-05-01\"\nversion: \"1.2\"\n"},
   };
   for (const Case& c : cases) {
     const Shown s = show(c.version, c.buildTime, c.format);

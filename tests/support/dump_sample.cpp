@@ -1,6 +1,7 @@
 // Test helper: builds a report-like document around the strings given on stdin
 // (one hex-encoded string per line, so any byte can be passed) and prints it
-// with DumpJson or DumpYaml. yaml_readback.py builds the same shape and compares.
+// with DumpJson or DumpYaml ("yaml-stream": three documents the way the commands write
+// them one after another). yaml_readback.py builds the same shape and compares.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -49,8 +50,8 @@ Json buildSample(const std::vector<std::string>& texts) {
 
 int main(int argc, char** argv) {
   const std::string_view format = argc > 1 ? argv[1] : "";
-  if (format != "json" && format != "yaml") {
-    std::cerr << "usage: support_dump_sample json|yaml < hex-lines\n";
+  if (format != "json" && format != "yaml" && format != "yaml-stream") {
+    std::cerr << "usage: support_dump_sample json|yaml|yaml-stream < hex-lines\n";
     return 2;
   }
   std::vector<std::string> texts;
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Json doc = buildSample(texts);
+  if (format == "yaml-stream") {
+    for (int i = 0; i < 3; ++i) std::cout << relvet::support::DumpYamlDocument(doc);
+    return 0;
+  }
   std::cout << (format == "json" ? relvet::support::DumpJson(doc) : relvet::support::DumpYaml(doc));
   return 0;
 }

@@ -137,6 +137,16 @@ def main():
         problems.append("yaml: raw tab in output")
     compare(yaml.safe_load(yaml_text), want, "yaml", problems)
 
+    # Reports written one after another must read back as one document each.
+    stream_text = run(tool, "yaml-stream", raw)
+    if not stream_text.startswith("---\n"):
+        problems.append("yaml stream: document does not start with ---")
+    stream = list(yaml.safe_load_all(stream_text))
+    if len(stream) != 3:
+        problems.append(f"yaml stream: {len(stream)} documents, want 3")
+    for i, doc in enumerate(stream):
+        compare(doc, want, f"yaml stream[{i}]", problems)
+
     for p in problems:
         print(p)
     print(f"{len(texts)} strings checked, {len(problems)} problems")

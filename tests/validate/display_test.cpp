@@ -96,6 +96,29 @@ TEST(TextReport, Layouts) {
        "  Folder:       /rel/X\n"
        "  Category:     unknown\n\n"
        "No validation rules found for this category\n\n"},
+      {"names from disk are escaped",
+       [] {
+         ValidationResult r;
+         r.FolderPath = "/rel/Some.Movie\x1b]0;x\x07";
+         r.Category = "mo\nvie";
+         r.RuleResults = {rule("*.r\tar", "", 0, "found 0 matches in \x1b", "")};
+         r.UnexpectedFiles = {"evil\x1b[2J\n.txt"};
+         r.Errors = {Error{"found 0 matches in \x1b", 0}};
+         return r;
+       }(),
+       false,
+       "\nValidating Release:\n"
+       "  Folder:       /rel/Some.Movie\\x1b]0;x\\x07\n"
+       "  Category:     mo\\x0avie\n\n"
+       "Rule Validation:\n"
+       "  ✗ *.r\\x09ar - found 0 matches in \\x1b\n\n"
+       "Summary:\n"
+       "  Valid rules:    0\n"
+       "  Invalid rules:  1\n\n"
+       "Unexpected Files/Directories:\n"
+       "  ✗ evil\\x1b[2J\\x0a.txt\n\n"
+       "Errors:\n"
+       "  found 0 matches in \\x1b\n\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
