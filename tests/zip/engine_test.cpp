@@ -1,7 +1,10 @@
 // Listing archives and testing their entries, one at a time and with the worker pool.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,11 @@ TEST(ParseZIPFile, ListsFileEntriesInDirectoryOrder) {
 TEST(ParseZIPFile, ListingFailures) {
   TempDir dir;
   const std::string missing = dir / "none.zip";
+  // Neither may block or be read: a FIFO without a writer, a link to an endless device.
+  const std::string fifo = dir / "fifo.zip";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string device = dir / "zero.zip";
+  ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
   const std::pair<std::string, std::string> cases[] = {
       {archive(dir, "empty.zip", {}), "no entries found in ZIP file"},
       {archive(dir, "folders.zip", {.entries = {{.name = "a/"}, {.name = "a/b/"}}}),
@@ -74,6 +82,8 @@ TEST(ParseZIPFile, ListingFailures) {
       {dir.write("text.zip", "just some text, not an archive\n"),
        "failed to open ZIP file: zip: not a valid zip file"},
       {missing, "failed to open ZIP file: open " + missing + ": no such file or directory"},
+      {fifo, "failed to open ZIP file: not a regular file"},
+      {device, "failed to open ZIP file: not a regular file"},
   };
   for (const auto& [path, want] : cases) {
     auto file = ParseZIPFile(path);
@@ -121,11 +131,11 @@ const Outcome kMixedOutcomes[] = {
     {"bzip2", false, "failed to open entry: zip: unsupported compression algorithm"},
     {"short", false, std::string(kReadFailure) + "unexpected EOF"},
     {"long", false, std::string(kReadFailure) + "zip: not a valid zip file"},
-    {"crc-zero", true, ""},  // a recorded CRC of 0 means "not recorded"
+    {"crc-zero", false, std::string(kReadFailure) + "zip: checksum error"},
     {"descriptor", true, ""},
     {"bad-descriptor", false, std::string(kReadFailure) + "zip: checksum error"},
     {"zip64", true, ""},
-    {"encrypted", false, std::string(kReadFailure) + "zip: not a valid zip file"},
+    {"encrypted", false, "failed to open entry: zip: encrypted entry (not supported)"},
     {"nothing-by-this-name", false, "entry not found: nothing-by-this-name"},
 };
 
