@@ -226,6 +226,59 @@ TEST(ValidateZIP, CountsAndArchiveOrder) {
   }
 }
 
+// Errors are listed in entry order whatever order the workers finish in: the first entry
+// takes far longer to fail than the rest.
+TEST(ValidateZIP, ErrorsInEntryOrder) {
+  TempDir dir;
+  const std::string zeros(32 << 20, '\0');
+  ArchiveSpec spec{.entries = {
+                       {.name = "slow", .data = zeros, .method = kDeflate, .crc = 1},
+                       {.name = "ok", .data = "fine"},
+                       {.name = "bzip2", .data = "x", .method = 12},
+                       {.name = "short", .data = "abc", .usize = 10},
+                       {.name = "crc", .data = "data", .crc = 2},
+                       {.name = "encrypted", .data = "e", .flags = 0x1},
+                   }};
+  auto file = ParseZIPFile(archive(dir, "order.zip", spec));
+  ASSERT_TRUE(file);
+  for (int64_t workers : {1, 2, 4}) {
+    SCOPED_TRACE(workers);
+    auto result = ValidateZIP(*file, workers, 0, false, true, false, "text");
+    ASSERT_TRUE(result);
+    std::vector<std::string> want, got;
+    for (const auto& r : result->Results) {
+      if (r.Error) want.push_back(r.Error->text());
+    }
+    for (const auto& e : result->Errors) got.push_back(e.text());
+    ASSERT_EQ(want.size(), 5u);
+    EXPECT_EQ(want[0], std::string(kReadFailure) + "zip: checksum error");
+    EXPECT_EQ(got, want);
+  }
+}
+
+// The central directory is read once per archive and shared by the workers: with the listing's
+// reader handed on, no worker opens the archive again, so its name may be gone meanwhile.
+TEST(ValidateZIP, WorkersShareTheListedArchive) {
+  TempDir dir;
+  ArchiveSpec spec;
+  for (int i = 0; i < 64; ++i) {
+    spec.entries.push_back({.name = "f" + std::to_string(i), .data = ziptest::Noise(500, i)});
+  }
+  const std::string path = archive(dir, "shared.zip", spec);
+  for (int64_t workers : {1, 4, 16}) {
+    SCOPED_TRACE(workers);
+    auto listed = listZIPFile(path);
+    ASSERT_TRUE(listed);
+    const std::string moved = dir / "moved.zip";
+    ASSERT_EQ(std::rename(path.c_str(), moved.c_str()), 0);
+    auto result = validateListedZIP(std::move(*listed), workers, 0, false, true, false, "text");
+    ASSERT_EQ(std::rename(moved.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ValidEntries, 64);
+    EXPECT_TRUE(result->Errors.empty()) << result->Errors[0].text();
+  }
+}
+
 // Entries are tested by position: of two entries with the same name, each is read itself.
 TEST(ValidateZIP, SameNameEntriesAreEachTested) {
   TempDir dir;
