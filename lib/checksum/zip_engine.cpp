@@ -1,5 +1,6 @@
 #include "checksum/zip_engine.hpp"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,50 +18,53 @@ namespace {
 // Large enough that stored data and inflate output move in few, big steps.
 constexpr size_t kEntryBuffer = 256 * 1024;
 
-// The archive opened for the listing, waiting for the first worker that tests it. Whoever
-// takes it owns it: readers are never shared between threads.
-class ReaderHandover {
+// The archives of one run, each opened once (or taken over from the listing) and shared
+// read-only by every worker: a Reader is not changed after Open, and each entry test opens its
+// own stream. Before, each worker read its own copy of the central directory, which for an
+// archive of a million entries cost gigabytes at high worker counts.
+class SharedReaders {
  public:
-  explicit ReaderHandover(std::optional<zipread::Reader> reader) : reader_(std::move(reader)) {}
+  explicit SharedReaders(std::optional<zipread::Reader> listed) {
+    if (listed) {
+      std::string path = listed->Path();
+      readers_.emplace(std::move(path),
+                       std::make_unique<Result<zipread::Reader>>(std::move(*listed)));
+    }
+  }
 
-  std::optional<zipread::Reader> Take(const std::string& path) {
+  // The first caller for a path opens it; the others wait for that one opening.
+  const Result<zipread::Reader>& Get(const std::string& path) {
     std::lock_guard lock(mu_);
-    if (!reader_ || reader_->Path() != path) return std::nullopt;
-    return std::exchange(reader_, std::nullopt);
+    auto& slot = readers_[path];
+    if (!slot) slot = std::make_unique<Result<zipread::Reader>>(zipread::Reader::Open(path));
+    return *slot;
   }
 
  private:
   std::mutex mu_;
-  std::optional<zipread::Reader> reader_;
+  std::map<std::string, std::unique_ptr<Result<zipread::Reader>>> readers_;
 };
 
-// One worker's archive, buffer and read-ahead window. The archive is opened on first use (or
-// taken over from the listing) and kept for every entry of the same archive, so its central
-// directory is read once per worker, not once per entry; the outcome of each test is the same
-// as with a fresh reader.
+// One worker's buffer and read-ahead window, with the shared archive it used last.
 class EntryTester {
  public:
-  explicit EntryTester(ReaderHandover& handover)
-      : handover_(handover), buffer_(std::make_unique_for_overwrite<std::byte[]>(kEntryBuffer)) {}
+  explicit EntryTester(SharedReaders& readers)
+      : readers_(readers), buffer_(std::make_unique_for_overwrite<std::byte[]>(kEntryBuffer)) {}
 
   ZIPResult Test(const ZIPEntry& entry) {
-    if (!reader_ || openPath_ != entry.Path) {
-      if (auto listed = handover_.Take(entry.Path)) {
-        reader_.emplace(std::move(*listed));
-      } else {
-        reader_.emplace(zipread::Reader::Open(entry.Path));
-      }
+    if (reader_ == nullptr || openPath_ != entry.Path) {
+      reader_ = &readers_.Get(entry.Path);
       openPath_ = entry.Path;
     }
     return testZIPEntry(*reader_, entry, {buffer_.get(), kEntryBuffer}, &readAhead_);
   }
 
  private:
-  ReaderHandover& handover_;
+  SharedReaders& readers_;
   std::unique_ptr<std::byte[]> buffer_;
   zipread::ReadAhead readAhead_;
   std::string openPath_;
-  std::optional<Result<zipread::Reader>> reader_;
+  const Result<zipread::Reader>* reader_ = nullptr;
 };
 
 }  // namespace
@@ -163,7 +167,7 @@ Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t worker
   ZIPValidationResult result;
   result.ZIPFile = std::move(listed.File);
   const ZIPFile& zipFile = result.ZIPFile;  // read by the workers; never changed while they run
-  ReaderHandover handover(std::move(listed.Reader));
+  SharedReaders readers(std::move(listed.Reader));
   result.Results.resize(zipFile.Entries.size());
   result.TotalEntries = count;
 
@@ -172,7 +176,7 @@ Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t worker
   RunJobs<ZIPResult>(
       zipFile.Entries.size(), static_cast<size_t>(workerCount),
       [&] {
-        return [&zipFile, tester = std::make_shared<EntryTester>(handover)](size_t index) {
+        return [&zipFile, tester = std::make_shared<EntryTester>(readers)](size_t index) {
           return tester->Test(zipFile.Entries[index]);
         };
       },
@@ -182,7 +186,6 @@ Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t worker
           ++result.ValidEntries;
         } else {
           ++result.InvalidEntries;
-          if (r.Error) result.Errors.push_back(*r.Error);
         }
         tracker.AddBytes(r.BytesRead);
         result.Results[index] = std::move(r);
@@ -192,6 +195,10 @@ Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t worker
         }
       });
   if (!quiet) display.FinishProgress();
+  // In entry order, not completion order, so an archive always gives the same report.
+  for (const auto& r : result.Results) {
+    if (!r.Valid && r.Error) result.Errors.push_back(*r.Error);
+  }
   return result;
 }
 

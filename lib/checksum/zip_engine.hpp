@@ -21,8 +21,8 @@ bool hasZIPExtension(const std::string& name);
 // Lists the file entries of one archive; on success there is at least one.
 Result<ZIPFile> ParseZIPFile(const std::string& path);
 
-// A listing together with the archive opened for it, which the test hands to its first worker
-// instead of that worker reading the central directory once more.
+// A listing together with the archive opened for it, which the test shares with its workers
+// instead of reading the central directory once more.
 struct ListedZIP {
   ZIPFile File;
   std::optional<zipread::Reader> Reader;

@@ -40,7 +40,7 @@ struct ZIPValidationResult {
   int64_t TotalEntries = 0;
   int64_t ValidEntries = 0;
   int64_t InvalidEntries = 0;
-  std::vector<relvet::Error> Errors;  // in completion order
+  std::vector<relvet::Error> Errors;  // of the failed entries, in entry order
 };
 
 }  // namespace relvet::checksum

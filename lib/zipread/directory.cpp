@@ -222,4 +222,58 @@ Result<std::vector<Entry>> ReadDirectory(const File& file, const DirectoryEnd& e
   return entries;
 }
 
+void MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end, uint64_t fileSize) {
+  constexpr uint64_t LocalLen = 30;
+  const uint64_t max = std::numeric_limits<uint64_t>::max();
+  const uint64_t dirStart = end.start, dirEnd = end.start + end.size;
+  auto minEnd = [&](const Entry& e) {
+    const uint64_t len = e.compressed_size > max - LocalLen ? max : LocalLen + e.compressed_size;
+    return e.local_header_offset > max - len ? max : e.local_header_offset + len;
+  };
+
+  std::vector<size_t> order;
+  order.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].IsDir()) order.push_back(i);
+  }
+  // Writers lay entries out in directory order, so the sort is rarely needed.
+  auto byOffset = [&](size_t a, size_t b) {
+    return entries[a].local_header_offset < entries[b].local_header_offset;
+  };
+  if (!std::is_sorted(order.begin(), order.end(), byOffset)) {
+    std::sort(order.begin(), order.end(), byOffset);
+  }
+
+  // Sweep in offset order, keeping the entry that reaches furthest: whatever starts before
+  // that reach overlaps it. Every pair that overlaps is caught this way, both sides marked.
+  uint64_t reach = 0;
+  Entry* furthest = nullptr;
+  size_t runEnd = 0;
+  uint64_t nextStart = max;
+  for (size_t k = 0; k < order.size(); ++k) {
+    Entry& e = entries[order[k]];
+    const uint64_t at = e.local_header_offset;
+    const uint64_t stop = minEnd(e);
+    if (furthest != nullptr && at < reach) {
+      e.overlapping = true;
+      furthest->overlapping = true;
+    }
+    if (stop > reach) {
+      reach = stop;
+      furthest = &e;
+    }
+    // Data claimed past the end of the file is a truncation, reported as such when read.
+    if (at < dirEnd && stop > dirStart && (at >= dirStart || stop <= fileSize)) {
+      e.overlapping = true;
+    }
+    // The next greater start, found once per run of equal starts (a bomb's thousands).
+    if (k >= runEnd) {
+      runEnd = k + 1;
+      while (runEnd < order.size() && entries[order[runEnd]].local_header_offset == at) ++runEnd;
+      nextStart = runEnd < order.size() ? entries[order[runEnd]].local_header_offset : max;
+    }
+    e.span_limit = std::min(nextStart, at < dirStart ? dirStart : max);
+  }
+}
+
 }  // namespace relvet::zipread

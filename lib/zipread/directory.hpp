@@ -21,4 +21,11 @@ struct DirectoryEnd {
 Result<DirectoryEnd> FindDirectoryEnd(const File& file);
 Result<std::vector<Entry>> ReadDirectory(const File& file, const DirectoryEnd& end);
 
+// Sets each file entry's span_limit and marks the entries whose bytes, as far as the central
+// directory tells them (a local header of at least its fixed size, then the compressed data),
+// are shared with another entry or the central directory. Folder entries are never read and
+// take no part. The exact span needs the local header, which is checked against span_limit
+// when the entry is opened.
+void MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end, uint64_t fileSize);
+
 }  // namespace relvet::zipread

@@ -18,6 +18,12 @@ struct Entry {
   uint64_t uncompressed_size = 0;
   uint64_t local_header_offset = 0;  // from the start of the file, prepended bytes included
   uint32_t external_attrs = 0;
+  // Set when opening the archive: the entry's bytes are shared with another entry or the
+  // central directory, so reading it could test the same data many times over.
+  bool overlapping = false;
+  // Where the next entry's local header (or the central directory) starts; the entry's local
+  // header and data must end by then.
+  uint64_t span_limit = UINT64_MAX;
 
   // A folder by its name ("/" at the end) or by the attributes its creator system records.
   bool IsDir() const;

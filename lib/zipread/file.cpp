@@ -11,13 +11,20 @@
 namespace relvet::zipread {
 
 Result<std::shared_ptr<const File>> File::Open(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer; the type is checked on the open
+  // descriptor, not on the name, so nothing can be swapped in between.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::unexpected(sysError("open", path, errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
     return std::unexpected(sysError("stat", path, err));
+  }
+  // A FIFO, socket or device may block or never end; only regular files are archives.
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(std::string(ErrNotRegular));
   }
   uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   return std::shared_ptr<const File>(new File(fd, size, path));

@@ -28,6 +28,7 @@ Result<Reader> Reader::Open(const std::string& path) {
   if (!end) return std::unexpected(end.error());
   auto entries = ReadDirectory(**file, *end);
   if (!entries) return std::unexpected(entries.error());
+  MarkOverlaps(*entries, *end, (*file)->Size());
   return Reader(std::move(*file), std::move(*entries));
 }
 
@@ -83,6 +84,10 @@ Result<size_t> ReadAhead::Read(const std::shared_ptr<const File>& file, uint64_t
 }
 
 Result<EntryStream> Reader::OpenEntry(const Entry& entry, ReadAhead* readAhead) const {
+  // Refused before anything is read: an overlap bomb's records would each inflate the same
+  // data, and encrypted data read as plain proves nothing.
+  if (entry.overlapping) return fail(std::string(ErrOverlap));
+  if (entry.IsEncrypted()) return fail(std::string(ErrEncrypted));
   const uint64_t size = file_->Size();
   const uint64_t at = entry.local_header_offset;
   if (at > size || size - at < LocalLen) return fail(std::string(ErrFormat));
@@ -98,8 +103,15 @@ Result<EntryStream> Reader::OpenEntry(const Entry& entry, ReadAhead* readAhead) 
   if (le::U32(h) != LocalSig) return fail(std::string(ErrFormat));
   // Only the local name and extra lengths matter: they place the data. Everything else is
   // taken from the central directory.
+  if ((le::U16(h + 6) & 0x1) != 0) return fail(std::string(ErrEncrypted));
   const uint64_t dataStart = at + LocalLen + le::U16(h + 26) + le::U16(h + 28);
   if (dataStart > size) return fail(std::string(ErrFormat));
+  // The local name and extra field may push the data into the next entry. Data claimed past
+  // the end of the file is left to the read, which reports the truncation.
+  if (entry.compressed_size <= size - dataStart &&
+      dataStart + entry.compressed_size > entry.span_limit) {
+    return fail(std::string(ErrOverlap));
+  }
   if (entry.method != MethodStored && entry.method != MethodDeflate) {
     return fail(std::string(ErrAlgorithm));
   }

@@ -163,8 +163,14 @@ Status EntryStream::finish() {
   if (produced_ < usize_) return errorOf(ErrUnexpectedEOF);
   if (hasDescriptor_) {
     if (auto ok = checkDescriptor(); !ok) return ok;
+    // Streaming writers may leave 0 in the directory too; the descriptor's CRC-32 was
+    // compared above.
+    if (recordedCRC_ != 0 && crc_ != recordedCRC_) return errorOf(ErrChecksum);
+    return {};
   }
-  if (recordedCRC_ != 0 && crc_ != recordedCRC_) return errorOf(ErrChecksum);
+  // Without a descriptor the directory's CRC-32 is the only one, so 0 is compared like any
+  // other value: skipping it would pass any data whose recorded CRC-32 was zeroed.
+  if (crc_ != recordedCRC_) return errorOf(ErrChecksum);
   return {};
 }
 

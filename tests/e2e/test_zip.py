@@ -5,15 +5,18 @@ import os
 import re
 import shutil
 import subprocess
+import time
 import unittest
 
 import yaml
 
 import zip_corpus as zc
-from relvet_run import TempTree, run
+from relvet_run import BIN, TempTree, run
 from test_sfv import json_documents, strip_bar
 
 READ_FAILED = "failed to read entry (CRC-32 mismatch or corrupted): "
+ENCRYPTED = "failed to open entry: zip: encrypted entry (not supported)"
+OVERLAP = "failed to open entry: zip: overlapping entries"
 FAILED = "Error: one or more folders had errors\n"
 
 
@@ -286,6 +289,60 @@ class MachineReports(TempTree):
                 self.assertEqual(load(out)["results"], [{"name": "caf\ufffd.txt", "valid": True}])
 
 
+def run_limited(*args, seconds=20):
+    """run() for inputs that used to hang: gives up after seconds."""
+    env = dict(os.environ, NO_COLOR="1", TERM="xterm")
+    p = subprocess.run([BIN, *args], env=env, capture_output=True, timeout=seconds)
+    return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+
+
+class HostileArchives(TempTree):
+    def test_fifo_and_device_link_are_never_read(self):
+        os.makedirs(self.path("Rel"))
+        fifo, zero = self.path("Rel/a.zip"), self.path("Rel/b.zip")
+        os.mkfifo(fifo)
+        os.symlink("/dev/zero", zero)
+        for args in ([], ["-r"]):
+            with self.subTest(args=args):
+                code, out, err = run_limited("zip", "--json", "-q", *args, self.path("Rel"))
+                self.assertEqual((code, err), (1, FAILED))
+                self.assertEqual(json_documents(out), [
+                    {"zip_file": path, "total_entries": 0, "valid_entries": 0,
+                     "invalid_entries": 1, "errors": ["failed to open ZIP file: not a regular file"]}
+                    for path in (fifo, zero)])
+
+    def test_overlap_bomb_fails_at_once(self):
+        self.write("Rel/bomb.zip", zc.overlap_bomb(50, 1 << 20))
+        start = time.monotonic()
+        code, out, err = run_limited("zip", "--json", "-q", self.path("Rel"))
+        took = time.monotonic() - start
+        self.assertEqual((code, err), (1, FAILED))
+        (doc,) = json_documents(out)
+        self.assertEqual((doc["total_entries"], doc["valid_entries"], doc["invalid_entries"]),
+                         (50, 0, 50))
+        self.assertEqual(doc["errors"], [OVERLAP] * 50)
+        self.assertLess(took, 10)
+
+    def test_error_lists_in_entry_order(self):
+        big = bytes(32 << 20)  # fails last when tested in parallel
+        self.write("Rel/order.zip", zc.crafted([
+            {"name": "big.bin", "payload": zc.raw_deflate(big), "method": 8, "crc": 1,
+             "usize": len(big)},
+            {"name": "ok.txt", "payload": b"fine", "crc": zc.zlib.crc32(b"fine"), "usize": 4},
+            {"name": "m.bin", "payload": b"x", "method": 12, "crc": 0, "usize": 1},
+            {"name": "short.bin", "payload": b"abc", "crc": 0, "usize": 10},
+            {"name": "enc.bin", "payload": b"e", "flags": 1, "crc": 0, "usize": 1},
+        ]))
+        for fmt, load in (("--json", json_documents), ("--yaml", yaml_documents)):
+            with self.subTest(fmt=fmt):
+                outs = {run("zip", fmt, "-q", "-w", "4", self.path("Rel"))[1] for _ in range(3)}
+                self.assertEqual(len(outs), 1)  # the same document every time
+                (doc,) = load(outs.pop())
+                self.assertEqual(doc["errors"], [r["error"] for r in doc["results"]
+                                                 if "error" in r])
+                self.assertEqual(doc["errors"][0], READ_FAILED + "zip: checksum error")
+
+
 # What relvet reports for each archive of the corpus: no errors (passes), or its errors.
 EXPECTED = {
     "good.zip": [],
@@ -300,17 +357,20 @@ EXPECTED = {
     "descriptor.zip": [],
     "same-name.zip": [],
     "same-name-second-bad.zip": [READ_FAILED],
-    "encrypted.zip": [READ_FAILED + "zip: not a valid zip file"],  # read as plain, runs long
+    "encrypted.zip": [ENCRYPTED],
+    "encrypted-flag-only.zip": [ENCRYPTED],
+    "aes.zip": [ENCRYPTED],
     "too-many-entries.zip": ["failed to open ZIP file: zip: not a valid zip file"],
     "directory-past-end.zip": ["failed to open ZIP file: zip: not a valid zip file"],
-    "crc-zero.zip": [],
+    "crc-zero.zip": [READ_FAILED + "zip: checksum error"],
+    "crc-zero-empty.zip": [],
+    "overlap.zip": [OVERLAP] * 3,
 }
 
 # Where relvet's verdict deliberately differs from `unzip -t`, and why.
 DIFFERS_FROM_UNZIP = {
     "folders-only.zip": "an archive without file entries fails as unlistable",
     "bzip2.zip": "only stored and deflate entries are supported",
-    "crc-zero.zip": "a recorded CRC-32 of 0 counts as not recorded",
 }
 
 

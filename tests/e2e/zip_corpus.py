@@ -97,6 +97,28 @@ def crafted(entries):
     return bytes(local + central + end)
 
 
+def raw_deflate(data):
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return c.compress(data) + c.flush()
+
+
+def overlap_bomb(records, size):
+    """One deflated stream of size zero bytes, and records central-directory records that
+    all point at its one local header."""
+    data = bytes(size)
+    comp, crc = raw_deflate(data), zlib.crc32(data)
+    local = struct.pack("<IHHHIIIIHH", 0x04034B50, 20, 0, 8, 0, crc, len(comp), size, 1, 0)
+    local += b"0" + comp
+    central = bytearray()
+    for i in range(records):
+        name = b"%d" % i
+        central += struct.pack("<IHHHHIIIIHHHHHII", 0x02014B50, 0x0314, 20, 0, 8, 0, crc,
+                               len(comp), size, len(name), 0, 0, 0, 0, 0o100644 << 16, 0) + name
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, records, records, len(central), len(local),
+                      0)
+    return bytes(local + central + end)
+
+
 def _crc_step(crc, byte):
     return ~zlib.crc32(bytes([byte]), ~crc & 0xFFFFFFFF) & 0xFFFFFFFF
 
@@ -168,6 +190,12 @@ def corpus():
         "too-many-entries.zip": claims_too_many_entries(),
         "directory-past-end.zip": directory_past_the_end(),
         "crc-zero.zip": crafted([{"name": "a.txt", "payload": b"hello", "crc": 0, "usize": 5}]),
+        "crc-zero-empty.zip": crafted([{"name": "e.txt", "payload": b"", "crc": 0, "usize": 0}]),
+        "encrypted-flag-only.zip": crafted([{"name": "a.txt", "payload": b"hello", "flags": 1,
+                                             "crc": zlib.crc32(b"hello"), "usize": 5}]),
+        "aes.zip": crafted([{"name": "a.txt", "payload": noise(48), "method": 99, "flags": 1,
+                             "crc": 0, "usize": 20}]),
+        "overlap.zip": overlap_bomb(3, 4096),
     }
 
 

@@ -1,7 +1,10 @@
 // Listing archives and testing their entries, one at a time and with the worker pool.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,11 @@ TEST(ParseZIPFile, ListsFileEntriesInDirectoryOrder) {
 TEST(ParseZIPFile, ListingFailures) {
   TempDir dir;
   const std::string missing = dir / "none.zip";
+  // Neither may block or be read: a FIFO without a writer, a link to an endless device.
+  const std::string fifo = dir / "fifo.zip";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string device = dir / "zero.zip";
+  ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
   const std::pair<std::string, std::string> cases[] = {
       {archive(dir, "empty.zip", {}), "no entries found in ZIP file"},
       {archive(dir, "folders.zip", {.entries = {{.name = "a/"}, {.name = "a/b/"}}}),
@@ -74,6 +82,8 @@ TEST(ParseZIPFile, ListingFailures) {
       {dir.write("text.zip", "just some text, not an archive\n"),
        "failed to open ZIP file: zip: not a valid zip file"},
       {missing, "failed to open ZIP file: open " + missing + ": no such file or directory"},
+      {fifo, "failed to open ZIP file: not a regular file"},
+      {device, "failed to open ZIP file: not a regular file"},
   };
   for (const auto& [path, want] : cases) {
     auto file = ParseZIPFile(path);
@@ -121,11 +131,11 @@ const Outcome kMixedOutcomes[] = {
     {"bzip2", false, "failed to open entry: zip: unsupported compression algorithm"},
     {"short", false, std::string(kReadFailure) + "unexpected EOF"},
     {"long", false, std::string(kReadFailure) + "zip: not a valid zip file"},
-    {"crc-zero", true, ""},  // a recorded CRC of 0 means "not recorded"
+    {"crc-zero", false, std::string(kReadFailure) + "zip: checksum error"},
     {"descriptor", true, ""},
     {"bad-descriptor", false, std::string(kReadFailure) + "zip: checksum error"},
     {"zip64", true, ""},
-    {"encrypted", false, std::string(kReadFailure) + "zip: not a valid zip file"},
+    {"encrypted", false, "failed to open entry: zip: encrypted entry (not supported)"},
     {"nothing-by-this-name", false, "entry not found: nothing-by-this-name"},
 };
 
@@ -213,6 +223,59 @@ TEST(ValidateZIP, CountsAndArchiveOrder) {
         EXPECT_EQ(result->Errors[k].text(), std::string(kReadFailure) + "zip: checksum error");
       }
     }
+  }
+}
+
+// Errors are listed in entry order whatever order the workers finish in: the first entry
+// takes far longer to fail than the rest.
+TEST(ValidateZIP, ErrorsInEntryOrder) {
+  TempDir dir;
+  const std::string zeros(32 << 20, '\0');
+  ArchiveSpec spec{.entries = {
+                       {.name = "slow", .data = zeros, .method = kDeflate, .crc = 1},
+                       {.name = "ok", .data = "fine"},
+                       {.name = "bzip2", .data = "x", .method = 12},
+                       {.name = "short", .data = "abc", .usize = 10},
+                       {.name = "crc", .data = "data", .crc = 2},
+                       {.name = "encrypted", .data = "e", .flags = 0x1},
+                   }};
+  auto file = ParseZIPFile(archive(dir, "order.zip", spec));
+  ASSERT_TRUE(file);
+  for (int64_t workers : {1, 2, 4}) {
+    SCOPED_TRACE(workers);
+    auto result = ValidateZIP(*file, workers, 0, false, true, false, "text");
+    ASSERT_TRUE(result);
+    std::vector<std::string> want, got;
+    for (const auto& r : result->Results) {
+      if (r.Error) want.push_back(r.Error->text());
+    }
+    for (const auto& e : result->Errors) got.push_back(e.text());
+    ASSERT_EQ(want.size(), 5u);
+    EXPECT_EQ(want[0], std::string(kReadFailure) + "zip: checksum error");
+    EXPECT_EQ(got, want);
+  }
+}
+
+// The central directory is read once per archive and shared by the workers: with the listing's
+// reader handed on, no worker opens the archive again, so its name may be gone meanwhile.
+TEST(ValidateZIP, WorkersShareTheListedArchive) {
+  TempDir dir;
+  ArchiveSpec spec;
+  for (int i = 0; i < 64; ++i) {
+    spec.entries.push_back({.name = "f" + std::to_string(i), .data = ziptest::Noise(500, i)});
+  }
+  const std::string path = archive(dir, "shared.zip", spec);
+  for (int64_t workers : {1, 4, 16}) {
+    SCOPED_TRACE(workers);
+    auto listed = listZIPFile(path);
+    ASSERT_TRUE(listed);
+    const std::string moved = dir / "moved.zip";
+    ASSERT_EQ(std::rename(path.c_str(), moved.c_str()), 0);
+    auto result = validateListedZIP(std::move(*listed), workers, 0, false, true, false, "text");
+    ASSERT_EQ(std::rename(moved.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ValidEntries, 64);
+    EXPECT_TRUE(result->Errors.empty()) << result->Errors[0].text();
   }
 }
 

@@ -14,7 +14,9 @@ using relvet::zipread::EntryStream;
 using relvet::zipread::ErrAlgorithm;
 using relvet::zipread::ErrChecksum;
 using relvet::zipread::ErrCorrupt;
+using relvet::zipread::ErrEncrypted;
 using relvet::zipread::ErrFormat;
+using relvet::zipread::ErrOverlap;
 using relvet::zipread::ErrUnexpectedEOF;
 using relvet::zipread::Reader;
 using relvet::zipread::TestStage;
@@ -107,7 +109,11 @@ std::vector<Outcome> outcomes() {
       {"reserved deflate block type",
        {.name = "d", .data = text, .method = 8, .raw = std::string(8, '\xFF')},
        std::string(ErrCorrupt)},
-      {"recorded CRC-32 of 0 is not compared", {.name = "z", .data = noise, .crc = 0}, ok},
+      {"recorded CRC-32 of 0 is compared like any other", {.name = "z", .data = noise, .crc = 0},
+       std::string(ErrChecksum)},
+      {"deflated, recorded CRC-32 of 0", {.name = "z", .data = text, .method = 8, .crc = 0},
+       std::string(ErrChecksum)},
+      {"data whose CRC-32 is 0", {.name = "z", .data = WithCrc(noise, 0), .crc = 0}, ok},
       {"descriptor with signature, CRC-32 of 0 in the directory",
        {.name = "dd", .data = text, .method = 8, .crc = 0,
         .descriptor = Descriptor::WithSignature},
@@ -127,7 +133,16 @@ std::vector<Outcome> outcomes() {
        std::string(ErrChecksum)},
       {"encrypted stored entry",
        {.name = "enc", .data = noise, .raw = Noise(12 + noise.size(), 99), .flags = 0x1},
-       std::string(ErrFormat)},
+       std::string(ErrEncrypted), TestStage::Open},
+      {"encryption flag on plain data",
+       {.name = "enc", .data = noise, .flags = 0x1}, std::string(ErrEncrypted), TestStage::Open},
+      {"encrypted deflated entry",
+       {.name = "enc", .data = text, .method = 8, .raw = Noise(12 + deflated.size(), 98),
+        .flags = 0x1},
+       std::string(ErrEncrypted), TestStage::Open},
+      {"AES method with the encryption flag",
+       {.name = "enc", .data = "data", .method = 99, .flags = 0x1}, std::string(ErrEncrypted),
+       TestStage::Open},
       {"data running past the end of the file",
        {.name = "s", .data = noise, .usize = 1ull << 40, .csize = 1ull << 40, .zip64 = true},
        std::string(ErrUnexpectedEOF)},
@@ -157,6 +172,7 @@ TEST(EntryTest, BadLocalHeaderFailsAtOpening) {
   struct Patch {
     const char* label;
     void (*apply)(Built&);
+    std::string_view error = ErrFormat;
   };
   const Patch patches[] = {
       {"signature", [](Built& b) { b.bytes[b.local_offsets[0]] = 'X'; }},
@@ -167,6 +183,8 @@ TEST(EntryTest, BadLocalHeaderFailsAtOpening) {
        }},
       {"header offset past the end",
        [](Built& b) { Put32(b.bytes, b.dir_start + 42, static_cast<uint32_t>(b.bytes.size())); }},
+      {"encryption flag in the local header only",
+       [](Built& b) { Put16(b.bytes, b.local_offsets[0] + 6, 0x1); }, ErrEncrypted},
   };
   for (const auto& p : patches) {
     SCOPED_TRACE(p.label);
@@ -176,7 +194,73 @@ TEST(EntryTest, BadLocalHeaderFailsAtOpening) {
     ASSERT_TRUE(r) << r.error().text();
     auto s = r->OpenEntry(r->Entries()[0]);
     ASSERT_FALSE(s);
-    EXPECT_EQ(s.error().text(), ErrFormat);
+    EXPECT_EQ(s.error().text(), p.error);
+  }
+}
+
+// Entries that share bytes with another entry or the central directory are refused when
+// opened, before any data is read: records pointing into one stream would test it many times.
+TEST(EntryTest, OverlappingEntriesAreRefused) {
+  TempDir dir;
+  const ArchiveSpec three{.entries = {{.name = "a", .data = Noise(3000, 1)},
+                                      {.name = "b", .data = Text(20000), .method = 8},
+                                      {.name = "c", .data = "c-data"}}};
+  const ArchiveSpec withFolder{.entries = {{.name = "d/"}, {.name = "a", .data = "a-data"}}};
+  struct Case {
+    const char* label;
+    const ArchiveSpec& spec;
+    void (*patch)(Built&);
+    std::vector<bool> refused;
+  };
+  const Case cases[] = {
+      {"entries side by side", three, [](Built&) {}, {false, false, false}},
+      {"second record points at the first entry",
+       three, [](Built& b) { Put32(b.bytes, b.central_offsets[1] + 42, 0); }, {true, true, false}},
+      {"every record points at one stream", three,
+       [](Built& b) {
+         for (auto at : b.central_offsets) Put32(b.bytes, at + 42, 0);
+       },
+       {true, true, true}},
+      {"compressed size reaching into the next header", three,
+       [](Built& b) { Put32(b.bytes, b.central_offsets[0] + 20, 3000 + 10); },
+       {true, true, false}},
+      {"last entry's data reaching into the central directory", three,
+       [](Built& b) { Put32(b.bytes, b.central_offsets[2] + 20, 6 + 10); },
+       {false, false, true}},
+      {"header inside the central directory", three,
+       [](Built& b) {
+         Put32(b.bytes, b.central_offsets[2] + 42, static_cast<uint32_t>(b.dir_start));
+       },
+       {false, false, true}},
+      // Found only when the local header is read; the next entry's bytes are its own.
+      {"local extra field pushing the data into the next entry", three,
+       [](Built& b) { Put16(b.bytes, b.local_offsets[0] + 28, 8); }, {true, false, false}},
+      {"folder record sharing a file's header: folders are never read", withFolder,
+       [](Built& b) {
+         Put32(b.bytes, b.central_offsets[0] + 42, static_cast<uint32_t>(b.local_offsets[1]));
+       },
+       {false, false}},
+  };
+  std::array<std::byte, 4096> buf;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Built b = Build(c.spec);
+    c.patch(b);
+    auto r = Reader::Open(dir.Write("o.zip", b.bytes));
+    ASSERT_TRUE(r) << r.error().text();
+    ASSERT_EQ(r->Entries().size(), c.refused.size());
+    for (size_t i = 0; i < c.refused.size(); ++i) {
+      SCOPED_TRACE(r->Entries()[i].name);
+      if (r->Entries()[i].IsDir()) continue;
+      auto t = r->TestEntry(r->Entries()[i], buf);
+      if (!c.refused[i]) {
+        EXPECT_TRUE(t) << t.error().error.text();
+        continue;
+      }
+      ASSERT_FALSE(t);
+      EXPECT_EQ(t.error().error.text(), ErrOverlap);
+      EXPECT_EQ(t.error().stage, TestStage::Open);
+    }
   }
 }
 

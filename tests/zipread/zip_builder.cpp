@@ -3,6 +3,7 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -47,6 +48,38 @@ void Put64(std::string& s, size_t at, uint64_t v) {
 
 uint32_t Crc32(std::string_view data) {
   return crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+}
+
+// The CRC-32 of a fixed-length message is affine in its bits: solve for the last 32 of them
+// by Gaussian elimination over GF(2).
+std::string WithCrc(std::string data, uint32_t crc) {
+  const size_t at = data.size();
+  data.append(4, '\0');
+  auto crcWith = [&](uint32_t tail) {
+    Put32(data, at, tail);
+    return Crc32(data);
+  };
+  const uint32_t base = crcWith(0);
+  // Rows: the effect of each tail bit on the CRC, with the tail bit that causes it.
+  std::vector<std::pair<uint32_t, uint32_t>> rows;
+  for (int bit = 0; bit < 32; ++bit) rows.push_back({crcWith(1u << bit) ^ base, 1u << bit});
+  uint32_t want = crc ^ base, tail = 0;
+  for (int bit = 31; bit >= 0; --bit) {
+    auto pivot = std::find_if(rows.begin(), rows.end(),
+                              [&](const auto& r) { return (r.first >> bit & 1) != 0; });
+    if (pivot == rows.end()) throw std::runtime_error("no CRC-32 solution");
+    const auto row = *pivot;
+    rows.erase(pivot);
+    for (auto& r : rows) {
+      if (r.first >> bit & 1) r = {r.first ^ row.first, r.second ^ row.second};
+    }
+    if (want >> bit & 1) {
+      want ^= row.first;
+      tail ^= row.second;
+    }
+  }
+  crcWith(tail);
+  return data;
 }
 
 namespace {
@@ -161,6 +194,7 @@ Built Build(const ArchiveSpec& spec) {
       add64(extra, w.csize);
       add64(extra, w.offset);
     }
+    b.central_offsets.push_back(out.size());
     add32(out, 0x02014b50);
     add16(out, e.creator);
     add16(out, e.zip64 ? 45 : 20);

@@ -43,6 +43,7 @@ struct ArchiveSpec {
 struct Built {
   std::string bytes;
   std::vector<uint64_t> local_offsets;  // absolute positions of the local headers
+  std::vector<uint64_t> central_offsets;  // absolute positions of the central headers
   uint64_t dir_start = 0;               // absolute position of the central directory
   uint64_t end_start = 0;               // absolute position of the classic end record
 };
@@ -52,6 +53,8 @@ std::string Deflate(std::string_view data);
 // A deflate stream holding all of data but never marking its final block.
 std::string DeflateUnfinished(std::string_view data);
 uint32_t Crc32(std::string_view data);
+// data with four bytes appended that make its CRC-32 equal crc.
+std::string WithCrc(std::string data, uint32_t crc);
 // Incompressible but reproducible bytes.
 std::string Noise(size_t n, uint32_t seed);
 // Text that deflates well.
