@@ -44,6 +44,19 @@ BENCHMARK(BM_ParseString);
 
 // Hostile names: one short piece repeated to 256 KiB, 512 KiB and 1 MiB. The parser is
 // linear in the name's length, so each doubling should about double the time per name.
+// Processor time per name in ms on the 2-core development machine (busy with other builds,
+// so single runs vary by about a third), now and before the parser was made linear:
+//              256 KiB  512 KiB  1 MiB    before: 256 KiB  512 KiB  1 MiB
+//   "."           9       12       40              481     1795    7185
+//   "-"          35       72      250              516     1950    6807
+//   "["          77      159      443              578     2064    6562
+//   "("          22       37      123              485     1942    6483
+//   "a."        211      254      846              478      346       -
+//   "\xff."      95      406      813              464      758       -
+//   "(a"         61      308      596              113      256       -
+//   "- 01 "      92      227      554             3184    13197       -
+// The single delimiters were quadratic through the run at the end of the name, "- 01 "
+// through a look over the rest of the tags for every episode number.
 const std::vector<std::string>& pieces() {
   static const std::vector<std::string> list = {".",  "-",      "[",     "(",   "a.",
                                                 "x",  "S01E01.", "1080p.", "[a]", "- 01 ",
