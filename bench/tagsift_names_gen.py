@@ -9,6 +9,8 @@ delimiter runs, brackets at both ends, invalid UTF-8 and other odd bytes. One na
 
     bench/tagsift_names_gen.py > names.txt
     build/tagsift/tagsift --tags < names.txt > before.jsonl
+    # ... change the parser, rebuild ...
+    build/tagsift/tagsift --tags < names.txt | cmp before.jsonl -
 """
 import argparse
 import random
