@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tagsift/parse.hpp"
@@ -40,6 +41,66 @@ void BM_ParseString(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParseString);
+
+// Hostile names: one short piece repeated to 256 KiB, 512 KiB and 1 MiB. The parser is
+// linear in the name's length, so each doubling should about double the time per name.
+// Processor time per name in ms on the 2-core development machine (busy with other builds,
+// so single runs vary by about a third), now and before the parser was made linear:
+//              256 KiB  512 KiB  1 MiB    before: 256 KiB  512 KiB  1 MiB
+//   "."           9       12       40              481     1795    7185
+//   "-"          35       72      250              516     1950    6807
+//   "["          77      159      443              578     2064    6562
+//   "("          22       37      123              485     1942    6483
+//   "a."        211      254      846              478      346       -
+//   "\xff."      95      406      813              464      758       -
+//   "(a"         61      308      596              113      256       -
+//   "- 01 "      92      227      554             3184    13197       -
+// The single delimiters were quadratic through the run at the end of the name, "- 01 "
+// through a look over the rest of the tags for every episode number.
+const std::vector<std::string>& pieces() {
+  static const std::vector<std::string> list = {".",  "-",      "[",     "(",   "a.",
+                                                "x",  "S01E01.", "1080p.", "[a]", "- 01 ",
+                                                "(a", "\xff.", "_"};
+  return list;
+}
+
+std::string repeated(std::string_view piece, std::size_t size) {
+  std::string out;
+  out.reserve(size + piece.size());
+  while (out.size() < size) out += piece;
+  out.resize(size);
+  return out;
+}
+
+std::string shown(std::string_view piece) {
+  std::string out = "\"";
+  for (char c : piece) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out + "\"";
+}
+
+void BM_ParseRepeated(benchmark::State& state) {
+  const std::string& piece = pieces().at(static_cast<std::size_t>(state.range(0)));
+  const std::string name = repeated(piece, static_cast<std::size_t>(state.range(1)) << 10);
+  (void)tagsift::DefaultParser();
+  for (auto _ : state) benchmark::DoNotOptimize(tagsift::ParseString(name));
+  state.SetLabel(shown(piece) + " x " + std::to_string(state.range(1)) + " KiB");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(name.size()));
+}
+BENCHMARK(BM_ParseRepeated)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 12, 1), {256, 512, 1024}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2);
 
 void BM_NewDefaultParser(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(tagsift::NewDefaultParser());

@@ -126,6 +126,11 @@ Parsed TagParser::Parse(std::string_view name) const {
     i = r.i;
     n = r.n;
   }
+  // Room for a tag per word and per delimiter run, as most words give one tag: a long
+  // name then fills the list without moving it again and again.
+  std::size_t runs = 0;
+  for (std::size_t k = i; k < n; ++k) runs += k == i || delimAt(name, k) != delimAt(name, k - 1);
+  front.reserve(front.size() + runs + back.size());
   bool started = false;
   while (i < n) i = next(name, work, i, n, front, back, started);
   Parsed out;

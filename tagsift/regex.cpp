@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <fmt/format.h>
 
@@ -22,8 +23,11 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 struct Repair {
   std::vector<std::size_t> bad;
   std::string conv;
+  // When indexed: the number of invalid bytes before each position (and the end), so that
+  // the many stretches searched in a long name with many bad bytes cost no binary search.
+  std::vector<std::uint32_t> before;
 
-  void build(std::string_view text) {
+  void build(std::string_view text, bool indexed = false) {
     bad = utf8::InvalidBytes(text);
     if (bad.empty()) return;
     conv.reserve(text.size() + 2 * bad.size());
@@ -34,12 +38,32 @@ struct Repair {
       from = b + 1;
     }
     conv.append(text.substr(from));
+    if (!indexed || text.size() >= UINT32_MAX) return;
+    before.resize(text.size() + 1);
+    std::uint32_t count = 0;
+    std::size_t next = 0;
+    for (std::size_t p = 0; p <= text.size(); ++p) {
+      before[p] = count;
+      if (next < bad.size() && bad[next] == p) {
+        ++count;
+        ++next;
+      }
+    }
   }
 
-  std::size_t toConv(std::size_t p) const {
-    const auto before = std::lower_bound(bad.begin(), bad.end(), p) - bad.begin();
-    return p + 2 * static_cast<std::size_t>(before);
+  // Invalid bytes before p.
+  std::size_t badBefore(std::size_t p) const {
+    if (!before.empty()) return before[p];
+    return static_cast<std::size_t>(std::lower_bound(bad.begin(), bad.end(), p) - bad.begin());
   }
+
+  // Whether the byte at p (before the end) is invalid.
+  bool isBad(std::size_t p) const {
+    if (!before.empty()) return before[p + 1] != before[p];
+    return std::binary_search(bad.begin(), bad.end(), p);
+  }
+
+  std::size_t toConv(std::size_t p) const { return p + 2 * badBefore(p); }
 
   std::size_t toOrig(std::size_t q) const {
     // m = replacements that end at or before q; the j-th one starts at bad[j] + 2j.
@@ -86,7 +110,7 @@ bool contains(std::string_view outer, std::string_view inner) {
 bool boundary(const Buffer& b, std::size_t p) {
   if (p == 0 || p >= b.text.size()) return true;
   if (!isCont(static_cast<unsigned char>(b.text[p]))) return true;
-  return std::binary_search(b.repair.bad.begin(), b.repair.bad.end(), p);
+  return b.repair.isBad(p);
 }
 
 // The registered buffer that holds the text, if any.
@@ -127,8 +151,7 @@ class Subject {
     const std::size_t a = static_cast<std::size_t>(orig_.data() - b.text.data());
     const std::size_t e = a + orig_.size();
     if (!boundary(b, a) || !boundary(b, e)) return false;
-    const auto& bad = b.repair.bad;
-    if (std::lower_bound(bad.begin(), bad.end(), a) == std::lower_bound(bad.begin(), bad.end(), e)) {
+    if (b.repair.bad.empty() || b.repair.badBefore(a) == b.repair.badBefore(e)) {
       return true;  // no bad byte in the stretch
     }
     const std::size_t ca = b.repair.toConv(a);
@@ -392,9 +415,9 @@ bool RegexSet::Matches(std::string_view text, std::vector<int>* out) const {
 SubjectScope::SubjectScope(std::string_view first, std::string_view second)
     : state_(std::make_unique<State>()) {
   state_->buffers[0].text = first;
-  state_->buffers[0].repair.build(first);
+  state_->buffers[0].repair.build(first, true);
   state_->buffers[1].text = second;
-  state_->buffers[1].repair.build(second);
+  state_->buffers[1].repair.build(second, true);
   state_->prev = tlsTop;
   tlsTop = state_.get();
 }

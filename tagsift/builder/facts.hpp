@@ -5,6 +5,7 @@
 // history it had when the entry was made; every re-typing changes the kind, so a re-typed
 // tag gets a fresh entry.
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -65,16 +66,23 @@ class TagFacts {
   };
 
   Entry& entry(const Release& r, std::size_t i) {
-    if (entries_.size() < r.tags.size()) entries_.resize(r.tags.size());
+    // Only the tags asked about get an entry: a long name has many tags and few questions.
+    if (slots_.size() < r.tags.size()) slots_.resize(r.tags.size(), kNone);
+    if (slots_[i] == kNone) {
+      slots_[i] = entries_.size();
+      entries_.emplace_back();
+    }
     const Tag& t = r.tags[i];
-    Entry& e = entries_[i];
+    Entry& e = entries_[slots_[i]];
     if (!e.valid || e.typ != t.TagType() || e.prev != t.Prev() || e.finder != t.Finder().get()) {
       e = Entry{t.TagType(), t.Prev(), t.Finder().get(), true, false, false, {}, nullptr};
     }
     return e;
   }
 
-  std::vector<Entry> entries_;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> slots_;  // each tag's entry, or kNone
+  std::deque<Entry> entries_;       // a deque: references handed out stay valid
 };
 
 }  // namespace tagsift::builder

@@ -161,6 +161,9 @@ bool exclusiveAudioAfter(const Release& r, int i, int end, TagFacts& facts) {
 // "CBR" is the comic-book archive.
 void fixMusic(Release& r, int end, const Finders& finders, TagFacts& facts) {
   bool exclusive = false;
+  // Once no exclusive audio marker follows some tag, none follows any later one either:
+  // the loop changes no tag after the current one.
+  bool noneAfter = false;
   int audioCount = 0;
   int cbr = -1;
   for (int i = 0; i < end; ++i) {
@@ -178,7 +181,10 @@ void fixMusic(Release& r, int end, const Finders& finders, TagFacts& facts) {
     const bool sixteen = t.TagType() == Arch && facts.Normalize(r, i) == "16bit";
     if (!single && !sixteen) continue;
     if (!exclusive) {
-      if (!exclusiveAudioAfter(r, i, end, facts)) continue;
+      if (noneAfter || !exclusiveAudioAfter(r, i, end, facts)) {
+        noneAfter = true;
+        continue;
+      }
       exclusive = true;
     }
     if (single) {

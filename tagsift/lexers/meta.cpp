@@ -122,36 +122,41 @@ std::shared_ptr<Lexer> NewMetaLexer(const std::vector<std::string>& rows) {
   LexFunc lex = [st](std::string_view src, std::string_view, std::vector<Tag>& fr,
                      std::vector<Tag>& bk, std::size_t i, std::size_t n) {
     std::vector<std::string> seen;  // shared by both passes
-    std::string pending;
+    // The delimiters passed over since the last item: src[i - pending, i) at the front,
+    // src[n, n + pending) at the back. Counted, not copied byte by byte, so that a long
+    // run costs no more than its length.
+    std::size_t pending = 0;
     while (i < n) {
       if (std::optional<MetaHit> hit = st->tryRows(src.substr(i, n - i), true, seen)) {
-        if (!pending.empty()) fr.push_back(delimTag(pending));
+        if (pending != 0) fr.push_back(delimTag(str(src.substr(i - pending, pending))));
         i += hit->len;
         fr.push_back(metaTag(std::move(*hit)));
-        pending.clear();
+        pending = 0;
       } else if (st->delimByte(src, i)) {
-        pending += src[i++];
+        ++i;
+        ++pending;
       } else {
         break;
       }
     }
     // Delimiters that no metadata follows stay for the scan.
-    i -= pending.size();
-    pending.clear();
+    i -= pending;
+    pending = 0;
     while (i < n) {
       if (std::optional<MetaHit> hit = st->tryRows(src.substr(i, n - i), false, seen)) {
-        if (!pending.empty()) bk.push_back(delimTag(pending));
+        if (pending != 0) bk.push_back(delimTag(str(src.substr(n, pending))));
         n -= hit->len;
         bk.push_back(metaTag(std::move(*hit)));
-        pending.clear();
+        pending = 0;
       } else if (st->delimByte(src, n - 1)) {
-        pending.insert(pending.begin(), src[--n]);
+        --n;
+        ++pending;
       } else {
         break;
       }
     }
     // Trailing delimiters come off the end whether metadata follows them or not.
-    if (!pending.empty()) bk.push_back(delimTag(pending));
+    if (pending != 0) bk.push_back(delimTag(str(src.substr(n, pending))));
     return LexResult{i, n, true};
   };
   return lexers::MakeLexer(std::move(init), std::move(lex), false, true);

@@ -131,6 +131,7 @@ std::optional<std::vector<std::string_view>> RowAlternation::Find(std::string_vi
   const auto b0 = static_cast<unsigned char>(text[0]);
   if (b0 >= 0x80) {
     for (std::uint16_t k : nonAscii_) {
+      if (!rows_[k]->start.Possible(text, 0)) continue;
       if (auto out = matchRow(*rows_[k], text)) return out;
     }
     return std::nullopt;

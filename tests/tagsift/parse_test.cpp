@@ -334,6 +334,59 @@ TEST(ParsePropertyTest, HugeAndInvalidNames) {
              "small");
 }
 
+std::string repeatedTo(std::string_view piece, std::size_t size) {
+  std::string out;
+  while (out.size() < size) out += piece;
+  out.resize(size);
+  return out;
+}
+
+// 64 KiB of one short piece, alone or inside a name: read exactly as a short name of the
+// same shape would be. A step that looked at the rest of the name again at every word
+// (or copied it) would make such names take minutes; here only the result is checked.
+TEST(ParsePropertyTest, LongRunsOfOnePiece) {
+  constexpr std::size_t kSize = 64 << 10;
+  const struct {
+    std::string piece;
+    bool inName;  // "Title." + run + "-GRP", else the run alone
+    std::size_t tags;
+    std::string title;
+    Type type;
+    std::int64_t series, episode;
+  } cases[] = {
+      {".", false, 1, "", Type::Unknown, 0, 0},
+      {"-", false, 1, "", Type::Unknown, 0, 0},
+      {"[", false, 1, "", Type::Unknown, 0, 0},
+      {"(", false, 1, "", Type::Unknown, 0, 0},
+      {"_", false, 1, "", Type::Unknown, 0, 0},
+      {"a.", true, 65540, "Title" + repeatedTo(" a", kSize), Type::Unknown, 0, 0},
+      {"A.", true, 65540, "Title " + repeatedTo("A.", kSize), Type::Unknown, 0, 0},
+      {"\xff.", true, 65540, "Title" + repeatedTo(" \xff", kSize), Type::Unknown, 0, 0},
+      {"x", true, 5, "Title " + repeatedTo("x", kSize), Type::Unknown, 0, 0},
+      {"(a", true, 65539, "Title", Type::Unknown, 0, 0},
+      {"[a]", true, 43694, "Title", Type::Unknown, 0, 0},
+      {"S01E01.", true, 18729, "Title", Type::Episode, 1, 1},
+      {"- 01 ", true, 26218, "Title", Type::Episode, 0, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string run = repeatedTo(c.piece, kSize);
+    const std::string name = c.inName ? "Title." + run + "-GRP" : run;
+    const Release r = ParseString(name);
+    const std::string what = "\"" + c.piece + "\" repeated";
+    ASSERT_EQ(CoverageProblem(name, r.Tags()), "") << what;
+    EXPECT_EQ(r.Tags().size(), c.tags) << what;
+    EXPECT_EQ(r.Title, c.title) << what;
+    EXPECT_EQ(r.Type, c.type) << what;
+    EXPECT_EQ(r.Series, c.series) << what;
+    EXPECT_EQ(r.Episode, c.episode) << what;
+    EXPECT_EQ(r.Group, c.inName ? "GRP" : "") << what;
+    if (!c.inName) {
+      // A name of delimiters only is one delimiter run.
+      EXPECT_TRUE(r.Tags().at(0).Is({TagType::Delim})) << what;
+    }
+  }
+}
+
 TEST(ParsePropertyTest, ConcurrentParsesAgree) {
   const std::vector<std::string> names = releaseNames();
   std::vector<std::string> want;

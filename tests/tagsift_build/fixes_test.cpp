@@ -146,6 +146,10 @@ TEST(FixMusicTest, SixteenBitAndTrackNumbers) {
       {"Artist_-_07_-_Title-VBR-2019-GRP", {"07=Text"}, "", {"VBR"}, 0},
       // ...and stays an episode number without one.
       {"Artist_-_07_-_Title-MP3-2019-GRP", {"07=Series"}, "", {"MP3"}, 7},
+      // Several markers: the music-only one after them decides for each.
+      {"Artist_-_07_-_Title-16bit-VBR-2019-GRP", {"07=Text", "16bit=Audio"}, "",
+       {"16BIT", "VBR"}, 0},
+      {"Artist_-_07_-_Title-16bit-MP3-2019-GRP", {"07=Series", "16bit=Arch"}, "16bit", {"MP3"}, 7},
   };
   for (const auto& c : cases) {
     const Release r = ParseString(c.name);
