@@ -1,5 +1,6 @@
 #pragma once
 // Machine-readable (JSON, YAML) reports of the SFV check.
+#include <cstdio>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -18,5 +19,10 @@ Status OutputValidationResult(const ValidationResult& result, const std::string&
 
 // Writes doc as one JSON or YAML document to standard output.
 Status writeDocument(const nlohmann::ordered_json& doc, const std::string& outputFormat);
+
+// Writes the report of one SFV file to out as it is laid out, list item by list item,
+// never holding the whole document; the text is that of writeDocument(convertValidationResult()).
+Status writeValidationResult(std::FILE* out, const ValidationResult& result,
+                             const std::string& outputFormat);
 
 }  // namespace relvet::checksum

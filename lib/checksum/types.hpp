@@ -42,7 +42,7 @@ struct ValidationResult {
   int64_t ValidFiles = 0;
   int64_t InvalidFiles = 0;
   int64_t MissingFiles = 0;
-  std::vector<relvet::Error> Errors;  // in completion order
+  std::vector<relvet::Error> Errors;  // in entry order
 };
 
 }  // namespace relvet::checksum
