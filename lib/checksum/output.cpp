@@ -23,8 +23,8 @@ Json entryRecord(const SFVEntry& e, bool yaml) {
 
 Json resultRecord(const SFVResult& r) {
   Json item;
-  item["filename"] = r.Entry.Filename;
-  item["path"] = r.Entry.Path;
+  item["filename"] = std::string(r.Entry.Filename);
+  item["path"] = std::string(r.Entry.Path);
   item["valid"] = r.Valid;
   if (!r.Computed.empty()) item["computed"] = r.Computed;
   if (r.Error && !r.Error->text().empty()) item["error"] = r.Error->text();
@@ -93,7 +93,7 @@ nlohmann::ordered_json convertValidationResult(const ValidationResult& result,
   }
   if (!result.Errors.empty()) {
     auto& errors = doc["errors"] = nlohmann::ordered_json::array();
-    for (const auto& e : result.Errors) errors.push_back(e.text());
+    for (const auto* e : result.Errors) errors.push_back(e->text());
   }
   return doc;
 }
@@ -175,7 +175,7 @@ Status writeValidationResult(std::FILE* out, const ValidationResult& result,
     } else if (list == 1) {
       for (const auto& r : result.Results) writeItem(resultRecord(r), indent, i++ == 0);
     } else {
-      for (const auto& e : result.Errors) writeItem(Json(e.text()), indent, i++ == 0);
+      for (const auto* e : result.Errors) writeItem(Json(e->text()), indent, i++ == 0);
     }
     // JSON continues the last item's line with what followed the placeholder.
     rest.remove_prefix(yaml ? lineEnd + 1 : lineEnd);

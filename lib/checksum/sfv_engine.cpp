@@ -175,7 +175,9 @@ SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
   auto crc = computeCRC32(entry.Path, buffer, &result.BytesRead);
   if (!crc && crc.error().sys_errno == ENOENT) {
     result.Missing = true;
-    result.Error = Error{"file not found: " + entry.Filename, ENOENT};
+    std::string text = "file not found: ";
+    text += entry.Filename;
+    result.Error = Error{std::move(text), ENOENT};
     return result;
   }
   if (!crc) {
@@ -255,7 +257,7 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, int64_t workers, int64_t b
   // Errors follow the entries, not the order the workers happened to finish in, so the
   // same folder always gives the same report.
   for (const auto& r : result.Results) {
-    if (!r.Valid && r.Error) result.Errors.push_back(*r.Error);
+    if (!r.Valid && r.Error) result.Errors.push_back(&*r.Error);
   }
   return result;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/error.hpp"
@@ -24,8 +25,19 @@ struct SFVFile {
   std::string Dir;  // folder part of Path
 };
 
+// An entry seen through its parsed record, which must outlive the view: a result of a large
+// SFV file would otherwise hold every name and path a second time.
+struct SFVEntryView {
+  std::string_view Filename;
+  std::string_view Checksum;
+  std::string_view Path;
+
+  SFVEntryView() = default;
+  SFVEntryView(const SFVEntry& e) : Filename(e.Filename), Checksum(e.Checksum), Path(e.Path) {}
+};
+
 struct SFVResult {
-  SFVEntry Entry;
+  SFVEntryView Entry;  // views SFVFile.Entries of the run's ValidationResult
   bool Valid = false;
   std::optional<relvet::Error> Error;
   std::string Computed;  // 8 upper-case hex digits, empty when nothing was computed
@@ -35,14 +47,22 @@ struct SFVResult {
   uint64_t BytesRead = 0;
 };
 
+// Its results view its own SFVFile's entries and Errors points into its Results, so it is
+// moved (which keeps both in place), never copied.
 struct ValidationResult {
+  ValidationResult() = default;
+  ValidationResult(ValidationResult&&) = default;
+  ValidationResult& operator=(ValidationResult&&) = default;
+  ValidationResult(const ValidationResult&) = delete;
+  ValidationResult& operator=(const ValidationResult&) = delete;
+
   checksum::SFVFile SFVFile;
   std::vector<SFVResult> Results;
   int64_t TotalFiles = 0;
   int64_t ValidFiles = 0;
   int64_t InvalidFiles = 0;
   int64_t MissingFiles = 0;
-  std::vector<relvet::Error> Errors;  // in entry order
+  std::vector<const relvet::Error*> Errors;  // those of Results, in entry order
 };
 
 }  // namespace relvet::checksum

@@ -30,6 +30,9 @@ ValidationResult resultOf(const std::string& dir, const std::vector<std::string>
     SFVEntry e{names[i], i % 2 ? "00000000" : "1A2B3C4D", ""};
     e.JoinPath(dir);
     r.SFVFile.Entries.push_back(e);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    const SFVEntry& e = r.SFVFile.Entries[i];
     SFVResult res;
     res.Entry = e;
     if (i % 3 == 0) {
@@ -39,9 +42,11 @@ ValidationResult resultOf(const std::string& dir, const std::vector<std::string>
     } else {
       res.Error = Error{i % 3 == 1 ? "file not found: " + e.Filename : "not a regular file", 0};
       (i % 3 == 1 ? r.MissingFiles : r.InvalidFiles)++;
-      r.Errors.push_back(*res.Error);
     }
     r.Results.push_back(res);
+  }
+  for (const auto& res : r.Results) {
+    if (res.Error) r.Errors.push_back(&*res.Error);
   }
   r.TotalFiles = static_cast<int64_t>(names.size());
   return r;

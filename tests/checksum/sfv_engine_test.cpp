@@ -179,7 +179,7 @@ TEST(ValidateSFV, ErrorsInEntryOrder) {
     ASSERT_TRUE(r);
     std::vector<std::string> want, got;
     for (const auto& res : r->Results) want.push_back(res.Error->text());
-    for (const auto& e : r->Errors) got.push_back(e.text());
+    for (const auto* e : r->Errors) got.push_back(e->text());
     EXPECT_EQ(got, want) << workers << " workers";
   }
 }
