@@ -256,6 +256,7 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, int64_t workers, int64_t b
   if (!ran) return std::unexpected(ran.error());
   // Errors follow the entries, not the order the workers happened to finish in, so the
   // same folder always gives the same report.
+  result.Errors.reserve(static_cast<size_t>(result.InvalidFiles + result.MissingFiles));
   for (const auto& r : result.Results) {
     if (!r.Valid && r.Error) result.Errors.push_back(&*r.Error);
   }

@@ -121,12 +121,29 @@ class EntryReader {
   bool dirIsClean_;
 };
 
-// A usable line has at least ten bytes ("a 12345678") and all but the last a line feed, so
-// this bounds the entry count; reserving it spares the list its regrowth copies. Memory that
-// is reserved but never filled costs nothing, the cap keeps a huge file from reserving much.
-size_t entryBound(const struct stat& st) {
+// Room for the entries, made once: a list that regrows leaves its old blocks behind in the
+// heap, which for a large file came to more memory than the list itself. A usable line has
+// at least ten bytes ("a 12345678") and all but the last a line feed, which bounds a small
+// file's count; a large file's lines are counted first, as a bound from its size would
+// reserve several times the memory needed.
+size_t entryBound(int fd, const struct stat& st) {
   if (!S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
-  return std::min<size_t>(static_cast<size_t>(st.st_size) / 11 + 1, size_t{1} << 16);
+  const auto size = static_cast<size_t>(st.st_size);
+  if (size <= (size_t{1} << 20)) return size / 11 + 1;
+  size_t lines = 1;
+  char buf[65536];
+  off_t at = 0;
+  for (ssize_t n; (n = pread(fd, buf, sizeof buf, at)) != 0; at += n) {
+    if (n < 0) {
+      if (errno == EINTR) {
+        n = 0;
+        continue;
+      }
+      return 0;  // the reading proper reports the error
+    }
+    lines += static_cast<size_t>(std::count(buf, buf + n, '\n'));
+  }
+  return lines;
 }
 
 std::unexpected<Error> lineTooLong() {
@@ -146,7 +163,7 @@ Result<SFVFile> ParseSFVFile(const std::string& path) {
   SFVFile file;
   file.Path = path;
   file.Dir = paths::Dir(path);
-  file.Entries.reserve(entryBound(opened->st));
+  file.Entries.reserve(entryBound(fd, opened->st));
   EntryReader reader(file);
 
   // Lines are taken straight from the read buffer; only a line cut by the buffer's end is

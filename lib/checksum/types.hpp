@@ -25,22 +25,23 @@ struct SFVFile {
   std::string Dir;  // folder part of Path
 };
 
-// An entry seen through its parsed record, which must outlive the view: a result of a large
-// SFV file would otherwise hold every name and path a second time.
+// The name and path of an entry, seen through its parsed record, which must outlive the
+// view: a result of a large SFV file would otherwise hold every name and path a second time.
+// (The expected checksum is in the record and in a mismatch's error.)
 struct SFVEntryView {
   std::string_view Filename;
-  std::string_view Checksum;
   std::string_view Path;
 
   SFVEntryView() = default;
-  SFVEntryView(const SFVEntry& e) : Filename(e.Filename), Checksum(e.Checksum), Path(e.Path) {}
+  SFVEntryView(const SFVEntry& e) : Filename(e.Filename), Path(e.Path) {}
 };
 
 struct SFVResult {
+  // Members ordered so the record has no padding: a million of them are kept at once.
   SFVEntryView Entry;  // views SFVFile.Entries of the run's ValidationResult
-  bool Valid = false;
   std::optional<relvet::Error> Error;
   std::string Computed;  // 8 upper-case hex digits, empty when nothing was computed
+  bool Valid = false;
   // The listed path did not exist when it was looked up.
   bool Missing = false;
   // Bytes read while computing the checksum (feeds the progress rate).
