@@ -7,6 +7,11 @@ report carries a result and an error text for nearly every entry — the heavies
 damaged release gives. The JSON goes to /dev/null; the peak resident set of the child is
 read with getrusage.
 
+Measured on a 2-core machine, 1,000,000 entries, 1,000 present, default workers:
+  before (entries copied into results, whole document built in memory): 5066 MiB, 81 s
+  after (results view their entries, report written item by item): 471 MiB (494 MB), 9-12 s
+  with -w 256 the thread stacks and heaps add about 20 MiB.
+
 Usage: bench/sfv_memory.py [--bin PATH]... [--entries N] [--present N] [--data DIR]
                            [--format json|yaml] [--workers N]
 """

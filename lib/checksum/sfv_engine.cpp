@@ -157,6 +157,10 @@ Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> b
     crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(buffer.data()),
                           static_cast<uint64_t>(n));
     total += static_cast<uint64_t>(n);
+    // Having read the size seen at open is the end: the read that would return 0 is
+    // spared, which pays for the type check on small files. (Files that report no size,
+    // such as those of /proc, are read to their end.)
+    if (opened->st.st_size > 0 && total >= static_cast<uint64_t>(opened->st.st_size)) break;
   }
   close(fd);
   if (bytesRead != nullptr) *bytesRead = total;
