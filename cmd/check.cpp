@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <system_error>
 
 #include "cmd/profiling.hpp"
 #include "support/terminal_text.hpp"
@@ -32,6 +34,17 @@ Status flushOutput() {
 // A failure to write on standard error cannot be told to anyone; it still fails the run.
 bool errorsLost() { return std::fflush(stderr) != 0 || std::ferror(stderr) != 0; }
 
+// Memory or threads that cannot be had end the run like any other error, not with an abort.
+Status runGuarded(const std::function<Status()>& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  } catch (const std::system_error& e) {
+    return fail(std::string("failed to start a thread: ") + e.what());
+  }
+}
+
 }  // namespace
 
 void RunCheck(const std::string& cpuprofile, const std::function<Status()>& work) {
@@ -40,7 +53,7 @@ void RunCheck(const std::string& cpuprofile, const std::function<Status()>& work
     fmt::print(stderr, "Error: {}\n", support::TerminalSafe(stopProfiling.error().text()));
     std::exit(1);
   }
-  const Status result = work();
+  const Status result = runGuarded(work);
   const Status flushed = flushOutput();
   if (!result || !flushed) {
     // The run's own error says more than a lost write; one line is enough.

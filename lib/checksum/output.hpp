@@ -1,5 +1,6 @@
 #pragma once
 // Machine-readable (JSON, YAML) reports of the SFV check.
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,10 @@ Status writeDocument(const nlohmann::ordered_json& doc, const std::string& outpu
 // Writes a finished report to standard output and flushes it; a report that did not
 // reach its destination (disk full, output closed) is an error.
 Status writeReport(std::string_view text);
+
+// Writes the report of one SFV file to out as it is laid out, list item by list item,
+// never holding the whole document; the text is that of writeDocument(convertValidationResult()).
+Status writeValidationResult(std::FILE* out, const ValidationResult& result,
+                             const std::string& outputFormat);
 
 }  // namespace relvet::checksum

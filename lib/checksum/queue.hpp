@@ -24,10 +24,12 @@ class BlockingQueue {
   // Waits while the queue is full.
   void Push(T value) {
     std::unique_lock lock(mu_);
+    if (abandoned_) return;
     if (size() >= capacity_) {
       ++producersWaiting_;
-      notFull_.wait(lock, [&] { return size() < capacity_; });
+      notFull_.wait(lock, [&] { return size() < capacity_ || abandoned_; });
       --producersWaiting_;
+      if (abandoned_) return;
     }
     items_.push_back(std::move(value));
     // A wake-up costs a system call and a thread switch: only when someone sleeps.
@@ -85,6 +87,17 @@ class BlockingQueue {
     notEmpty_.notify_all();
   }
 
+  // Closes the queue and drops what it holds and whatever is pushed later: consumers end
+  // at once, producers never wait.
+  void Abandon() {
+    std::lock_guard lock(mu_);
+    closed_ = abandoned_ = true;
+    items_.clear();
+    head_ = 0;
+    notEmpty_.notify_all();
+    notFull_.notify_all();
+  }
+
  private:
   size_t size() const { return items_.size() - head_; }
 
@@ -97,6 +110,7 @@ class BlockingQueue {
   int consumersWaiting_ = 0;
   int producersWaiting_ = 0;
   bool closed_ = false;
+  bool abandoned_ = false;
 };
 
 }  // namespace relvet::checksum

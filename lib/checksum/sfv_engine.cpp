@@ -17,6 +17,8 @@
 
 #include "checksum/display.hpp"
 #include "checksum/jobs.hpp"
+#include "checksum/regular_file.hpp"
+#include "support/paths.hpp"
 #include "support/unicode.hpp"
 
 namespace relvet::checksum {
@@ -87,6 +89,23 @@ std::string hex32(uint32_t v) {
 
 }  // namespace
 
+const char* refuseEntryName(const SFVEntry& entry) {
+  // A C string ends at the first NUL: the name would open some other, shorter file.
+  if (entry.Filename.find('\0') != std::string::npos ||
+      entry.Path.find('\0') != std::string::npos) {
+    return kInvalidFileName;
+  }
+  // A list from a stranger must not make us read (and print the checksum of) files
+  // outside the folder it came with. Decided on the name alone, as written.
+  const std::string& name = entry.Filename;
+  if (!name.empty() && name.front() == '/') return kLeavesFolder;
+  if (name == ".." || name.find('/') != std::string::npos) {
+    const std::string clean = paths::Clean(name);
+    if (clean == ".." || clean.starts_with("../")) return kLeavesFolder;
+  }
+  return nullptr;
+}
+
 int64_t availableProcessors() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) {
@@ -95,6 +114,11 @@ int64_t availableProcessors() {
   }
   unsigned n = std::thread::hardware_concurrency();
   return n > 0 ? n : 1;
+}
+
+int64_t workerCountFor(int64_t requested, int64_t itemCount) {
+  if (requested > 0) return std::min(requested, kMaxWorkers);
+  return calculateOptimalWorkers(itemCount);
 }
 
 int64_t calculateOptimalWorkers(int64_t fileCount) {
@@ -113,8 +137,12 @@ size_t effectiveBufferSize(int64_t bufferSize) {
 
 Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> buffer,
                                  uint64_t* bytesRead) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(wrap("failed to open file", sysError("open", path, errno)));
+  auto opened = openForReading(path);
+  if (!opened) {
+    if (opened.error().sys_errno == 0) return std::unexpected(opened.error());
+    return std::unexpected(wrap("failed to open file", opened.error()));
+  }
+  const int fd = opened->fd;
   uint32_t crc = 0;
   uint64_t total = 0;
   for (;;) {
@@ -129,6 +157,10 @@ Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> b
     crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(buffer.data()),
                           static_cast<uint64_t>(n));
     total += static_cast<uint64_t>(n);
+    // Having read the size seen at open is the end: the read that would return 0 is
+    // spared, which pays for the type check on small files. (Files that report no size,
+    // such as those of /proc, are read to their end.)
+    if (opened->st.st_size > 0 && total >= static_cast<uint64_t>(opened->st.st_size)) break;
   }
   close(fd);
   if (bytesRead != nullptr) *bytesRead = total;
@@ -138,12 +170,18 @@ Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> b
 SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
   SFVResult result;
   result.Entry = entry;
+  if (auto refusal = refuseEntryName(entry)) {
+    result.Error = Error{refusal, 0};
+    return result;
+  }
   // Opening the file answers "does it exist" as a separate look-up would (both follow
   // links and fail with ENOENT only for a missing path), with one system call less per file.
   auto crc = computeCRC32(entry.Path, buffer, &result.BytesRead);
   if (!crc && crc.error().sys_errno == ENOENT) {
     result.Missing = true;
-    result.Error = Error{"file not found: " + entry.Filename, ENOENT};
+    std::string text = "file not found: ";
+    text += entry.Filename;
+    result.Error = Error{std::move(text), ENOENT};
     return result;
   }
   if (!crc) {
@@ -177,7 +215,7 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, int64_t workers, int64_t b
   result.SFVFile = std::move(input);
   const SFVFile& sfvFile = result.SFVFile;
   const auto count = static_cast<int64_t>(sfvFile.Entries.size());
-  const int64_t workerCount = workers > 0 ? workers : calculateOptimalWorkers(count);
+  const int64_t workerCount = workerCountFor(workers, count);
   const size_t bufSize = effectiveBufferSize(bufferSize);
 
   Display display = NewDisplay(NewFormatter(verbose));
@@ -193,7 +231,7 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, int64_t workers, int64_t b
 
   ProgressTracker tracker(count);
   int64_t taken = 0;
-  RunJobs<SFVResult>(
+  auto ran = RunJobs<SFVResult>(
       sfvFile.Entries.size(), static_cast<size_t>(workerCount),
       [&] {
         return [&sfvFile, buffer = std::make_shared<PooledBuffer>(bufSize)](size_t index) {
@@ -210,7 +248,6 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, int64_t workers, int64_t b
           } else {
             ++result.InvalidFiles;
           }
-          result.Errors.push_back(*r.Error);
         }
         tracker.AddBytes(r.BytesRead);
         result.Results[index] = std::move(r);
@@ -220,6 +257,13 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, int64_t workers, int64_t b
         }
       });
   if (!quiet) display.FinishProgress();
+  if (!ran) return std::unexpected(ran.error());
+  // Errors follow the entries, not the order the workers happened to finish in, so the
+  // same folder always gives the same report.
+  result.Errors.reserve(static_cast<size_t>(result.InvalidFiles + result.MissingFiles));
+  for (const auto& r : result.Results) {
+    if (!r.Valid && r.Error) result.Errors.push_back(&*r.Error);
+  }
   return result;
 }
 

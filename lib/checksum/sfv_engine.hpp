@@ -19,6 +19,11 @@ Result<ValidationResult> ValidateSFV(SFVFile&& sfvFile, int64_t workers, int64_t
 // The read-buffer size actually used for a --buffer-size value.
 size_t effectiveBufferSize(int64_t bufferSize);
 
+// Why an entry's name cannot be checked at all (its file is then never opened), or null.
+inline constexpr const char* kInvalidFileName = "invalid file name";
+inline constexpr const char* kLeavesFolder = "path leaves the release folder";
+const char* refuseEntryName(const SFVEntry& entry);
+
 SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer);
 
 // CRC-32 (IEEE) of a whole file as 8 upper-case hex digits; bytesRead gets the size read.

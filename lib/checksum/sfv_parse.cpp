@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "checksum/discover.hpp"
+#include "checksum/regular_file.hpp"
 #include "support/paths.hpp"
 #include "support/unicode.hpp"
 
@@ -120,13 +121,29 @@ class EntryReader {
   bool dirIsClean_;
 };
 
-// A usable line has at least ten bytes ("a 12345678") and all but the last a line feed, so
-// this bounds the entry count; reserving it spares the list its regrowth copies. Memory that
-// is reserved but never filled costs nothing, the cap keeps a huge file from reserving much.
-size_t entryBound(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
-  return std::min<size_t>(static_cast<size_t>(st.st_size) / 11 + 1, size_t{1} << 16);
+// Room for the entries, made once: a list that regrows leaves its old blocks behind in the
+// heap, which for a large file came to more memory than the list itself. A usable line has
+// at least ten bytes ("a 12345678") and all but the last a line feed, which bounds a small
+// file's count; a large file's lines are counted first, as a bound from its size would
+// reserve several times the memory needed.
+size_t entryBound(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+  const auto size = static_cast<size_t>(st.st_size);
+  if (size <= (size_t{1} << 20)) return size / 11 + 1;
+  size_t lines = 1;
+  char buf[65536];
+  off_t at = 0;
+  for (ssize_t n; (n = pread(fd, buf, sizeof buf, at)) != 0; at += n) {
+    if (n < 0) {
+      if (errno == EINTR) {
+        n = 0;
+        continue;
+      }
+      return 0;  // the reading proper reports the error
+    }
+    lines += static_cast<size_t>(std::count(buf, buf + n, '\n'));
+  }
+  return lines;
 }
 
 std::unexpected<Error> lineTooLong() {
@@ -138,22 +155,22 @@ std::unexpected<Error> lineTooLong() {
 void SFVEntry::JoinPath(const std::string& dir) { Path = paths::Join(dir, Filename); }
 
 Result<SFVFile> ParseSFVFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return std::unexpected(wrap("failed to open SFV file", sysError("open", path, errno)));
-  }
+  auto opened = openForReading(path);
+  if (!opened) return std::unexpected(wrap("failed to open SFV file", opened.error()));
+  const int fd = opened->fd;
   FileCloser closer(fd);
 
   SFVFile file;
   file.Path = path;
   file.Dir = paths::Dir(path);
-  file.Entries.reserve(entryBound(fd));
+  file.Entries.reserve(entryBound(fd, opened->st));
   EntryReader reader(file);
 
   // Lines are taken straight from the read buffer; only a line cut by the buffer's end is
   // gathered in pending.
   std::string pending;
   char buf[65536];
+  bool atStart = true;
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0) {
@@ -162,6 +179,12 @@ Result<SFVFile> ParseSFVFile(const std::string& path) {
     }
     if (n == 0) break;
     std::string_view chunk(buf, static_cast<size_t>(n));
+    if (atStart) {
+      // Editors on some systems start UTF-8 text with a byte-order mark; it is no part of
+      // the first name.
+      atStart = false;
+      if (chunk.starts_with("\xEF\xBB\xBF")) chunk.remove_prefix(3);
+    }
     if (!pending.empty()) {
       size_t lf = chunk.find('\n');
       pending.append(chunk.substr(0, lf));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/error.hpp"
@@ -24,25 +25,45 @@ struct SFVFile {
   std::string Dir;  // folder part of Path
 };
 
+// The name and path of an entry, seen through its parsed record, which must outlive the
+// view: a result of a large SFV file would otherwise hold every name and path a second time.
+// (The expected checksum is in the record and in a mismatch's error.)
+struct SFVEntryView {
+  std::string_view Filename;
+  std::string_view Path;
+
+  SFVEntryView() = default;
+  SFVEntryView(const SFVEntry& e) : Filename(e.Filename), Path(e.Path) {}
+};
+
 struct SFVResult {
-  SFVEntry Entry;
-  bool Valid = false;
+  // Members ordered so the record has no padding: a million of them are kept at once.
+  SFVEntryView Entry;  // views SFVFile.Entries of the run's ValidationResult
   std::optional<relvet::Error> Error;
   std::string Computed;  // 8 upper-case hex digits, empty when nothing was computed
+  bool Valid = false;
   // The listed path did not exist when it was looked up.
   bool Missing = false;
   // Bytes read while computing the checksum (feeds the progress rate).
   uint64_t BytesRead = 0;
 };
 
+// Its results view its own SFVFile's entries and Errors points into its Results, so it is
+// moved (which keeps both in place), never copied.
 struct ValidationResult {
+  ValidationResult() = default;
+  ValidationResult(ValidationResult&&) = default;
+  ValidationResult& operator=(ValidationResult&&) = default;
+  ValidationResult(const ValidationResult&) = delete;
+  ValidationResult& operator=(const ValidationResult&) = delete;
+
   checksum::SFVFile SFVFile;
   std::vector<SFVResult> Results;
   int64_t TotalFiles = 0;
   int64_t ValidFiles = 0;
   int64_t InvalidFiles = 0;
   int64_t MissingFiles = 0;
-  std::vector<relvet::Error> Errors;  // in completion order
+  std::vector<const relvet::Error*> Errors;  // those of Results, in entry order
 };
 
 }  // namespace relvet::checksum

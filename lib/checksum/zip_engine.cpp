@@ -157,7 +157,7 @@ Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t worker
                                               const std::string& outputFormat) {
   if (listed.File.Entries.empty()) return fail("no entries to validate");
   const auto count = static_cast<int64_t>(listed.File.Entries.size());
-  const int64_t workerCount = workers > 0 ? workers : calculateOptimalWorkers(count);
+  const int64_t workerCount = workerCountFor(workers, count);
 
   Display display = NewDisplay(NewFormatter(verbose));
   display.SetQuiet(quiet);
@@ -173,7 +173,7 @@ Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t worker
 
   ProgressTracker tracker(count);
   int64_t taken = 0;
-  RunJobs<ZIPResult>(
+  auto ran = RunJobs<ZIPResult>(
       zipFile.Entries.size(), static_cast<size_t>(workerCount),
       [&] {
         return [&zipFile, tester = std::make_shared<EntryTester>(readers)](size_t index) {
@@ -195,6 +195,7 @@ Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t worker
         }
       });
   if (!quiet) display.FinishProgress();
+  if (!ran) return std::unexpected(ran.error());
   // In entry order, not completion order, so an archive always gives the same report.
   for (const auto& r : result.Results) {
     if (!r.Valid && r.Error) result.Errors.push_back(*r.Error);

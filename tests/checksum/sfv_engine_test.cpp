@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <system_error>
 
 #include "checksum/jobs.hpp"
 #include "checksum/sfv_engine.hpp"
@@ -108,6 +115,84 @@ TEST(ValidateSFV, ResultsKeepSFVOrderWithManyWorkers) {
   }
 }
 
+// Names that cannot be checked are refused before anything is opened; names that stay in
+// the folder are checked as usual.
+TEST(ValidateSFV, RefusedNames) {
+  TempDir dir;
+  const std::string outside = dir.write("outside.bin", "secret");
+  dir.write("rel/in.bin", "in");
+  dir.write("rel/CD1/x.r00", "cd");
+  dir.write("rel/a.rar", "a");
+  mkfifo((dir / "rel/fifo.rar").c_str(), 0644);
+  std::filesystem::create_symlink("/dev/zero", dir / "rel/zero.rar");
+  std::filesystem::create_symlink("/dev/null", dir / "rel/null.rar");
+  const std::string crcOut = crcOf(outside);
+  struct Case {
+    std::string name, checksum;
+    std::string error;  // empty: valid
+  } cases[] = {
+      {"../outside.bin", crcOut, "path leaves the release folder"},
+      {outside, crcOut, "path leaves the release folder"},  // absolute
+      {"/etc/passwd", "00000000", "path leaves the release folder"},
+      {"a/../../outside.bin", crcOut, "path leaves the release folder"},
+      {"..", "00000000", "path leaves the release folder"},
+      {"CD1/../../rel/in.bin", crcOf(dir / "rel/in.bin"), "path leaves the release folder"},
+      {std::string("a.rar\0-other.mkv", 16), crcOf(dir / "rel/a.rar"), "invalid file name"},
+      {"fifo.rar", "00000000", "not a regular file"},
+      {"zero.rar", "00000000", "not a regular file"},
+      {"null.rar", "00000000", "not a regular file"},
+      {"CD1/x.r00", crcOf(dir / "rel/CD1/x.r00"), ""},
+      {"CD1/../in.bin", crcOf(dir / "rel/in.bin"), ""},
+      {"./in.bin", crcOf(dir / "rel/in.bin"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SFVFile file{dir / "rel/a.sfv", {}, dir / "rel"};
+    SFVEntry entry{c.name, c.checksum, ""};
+    entry.JoinPath(file.Dir);
+    file.Entries.push_back(entry);
+    auto r = ValidateSFV(file, 0, 0, false, true, false, "text");
+    ASSERT_TRUE(r);
+    const SFVResult& got = r->Results[0];
+    EXPECT_EQ(got.Valid, c.error.empty());
+    EXPECT_EQ(got.Error ? got.Error->text() : "", c.error);
+    EXPECT_FALSE(got.Missing);
+    if (!c.error.empty()) {
+      EXPECT_EQ(got.Computed, "");  // nothing of the file was read
+    }
+  }
+}
+
+// A slow failure listed first finishes last; the error list still follows the entries.
+TEST(ValidateSFV, ErrorsInEntryOrder) {
+  TempDir dir;
+  std::string content = "big.bin 00000000\n";
+  dir.write("big.bin", std::string(size_t{32} << 20, 'b'));
+  for (int i = 0; i < 40; ++i) {
+    dir.write("f" + std::to_string(i), "x");
+    content += "f" + std::to_string(i) + " 00000000\n";
+  }
+  auto file = ParseSFVFile(dir.write("x.sfv", content));
+  ASSERT_TRUE(file);
+  for (int64_t workers : {1, 4, 16}) {
+    auto r = ValidateSFV(*file, workers, 0, false, true, false, "text");
+    ASSERT_TRUE(r);
+    std::vector<std::string> want, got;
+    for (const auto& res : r->Results) want.push_back(res.Error->text());
+    for (const auto* e : r->Errors) got.push_back(e->text());
+    EXPECT_EQ(got, want) << workers << " workers";
+  }
+}
+
+TEST(WorkerCountFor, ExplicitCappedAutomaticByRule) {
+  const std::pair<int64_t, int64_t> explicitCases[] = {
+      {1, 1}, {7, 7}, {256, 256}, {257, 256}, {100000, 256}, {INT64_MAX, 256}};
+  for (auto [asked, want] : explicitCases) EXPECT_EQ(workerCountFor(asked, 10), want) << asked;
+  for (int64_t asked : {int64_t{0}, int64_t{-1}, INT64_MIN}) {
+    EXPECT_EQ(workerCountFor(asked, 1000), calculateOptimalWorkers(1000)) << asked;
+  }
+}
+
 TEST(ValidateSFV, NoEntries) {
   SFVFile empty;
   auto r = ValidateSFV(empty, 0, 0, false, true, false, "text");
@@ -125,6 +210,60 @@ TEST(RunJobs, EveryIndexExactlyOnce) {
           ++seen[i];
         });
     for (int s : seen) EXPECT_EQ(s, 1);
+  }
+}
+
+// However many are asked for, no more threads than jobs and never more than the cap.
+TEST(RunJobs, WorkerThreadsCapped) {
+  const std::pair<size_t, size_t> cases[] = {{100000, 1000}, {100000, 10}, {300, 1000}};
+  for (auto [asked, jobs] : cases) {
+    size_t made = 0;
+    auto st = RunJobs<int>(
+        jobs, asked, [&] { ++made; return [](size_t) { return 0; }; }, [](size_t, int) {});
+    ASSERT_TRUE(st);
+    EXPECT_EQ(made, std::min<size_t>({asked, jobs, 256})) << asked << " for " << jobs;
+  }
+}
+
+// A failure on any thread ends the run with an error once every thread is joined, instead
+// of ending the program.
+TEST(RunJobs, FailuresBecomeErrors) {
+  struct Case {
+    const char* where;
+    std::function<void(size_t)> inWork, inCollect;
+    bool inMake;
+    std::string error;
+  } cases[] = {
+      {"work", [](size_t i) { if (i == 300) throw std::bad_alloc(); }, nullptr, false,
+       "out of memory"},
+      {"collect", nullptr, [](size_t i) { if (i == 10) throw std::bad_alloc(); }, false,
+       "out of memory"},
+      {"thread start", nullptr, nullptr, true,
+       std::string("failed to start a thread: ") +
+           std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                             "thread")
+               .what()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    size_t made = 0;
+    auto st = RunJobs<size_t>(
+        1000, 8,
+        [&] {
+          if (c.inMake && ++made == 3) {
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
+          }
+          return [&](size_t i) {
+            if (c.inWork) c.inWork(i);
+            return i;
+          };
+        },
+        [&](size_t i, size_t) {
+          if (c.inCollect) c.inCollect(i);
+        });
+    ASSERT_FALSE(st);
+    EXPECT_EQ(st.error().text(), c.error);
   }
 }
 

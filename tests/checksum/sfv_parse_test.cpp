@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "checksum/sfv_parse.hpp"
 #include "test_util.hpp"
@@ -127,10 +132,37 @@ TEST(ParseSFVFile, Errors) {
     ASSERT_FALSE(file.has_value());
     EXPECT_EQ(file.error().text(), c.message);
   }
+  // Never read (a device never ends, a FIFO blocks); a folder fails at its first read.
+  mkfifo((dir / "fifo.sfv").c_str(), 0644);
+  std::filesystem::create_symlink("/dev/null", dir / "null.sfv");
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.sfv");
+  for (const char* name : {"fifo.sfv", "null.sfv", "zero.sfv"}) {
+    auto special = ParseSFVFile(dir / name);
+    ASSERT_FALSE(special) << name;
+    EXPECT_EQ(special.error().text(), "failed to open SFV file: not a regular file") << name;
+  }
   auto missing = ParseSFVFile(dir / "nope.sfv");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text(),
             "failed to open SFV file: open " + (dir / "nope.sfv") + ": no such file or directory");
+}
+
+// A byte-order mark at the very start belongs to no name; anywhere else it is kept.
+TEST(ParseSFVFile, ByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {bom + "a.rar 12345678\nb.rar 12345678\n", {"a.rar", "b.rar"}},
+      {bom + "; comment\na.rar 12345678\n", {"a.rar"}},
+      {bom + bom + "a.rar 12345678\n", {bom + "a.rar"}},
+      {"a.rar 12345678\n" + bom + "b.rar 12345678\n", {"a.rar", bom + "b.rar"}},
+  };
+  for (const auto& [content, names] : cases) {
+    TempDir dir;
+    auto file = ParseSFVFile(dir.write("a.sfv", content));
+    ASSERT_TRUE(file) << file.error().text();
+    ASSERT_EQ(file->Entries.size(), names.size()) << content;
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(file->Entries[i].Filename, names[i]);
+  }
 }
 
 TEST(ParseSFVFile, LongestLinesAccepted) {

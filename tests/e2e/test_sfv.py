@@ -2,11 +2,12 @@
 import json
 import os
 import re
+import subprocess
 import unittest
 
 import yaml
 
-from relvet_run import TempTree, crc, run
+from relvet_run import BIN, TempTree, crc, run
 
 BAR = re.compile(r"^Validating files\.\.\.( \[[0-9.]+ [KMGTPE]?i?B/s\])? 100% \[={40}\] \[\S+:\S+\]$")
 
@@ -139,6 +140,102 @@ class FolderErrors(TempTree):
             "Error: one or more folders had errors\n",
         ]))
         self.assertIn(good, out)
+
+
+def run_within(seconds, *args):
+    """Like run, but a check still running after seconds fails the test instead of waiting."""
+    env = dict(os.environ, NO_COLOR="1", TERM="xterm")
+    try:
+        p = subprocess.run([BIN, *args], env=env, capture_output=True, timeout=seconds)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"relvet {' '.join(args)} still running after {seconds} s")
+    return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+
+
+class UntrustedLists(TempTree):
+    """An SFV file from a stranger can name anything; only regular files inside the folder
+    are ever read."""
+
+    def test_special_files_never_read(self):
+        rel = self.path("Rel")
+        self.write("Rel/a.rar", b"data")
+        os.mkfifo(self.path("Rel/fifo.rar"))
+        os.symlink("/dev/zero", self.path("Rel/zero.rar"))
+        self.write("Rel/x.sfv", f"a.rar {crc(b'data')}\nfifo.rar 00000000\nzero.rar 00000000\n")
+        code, out, err = run_within(20, "sfv", "--json", "-q", rel)
+        self.assertEqual(code, 1, err)
+        doc = json.loads(out)
+        self.assertEqual([r.get("error") for r in doc["results"]],
+                         [None, "not a regular file", "not a regular file"])
+        self.assertEqual((doc["valid_files"], doc["invalid_files"]), (1, 2))
+
+    def test_special_sfv_files_fail_without_blocking(self):
+        cases = [
+            ("fifo", lambda p: os.mkfifo(p)),
+            ("urandom", lambda p: os.symlink("/dev/urandom", p)),
+            ("zero", lambda p: os.symlink("/dev/zero", p)),
+        ]
+        for name, make in cases:
+            with self.subTest(name):
+                rel = self.path(name)
+                os.makedirs(rel)
+                make(os.path.join(rel, "x.sfv"))
+                code, out, err = run_within(20, "sfv", rel)
+                self.assertEqual(code, 1)
+                self.assertEqual(err, f"Error: failed to parse SFV file {rel}/x.sfv: "
+                                      "failed to open SFV file: not a regular file\n"
+                                      "Error: one or more folders had errors\n")
+
+    def test_names_leaving_the_folder(self):
+        secret = self.write("secret.txt", b"top secret")
+        self.write("Rel/in/b.rar", b"inside")
+        self.write("Rel/b.rar", b"b")
+        lines = [f"../secret.txt {crc(b'top secret')}", f"{secret} {crc(b'top secret')}",
+                 f"in/../../secret.txt {crc(b'top secret')}", "/etc/passwd 00000000",
+                 f"in/b.rar {crc(b'inside')}", f"in/../b.rar {crc(b'b')}"]
+        self.write("Rel/x.sfv", "\n".join(lines) + "\n")
+        for fmt in ("--json", "-v"):
+            with self.subTest(fmt):
+                code, out, err = run("sfv", fmt, self.path("Rel"))
+                self.assertEqual(code, 1, err)
+                # No checksum of a file outside the folder is ever worked out, so none is shown.
+                if fmt == "--json":
+                    doc = json.loads(out[out.index("{"):])
+                    self.assertEqual([r.get("error") for r in doc["results"]],
+                                     ["path leaves the release folder"] * 4 + [None, None])
+                    self.assertEqual([r.get("computed") for r in doc["results"]],
+                                     [None] * 4 + [crc(b"inside"), crc(b"b")])
+                else:
+                    self.assertNotIn(crc(b"top secret"), out)
+                    self.assertIn("✗ ../secret.txt (path leaves the release folder)\n", out)
+
+    def test_nul_names_and_byte_order_mark(self):
+        self.write("Rel/a.rar", b"one")
+        self.write("Rel/b.rar", b"two")
+        self.write("Rel/x.sfv", b"\xef\xbb\xbfa.rar " + crc(b"one").encode() + b"\n"
+                   b"b.rar\x00-other.mkv " + crc(b"two").encode() + b"\n")
+        code, out, err = run("sfv", "--json", "-q", self.path("Rel"))
+        self.assertEqual(code, 1, err)
+        doc = json.loads(out)
+        self.assertEqual([(r["filename"], r["valid"], r.get("error")) for r in doc["results"]],
+                         [("a.rar", True, None), ("b.rar\x00-other.mkv", False, "invalid file name")])
+
+    def test_reports_list_errors_in_entry_order(self):
+        # The first failure is slow to read; the others finish long before it.
+        self.write("Rel/big.bin", b"\0" * (48 << 20))
+        files = {f"f{i:02d}": bytes([i]) for i in range(40)}
+        for name, data in files.items():
+            self.write(f"Rel/{name}", data)
+        self.write("Rel/x.sfv", "big.bin 00000000\n" +
+                   "".join(f"{name} 00000000\n" for name in files))
+        want = None
+        for fmt in ["--json", "--yaml"] * 3:
+            code, out, _ = run("sfv", "-q", "-w", "8", fmt, self.path("Rel"))
+            self.assertEqual(code, 1)
+            doc = json.loads(out) if fmt == "--json" else yaml.safe_load(out)
+            errors = [r["error"] for r in doc["results"]]
+            self.assertEqual(doc["errors"], errors)
+            self.assertTrue(errors[0].startswith("checksum mismatch: expected 00000000"))
 
 
 def json_documents(text):
