@@ -5,9 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "cmd/cli.hpp"
+#include "cli/command.hpp"
 
 namespace relvet::cmd {
+
+// The commands are written against the framework's types.
+using cli::Command;
+using cli::FlagSet;
 
 using CommandFactory = std::unique_ptr<Command> (*)();
 

@@ -30,7 +30,7 @@ std::unique_ptr<Command> NewRootCommand() {
 int Execute(int argc, char** argv) {
   const std::unique_ptr<Command> root = NewRootCommand();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const Status result = ExecuteCommand(*root, args, stdout, stderr);
+  const Status result = cli::ExecuteCommand(*root, args, stdout, stderr);
   if (!result) {
     fmt::print(stderr, "{}\n", result.error().text());
     return 1;

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "cmd/cli.hpp"
+#include "cmd/registry.hpp"
 
 namespace relvet::cmd {
 

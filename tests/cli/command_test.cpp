@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cmd/cli.hpp"
+#include "cli/command.hpp"
 
-namespace relvet::cmd {
+namespace relvet::cli {
 namespace {
 
 // What the "check" body saw.
@@ -257,4 +257,4 @@ TEST(CommandUsage, PadsCommandNamesToTheLongestButAtLeastEleven) {
 }
 
 }  // namespace
-}  // namespace relvet::cmd
+}  // namespace relvet::cli

@@ -1,10 +1,10 @@
-#include "cmd/flags.hpp"
+#include "cli/flags.hpp"
 
 #include <gtest/gtest.h>
 
-#include "cmd/quote.hpp"
+#include "cli/quote.hpp"
 
-namespace relvet::cmd {
+namespace relvet::cli {
 namespace {
 
 struct IntCase {
@@ -243,4 +243,4 @@ TEST(FlagSetDefine, ResetsTargetsToZero) {
 }
 
 }  // namespace
-}  // namespace relvet::cmd
+}  // namespace relvet::cli

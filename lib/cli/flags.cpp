@@ -1,12 +1,12 @@
-#include "cmd/flags.hpp"
+#include "cli/flags.hpp"
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 
-#include "cmd/quote.hpp"
+#include "cli/quote.hpp"
 
-namespace relvet::cmd {
+namespace relvet::cli {
 namespace {
 
 char lower(char c) { return static_cast<char>(c | 0x20); }
@@ -306,4 +306,4 @@ std::string FlagSet::Usages() const {
   return out;
 }
 
-}  // namespace relvet::cmd
+}  // namespace relvet::cli

@@ -1,10 +1,10 @@
-#include "cmd/quote.hpp"
+#include "cli/quote.hpp"
 
 #include <utf8proc.h>
 
 #include <cstdint>
 
-namespace relvet::cmd {
+namespace relvet::cli {
 namespace {
 
 constexpr char32_t kRuneError = 0xFFFD;
@@ -187,4 +187,4 @@ std::string QuoteList(const std::vector<std::string>& items) {
   return out;
 }
 
-}  // namespace relvet::cmd
+}  // namespace relvet::cli

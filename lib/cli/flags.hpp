@@ -11,7 +11,7 @@
 
 #include "support/error.hpp"
 
-namespace relvet::cmd {
+namespace relvet::cli {
 
 // An integer as Go's strconv.ParseInt(text, 0, 64) reads it: optional sign, decimal,
 // 0x/0o/0b prefixes, a leading 0 for octal, "_" between digits.
@@ -58,4 +58,4 @@ class FlagSet {
   std::map<char, std::string> shorthands_;
 };
 
-}  // namespace relvet::cmd
+}  // namespace relvet::cli

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace relvet::cmd {
+namespace relvet::cli {
 
 // Double-quoted with Go escapes (\n, \x01, \u00a0, ...); printable Unicode stays as is.
 std::string Quote(std::string_view text);
@@ -14,4 +14,4 @@ std::string QuoteByte(unsigned char byte);
 // A list shown as "[`a` `b`]"; items that cannot be back-quoted get double quotes.
 std::string QuoteList(const std::vector<std::string>& items);
 
-}  // namespace relvet::cmd
+}  // namespace relvet::cli

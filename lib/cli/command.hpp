@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/flags.hpp"
+#include "cli/flags.hpp"
 #include "support/error.hpp"
 
-namespace relvet::cmd {
+namespace relvet::cli {
 
 class Command {
  public:
@@ -77,4 +77,4 @@ class Command {
 Status ExecuteCommand(Command& root, const std::vector<std::string>& args, std::FILE* out,
                       std::FILE* err);
 
-}  // namespace relvet::cmd
+}  // namespace relvet::cli

@@ -1,4 +1,4 @@
-#include "cmd/cli.hpp"
+#include "cli/command.hpp"
 
 #include <fmt/format.h>
 
@@ -8,9 +8,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cmd/quote.hpp"
+#include "cli/quote.hpp"
 
-namespace relvet::cmd {
+namespace relvet::cli {
 namespace {
 
 constexpr size_t kMinNamePadding = 11;
@@ -340,4 +340,4 @@ Status ExecuteCommand(Command& root, const std::vector<std::string>& args, std::
   return {};
 }
 
-}  // namespace relvet::cmd
+}  // namespace relvet::cli
