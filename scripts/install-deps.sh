@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential g++ cmake pkg-config git python3 python3-yaml
-  libisal-dev libre2-dev libfmt-dev libcli11-dev nlohmann-json3-dev libyaml-dev
+  libisal-dev libre2-dev libfmt-dev nlohmann-json3-dev libyaml-dev
   libutf8proc-dev libgoogle-perftools-dev libcurl4-openssl-dev libssl-dev libarchive-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-16 libclang-rt-16-dev
