@@ -1,36 +1,18 @@
 #pragma once
-// Which build is running: the version and build-time settings the build may fill in, and the
-// build information recorded when the build was configured, with the order in which
-// `relvet version` falls back from one to the other.
+// What this build recorded about itself when it was configured (see buildinfo.cmake).
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "selfupdate/build_identity.hpp"
 
 namespace relvet::cmd {
 
-struct BuildSetting {
-  std::string key;
-  std::string value;
-};
-
-// What the build recorded about its source: the module version ("(devel)" for a plain
-// checkout) and settings such as "vcs.revision" and "vcs.time".
-struct BuildInfo {
-  std::string mainVersion;
-  std::vector<BuildSetting> settings;
-};
+using selfupdate::BuildInfo;
 
 // Set with -DRELVET_VERSION=... and -DRELVET_BUILD_TIME=...; empty otherwise.
 std::string_view VersionSetting();
 std::string_view BuildTimeSetting();
 // Empty when the build recorded nothing.
 std::optional<BuildInfo> ReadBuildInfo();
-
-// The setting when given; else the module version unless empty or "(devel)"; else the
-// first 7 characters of "vcs.revision"; else "dev". "unknown" without build information.
-std::string ResolveVersion(std::string_view setting, const std::optional<BuildInfo>& info);
-// The setting when given; else "vcs.time"; else empty.
-std::string ResolveBuildTime(std::string_view setting, const std::optional<BuildInfo>& info);
 
 }  // namespace relvet::cmd

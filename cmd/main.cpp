@@ -1,9 +1,9 @@
 #include "cmd/heap_setup.hpp"
-#include "cmd/output_write.hpp"
 #include "cmd/root.hpp"
+#include "fs/write.hpp"
 
 int main(int argc, char** argv) {
-  relvet::cmd::HoldClosedStandardStreams();
+  relvet::fs::HoldClosedStandardStreams();
   relvet::cmd::SetUpHeap();
   return relvet::cmd::Execute(argc, argv);
 }

@@ -2,7 +2,7 @@
 #include "cmd/buildinfo.hpp"
 #include "cmd/check.hpp"
 #include "cmd/registry.hpp"
-#include "cmd/update_run.hpp"
+#include "selfupdate/run.hpp"
 #include "selfupdate/replace.hpp"
 
 namespace relvet::cmd {
@@ -26,12 +26,12 @@ std::unique_ptr<Command> newUpdateCommand() {
   cmd->MarkFlagsMutuallyExclusive({"json", "yaml"});
 
   cmd->run = [opts](const std::vector<std::string>&) -> Status {
-    UpdateRequest request;
+    selfupdate::UpdateRequest request;
     request.currentVersion = std::string(VersionSetting());
     request.format = OutputFormatFor(opts->json, opts->yaml);
-    request.config = ServiceConfig();
+    request.config = selfupdate::ServiceConfig();
     request.executablePath = selfupdate::ExecutablePath;
-    return RunUpdate(request, stdout);
+    return selfupdate::RunUpdate(request, stdout);
   };
   return cmd;
 }

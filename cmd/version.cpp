@@ -4,7 +4,7 @@
 #include "cmd/buildinfo.hpp"
 #include "cmd/check.hpp"
 #include "cmd/registry.hpp"
-#include "cmd/version_report.hpp"
+#include "selfupdate/version_report.hpp"
 
 namespace relvet::cmd {
 namespace {
@@ -27,8 +27,8 @@ std::unique_ptr<Command> newVersionCommand() {
   cmd->run = [opts](const std::vector<std::string>&) -> Status {
     const std::optional<BuildInfo> info = ReadBuildInfo();
     const std::string format = OutputFormatFor(opts->json, opts->yaml);
-    const int status = ShowVersion(ResolveVersion(VersionSetting(), info),
-                                   ResolveBuildTime(BuildTimeSetting(), info), format, stdout,
+    const int status = selfupdate::ShowVersion(selfupdate::ResolveVersion(VersionSetting(), info),
+                                   selfupdate::ResolveBuildTime(BuildTimeSetting(), info), format, stdout,
                                    stderr);
     if (status != 0) std::exit(status);
     return {};

@@ -6,12 +6,12 @@
 #include <functional>
 
 #include "archive_builder.hpp"
-#include "cmd/update_run.hpp"
+#include "selfupdate/run.hpp"
 #include "fake_service.hpp"
 #include "selfupdate/releases.hpp"
 #include "temp_dir.hpp"
 
-namespace relvet::cmd {
+namespace relvet::selfupdate {
 namespace {
 
 namespace fs = std::filesystem;
@@ -422,4 +422,4 @@ TEST_F(UpdateTest, FailedReportWriteIsReturned) {
 }
 
 }  // namespace
-}  // namespace relvet::cmd
+}  // namespace relvet::selfupdate

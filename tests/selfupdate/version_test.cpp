@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "cmd/buildinfo.hpp"
-#include "cmd/version_report.hpp"
+#include "selfupdate/build_identity.hpp"
+#include "selfupdate/version_report.hpp"
 
-namespace relvet::cmd {
+namespace relvet::selfupdate {
 namespace {
 
 TEST(BuildIdentityTest, FallbackOrder) {
@@ -100,4 +100,4 @@ TEST(VersionReportTest, FailedWriteIsAnError) {
 }
 
 }  // namespace
-}  // namespace relvet::cmd
+}  // namespace relvet::selfupdate

@@ -1,18 +1,18 @@
-#include "cmd/update_run.hpp"
+#include "selfupdate/run.hpp"
 
 #include <cstdlib>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "cmd/output_write.hpp"
+#include "fs/write.hpp"
 #include "selfupdate/releases.hpp"
 #include "selfupdate/semver.hpp"
 #include "selfupdate/update.hpp"
 #include "support/json_out.hpp"
 #include "support/yaml_writer.hpp"
 
-namespace relvet::cmd {
+namespace relvet::selfupdate {
 
 selfupdate::Config ServiceConfig() {
   selfupdate::Config config;
@@ -25,13 +25,12 @@ selfupdate::Config ServiceConfig() {
 }
 
 Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
-  namespace su = selfupdate;
-  auto current = su::ParseTolerant(request.currentVersion);
+  auto current = ParseTolerant(request.currentVersion);
   if (!current) return std::unexpected(wrap("could not parse version", current.error()));
 
-  auto repo = su::ParseSlug(kUpdateSlug);
+  auto repo = ParseSlug(kUpdateSlug);
   if (!repo) return std::unexpected(repo.error());
-  auto found = su::DetectLatest(request.config, *repo);
+  auto found = DetectLatest(request.config, *repo);
   if (!found) {
     return std::unexpected(wrap("error occurred while detecting version", found.error()));
   }
@@ -39,8 +38,8 @@ Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
     return fail(fmt::format("latest version for {}/{} could not be found from github repository",
                             kUpdateSlug, request.currentVersion));
   }
-  const su::Release& latest = **found;
-  auto latestVersion = su::ParseTolerant(latest.versionText);
+  const Release& latest = **found;
+  auto latestVersion = ParseTolerant(latest.versionText);
   if (!latestVersion) {
     return std::unexpected(wrap("could not parse latest version", latestVersion.error()));
   }
@@ -57,7 +56,7 @@ Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
   } else {
     auto exe = request.executablePath();
     if (!exe) return std::unexpected(wrap("could not locate executable path", exe.error()));
-    if (auto ok = su::UpdateTo(request.config, latest, *exe); !ok) {
+    if (auto ok = UpdateTo(request.config, latest, *exe); !ok) {
       return std::unexpected(wrap("error occurred while updating binary", ok.error()));
     }
     updated = true;
@@ -65,13 +64,13 @@ Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
   }
 
   if (!machine) {
-    (void)WriteOut(out, message + "\n");
+    (void)fs::WriteOut(out, message + "\n");
     return {};
   }
   doc["message"] = message;
   doc["updated"] = updated;
-  return WriteOut(out, request.format == "json" ? support::DumpJson(doc)
+  return fs::WriteOut(out, request.format == "json" ? support::DumpJson(doc)
                                                 : support::DumpYamlDocument(doc));
 }
 
-}  // namespace relvet::cmd
+}  // namespace relvet::selfupdate

@@ -5,7 +5,7 @@
 
 #include "support/error.hpp"
 
-namespace relvet::cmd {
+namespace relvet::fs {
 
 // Writes and flushes data; a short write or a failed flush is an error naming standard output.
 Status WriteOut(std::FILE* out, std::string_view data);
@@ -16,4 +16,4 @@ Status WriteOut(std::FILE* out, std::string_view data);
 // stream.
 void HoldClosedStandardStreams();
 
-}  // namespace relvet::cmd
+}  // namespace relvet::fs

@@ -1,11 +1,11 @@
-#include "cmd/output_write.hpp"
+#include "fs/write.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace relvet::cmd {
+namespace relvet::fs {
 
 Status WriteOut(std::FILE* out, std::string_view data) {
   errno = 0;
@@ -25,4 +25,4 @@ void HoldClosedStandardStreams() {
   }
 }
 
-}  // namespace relvet::cmd
+}  // namespace relvet::fs

@@ -1,6 +1,6 @@
-#include "cmd/buildinfo.hpp"
+#include "selfupdate/build_identity.hpp"
 
-namespace relvet::cmd {
+namespace relvet::selfupdate {
 namespace {
 
 const BuildSetting* findSetting(const BuildInfo& info, std::string_view key) {
@@ -28,4 +28,4 @@ std::string ResolveBuildTime(std::string_view setting, const std::optional<Build
   return time != nullptr ? time->value : "";
 }
 
-}  // namespace relvet::cmd
+}  // namespace relvet::selfupdate

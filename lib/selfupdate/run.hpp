@@ -7,7 +7,7 @@
 #include "selfupdate/config.hpp"
 #include "support/error.hpp"
 
-namespace relvet::cmd {
+namespace relvet::selfupdate {
 
 inline constexpr const char* kUpdateSlug = "tarnwick/relvet";
 // Points the update at another release service, e.g. a local one for testing.
@@ -28,4 +28,4 @@ selfupdate::Config ServiceConfig();
 // Reports go to out; errors are returned for the command line to print.
 Status RunUpdate(const UpdateRequest& request, std::FILE* out);
 
-}  // namespace relvet::cmd
+}  // namespace relvet::selfupdate

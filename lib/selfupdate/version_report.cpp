@@ -1,13 +1,13 @@
-#include "cmd/version_report.hpp"
+#include "selfupdate/version_report.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "cmd/output_write.hpp"
+#include "fs/write.hpp"
 #include "support/json_out.hpp"
 #include "support/yaml_writer.hpp"
 
-namespace relvet::cmd {
+namespace relvet::selfupdate {
 
 int ShowVersion(std::string_view version, std::string_view buildTime, std::string_view format,
                 std::FILE* out, std::FILE* err) {
@@ -18,7 +18,7 @@ int ShowVersion(std::string_view version, std::string_view buildTime, std::strin
     doc["version"] = std::string(version);
     const bool json = format == "json";
     const Status written =
-        WriteOut(out, json ? support::DumpJson(doc) : support::DumpYamlDocument(doc));
+        fs::WriteOut(out, json ? support::DumpJson(doc) : support::DumpYamlDocument(doc));
     if (!written) {
       fmt::print(err, "Error: failed to output {}: {}\n", json ? "JSON" : "YAML",
                  written.error().text());
@@ -30,8 +30,8 @@ int ShowVersion(std::string_view version, std::string_view buildTime, std::strin
   if (!buildTime.empty() && buildTime != "unknown") {
     text += fmt::format("Build Time:    {}\n", buildTime);
   }
-  (void)WriteOut(out, text);
+  (void)fs::WriteOut(out, text);
   return 0;
 }
 
-}  // namespace relvet::cmd
+}  // namespace relvet::selfupdate
