@@ -8,7 +8,7 @@
 #include <new>
 #include <system_error>
 
-#include "cmd/profiling.hpp"
+#include "support/profiling.hpp"
 #include "support/terminal_text.hpp"
 
 namespace relvet::cmd {
@@ -48,7 +48,7 @@ Status runGuarded(const std::function<Status()>& work) {
 }  // namespace
 
 void RunCheck(const std::string& cpuprofile, const std::function<Status()>& work) {
-  const auto stopProfiling = setupProfiling(cpuprofile);
+  const auto stopProfiling = support::setupProfiling(cpuprofile);
   if (!stopProfiling) {
     fmt::print(stderr, "Error: {}\n", support::TerminalSafe(stopProfiling.error().text()));
     std::exit(1);

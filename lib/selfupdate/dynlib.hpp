@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
+#include "support/dynlib.hpp"
 #include "support/error.hpp"
 
 namespace relvet::selfupdate::dynlib {
@@ -66,25 +67,6 @@ Result<const Curl*> LoadCurl();
 Result<const Archive*> LoadArchive();
 Result<const Crypto*> LoadCrypto();
 
-// Opens soname and resolves symbols one by one, keeping the first failure.
-class Loader {
- public:
-  explicit Loader(std::string soname);
-
-  template <class Fn>
-  void bind(Fn& slot, const char* symbol) {
-    slot = reinterpret_cast<Fn>(find(symbol));
-  }
-
-  // Whether the library and every symbol bound so far were found.
-  Status status() const;
-
- private:
-  void* find(const char* symbol);
-
-  std::string soname_;
-  void* handle_ = nullptr;
-  std::string error_;
-};
+using support::Loader;
 
 }  // namespace relvet::selfupdate::dynlib

@@ -1,4 +1,4 @@
-#include "cmd/heap_setup.hpp"
+#include "support/heap_setup.hpp"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -16,7 +16,7 @@
 #define RELVET_ASAN 1
 #endif
 
-namespace relvet::cmd {
+namespace relvet::support {
 
 #ifdef RELVET_ASAN
 
@@ -63,4 +63,4 @@ void SetUpHeap() {
 
 #endif
 
-}  // namespace relvet::cmd
+}  // namespace relvet::support

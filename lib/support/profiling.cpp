@@ -1,6 +1,5 @@
-#include "cmd/profiling.hpp"
+#include "support/profiling.hpp"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gperftools/profiler.h>
 #include <unistd.h>
@@ -9,7 +8,9 @@
 #include <cstdio>
 #include <string>
 
-namespace relvet::cmd {
+#include "support/dynlib.hpp"
+
+namespace relvet::support {
 namespace {
 
 // libprofiler is opened only when a profile is asked for: linked in, it was loaded (and read
@@ -20,23 +21,13 @@ struct Profiler {
   decltype(&::ProfilerGetCurrentState) currentState = nullptr;
 };
 
-template <class Fn>
-bool bind(void* handle, Fn& slot, const char* symbol) {
-  slot = reinterpret_cast<Fn>(::dlsym(handle, symbol));
-  return slot != nullptr;
-}
-
 Result<Profiler> loadOnce() {
-  constexpr const char* soname = "libprofiler.so.0";
-  void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  Loader loader("libprofiler.so.0");
   Profiler p;
-  if (handle == nullptr || !bind(handle, p.start, "ProfilerStart") ||
-      !bind(handle, p.stop, "ProfilerStop") ||
-      !bind(handle, p.currentState, "ProfilerGetCurrentState")) {
-    const char* why = ::dlerror();
-    return fail(std::string("cannot load ") + soname + ": " +
-                (why != nullptr ? why : "unknown error"));
-  }
+  loader.bind(p.start, "ProfilerStart");
+  loader.bind(p.stop, "ProfilerStop");
+  loader.bind(p.currentState, "ProfilerGetCurrentState");
+  if (auto ok = loader.status(); !ok) return std::unexpected(ok.error());
   return p;  // never unloaded: the profiler's signal handler and thread live on
 }
 
@@ -105,4 +96,4 @@ Result<std::function<void()>> setupProfiling(const std::string& path) {
   });
 }
 
-}  // namespace relvet::cmd
+}  // namespace relvet::support
