@@ -14,8 +14,8 @@
 
 namespace relvet::selfupdate {
 
-selfupdate::Config ServiceConfig() {
-  selfupdate::Config config;
+Config ServiceConfig() {
+  Config config;
   if (const char* base = std::getenv(kUpdateAPIEnv); base != nullptr && *base != '\0') {
     config.apiBase = base;
     // Whoever set the address may not be whoever owns the token.

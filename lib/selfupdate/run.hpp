@@ -16,13 +16,13 @@ inline constexpr const char* kUpdateAPIEnv = "RELVET_UPDATE_API_URL";
 struct UpdateRequest {
   std::string currentVersion;  // the version setting, unchanged
   std::string format;          // "text", "json" or "yaml"
-  selfupdate::Config config;
+  Config config;
   std::function<Result<std::string>()> executablePath;
 };
 
 // The release service of this run: the default one, or the address in kUpdateAPIEnv, which
 // never receives the API token.
-selfupdate::Config ServiceConfig();
+Config ServiceConfig();
 
 // Finds the newest release and, when it is newer than the current version, installs it.
 // Reports go to out; errors are returned for the command line to print.
