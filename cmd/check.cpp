@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <system_error>
 
@@ -13,10 +12,32 @@
 
 namespace relvet::cmd {
 
-std::string OutputFormatFor(bool json, bool yaml) {
-  if (json) return "json";
-  if (yaml) return "yaml";
-  return "text";
+void AddReportFlags(Command& cmd, ReportFlags& flags, const char* verboseUsage,
+                    const char* recursiveUsage) {
+  FlagSet& f = cmd.flags;
+  f.Bool(&flags.verbose, "verbose", 'v', verboseUsage);
+  f.Bool(&flags.quiet, "quiet", 'q', "Quiet mode - only show errors");
+  f.Bool(&flags.recursive, "recursive", 'r', recursiveUsage);
+  f.String(&flags.cpuprofile, "cpuprofile", 0, "Write CPU profile to file");
+  f.Bool(&flags.json, "json", 0, "Output results in JSON format");
+  f.Bool(&flags.yaml, "yaml", 0, "Output results in YAML format");
+  cmd.MarkFlagsMutuallyExclusive({"json", "yaml"});
+  cmd.silenceErrors = true;
+}
+
+void AddEngineFlags(Command& cmd, EngineFlags& flags) {
+  FlagSet& f = cmd.flags;
+  f.Int64(&flags.workers, "workers", 'w', "Number of parallel workers (0 = auto-detect)");
+  f.Int64(&flags.bufferSize, "buffer-size", 'b',
+          "Buffer size for file reading in bytes (0 = auto, default 64KB)");
+}
+
+checksum::CheckSettings SettingsFrom(const EngineFlags& engine, const ReportFlags& report) {
+  return {{engine.workers, engine.bufferSize},
+          report.verbose,
+          report.quiet,
+          report.recursive,
+          report.Format()};
 }
 
 namespace {
@@ -47,11 +68,11 @@ Status runGuarded(const std::function<Status()>& work) {
 
 }  // namespace
 
-void RunCheck(const std::string& cpuprofile, const std::function<Status()>& work) {
+Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& work) {
   const auto stopProfiling = support::setupProfiling(cpuprofile);
   if (!stopProfiling) {
     fmt::print(stderr, "Error: {}\n", support::TerminalSafe(stopProfiling.error().text()));
-    std::exit(1);
+    return fail("");
   }
   const Status result = runGuarded(work);
   const Status flushed = flushOutput();
@@ -62,10 +83,11 @@ void RunCheck(const std::string& cpuprofile, const std::function<Status()>& work
     // A failed check is exactly when a profile is wanted; leaving it unfinished would
     // leave an empty file.
     (*stopProfiling)();
-    std::exit(1);
+    return fail("");
   }
   (*stopProfiling)();
-  if (errorsLost()) std::exit(1);
+  if (errorsLost()) return fail("");
+  return {};
 }
 
 }  // namespace relvet::cmd

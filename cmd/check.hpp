@@ -1,18 +1,46 @@
 #pragma once
-// The steps shared by the checking commands (sfv, zip, validate).
+// What the checking commands (sfv, zip, validate) share: their common flags and the run
+// inside the optional CPU profile.
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "checksum/settings.hpp"
+#include "cmd/registry.hpp"
 #include "support/error.hpp"
+#include "support/output_format.hpp"
 
 namespace relvet::cmd {
 
-// "json" with --json, else "yaml" with --yaml, else "text".
-std::string OutputFormatFor(bool json, bool yaml);
+struct ReportFlags {
+  bool verbose = false;
+  bool quiet = false;
+  bool recursive = false;
+  std::string cpuprofile;
+  bool json = false;
+  bool yaml = false;
 
-// Runs the work inside the optional CPU profile. A failure (of the profile set-up or of the
-// work) is written as "Error: <message>" on standard error and ends the process with
-// status 1; the profile is completed on that path too.
-void RunCheck(const std::string& cpuprofile, const std::function<Status()>& work);
+  OutputFormat Format() const { return OutputFormatFor(json, yaml); }
+};
+
+struct EngineFlags {
+  int64_t workers = 0;
+  int64_t bufferSize = 0;
+};
+
+// -v, -q, -r, --cpuprofile and the exclusive --json and --yaml, with the command's own words
+// for -v and -r. The command's body reports its own failures (see RunCheck).
+void AddReportFlags(Command& cmd, ReportFlags& flags, const char* verboseUsage,
+                    const char* recursiveUsage);
+// -w and -b of the sfv and zip engines.
+void AddEngineFlags(Command& cmd, EngineFlags& flags);
+
+checksum::CheckSettings SettingsFrom(const EngineFlags& engine, const ReportFlags& report);
+
+// Runs the work inside the optional CPU profile. A failure (of the profile set-up, of the
+// work, or of writing standard output) is written as "Error: <message>" on standard error
+// and returned with an empty text, which fails the run without more words; the profile is
+// completed on that path too.
+Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& work);
 
 }  // namespace relvet::cmd

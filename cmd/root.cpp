@@ -32,7 +32,7 @@ int Execute(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const Status result = cli::ExecuteCommand(*root, args, stdout, stderr);
   if (!result) {
-    fmt::print(stderr, "{}\n", result.error().text());
+    if (!result.error().text().empty()) fmt::print(stderr, "{}\n", result.error().text());
     return 1;
   }
   return 0;

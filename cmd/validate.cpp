@@ -33,40 +33,27 @@ constexpr const char* kValidateLongHelp =
 
 struct ValidateFlags {
   std::string preset;
-  bool verbose = false;
-  bool quiet = false;
-  bool recursive = false;
   std::string overwrite;
-  std::string cpuprofile;
-  bool json = false;
-  bool yaml = false;
 };
 
 std::unique_ptr<Command> newValidateCommand() {
   auto cmd = std::make_unique<Command>("validate [folder...]", "Validate scene release folders",
                                        kValidateLongHelp);
   cmd->minArgs = 1;
-  auto opts = std::make_shared<ValidateFlags>();
+  auto flags = std::make_shared<ValidateFlags>();
+  auto report = std::make_shared<ReportFlags>();
   FlagSet& f = cmd->flags;
-  f.String(&opts->preset, "preset", 'p', "Path to preset YAML file (default: auto-detect)");
-  f.Bool(&opts->verbose, "verbose", 'v', "Show detailed validation results for each rule");
-  f.Bool(&opts->quiet, "quiet", 'q', "Quiet mode - only show errors");
-  f.Bool(&opts->recursive, "recursive", 'r',
-         "Recursively search for release folders in subdirectories");
-  f.String(&opts->overwrite, "overwrite", 0,
+  f.String(&flags->preset, "preset", 'p', "Path to preset YAML file (default: auto-detect)");
+  f.String(&flags->overwrite, "overwrite", 0,
            "Override category detection with specified category (bypasses automatic detection)");
-  f.String(&opts->cpuprofile, "cpuprofile", 0, "Write CPU profile to file");
-  f.Bool(&opts->json, "json", 0, "Output results in JSON format");
-  f.Bool(&opts->yaml, "yaml", 0, "Output results in YAML format");
-  cmd->MarkFlagsMutuallyExclusive({"json", "yaml"});
-
-  cmd->run = [opts](const std::vector<std::string>& folders) -> Status {
-    RunCheck(opts->cpuprofile, [&] {
-      return validate::ValidateFolders(folders, opts->preset, opts->verbose, opts->quiet,
-                                       opts->recursive, opts->overwrite,
-                                       OutputFormatFor(opts->json, opts->yaml));
+  AddReportFlags(*cmd, *report, "Show detailed validation results for each rule",
+                 "Recursively search for release folders in subdirectories");
+  cmd->run = [flags, report](const std::vector<std::string>& folders) -> Status {
+    return RunCheck(report->cpuprofile, [&] {
+      return validate::ValidateFolders(
+          folders, {flags->preset, report->verbose, report->quiet, report->recursive,
+                    flags->overwrite, report->Format()});
     });
-    return {};
   };
   return cmd;
 }

@@ -1,6 +1,4 @@
 // The version command: which build is running.
-#include <cstdlib>
-
 #include "cmd/buildinfo.hpp"
 #include "cmd/check.hpp"
 #include "cmd/registry.hpp"
@@ -23,14 +21,16 @@ std::unique_ptr<Command> newVersionCommand() {
   cmd->flags.Bool(&opts->json, "json", 0, "Output version information in JSON format");
   cmd->flags.Bool(&opts->yaml, "yaml", 0, "Output version information in YAML format");
   cmd->MarkFlagsMutuallyExclusive({"json", "yaml"});
+  cmd->silenceErrors = true;
 
   cmd->run = [opts](const std::vector<std::string>&) -> Status {
     const std::optional<BuildInfo> info = ReadBuildInfo();
-    const std::string format = OutputFormatFor(opts->json, opts->yaml);
+    const OutputFormat format = OutputFormatFor(opts->json, opts->yaml);
     const int status = selfupdate::ShowVersion(selfupdate::ResolveVersion(VersionSetting(), info),
                                    selfupdate::ResolveBuildTime(BuildTimeSetting(), info), format, stdout,
                                    stderr);
-    if (status != 0) std::exit(status);
+    // A failed write was reported by ShowVersion itself.
+    if (status != 0) return fail("");
     return {};
   };
   return cmd;

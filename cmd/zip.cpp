@@ -26,41 +26,20 @@ constexpr const char* kZipLongHelp =
     "  # Validate ZIP files recursively\n"
     "  relvet zip -r /path/to/releases";
 
-struct ZipOptions {
-  int64_t workers = 0;
-  int64_t bufferSize = 0;  // accepted for symmetry with sfv; archive tests do not use it
-  bool verbose = false;
-  bool quiet = false;
-  bool recursive = false;
-  std::string cpuprofile;
-  bool json = false;
-  bool yaml = false;
-};
-
 std::unique_ptr<Command> newZipCommand() {
   auto cmd =
       std::make_unique<Command>("zip [folder...]", "Validate ZIP file integrity", kZipLongHelp);
   cmd->minArgs = 1;
-  auto opts = std::make_shared<ZipOptions>();
-  FlagSet& f = cmd->flags;
-  f.Int64(&opts->workers, "workers", 'w', "Number of parallel workers (0 = auto-detect)");
-  f.Int64(&opts->bufferSize, "buffer-size", 'b',
-          "Buffer size for file reading in bytes (0 = auto, default 64KB)");
-  f.Bool(&opts->verbose, "verbose", 'v', "Show detailed validation results for each entry");
-  f.Bool(&opts->quiet, "quiet", 'q', "Quiet mode - only show errors");
-  f.Bool(&opts->recursive, "recursive", 'r', "Recursively search for ZIP files in subdirectories");
-  f.String(&opts->cpuprofile, "cpuprofile", 0, "Write CPU profile to file");
-  f.Bool(&opts->json, "json", 0, "Output results in JSON format");
-  f.Bool(&opts->yaml, "yaml", 0, "Output results in YAML format");
-  cmd->MarkFlagsMutuallyExclusive({"json", "yaml"});
-
-  cmd->run = [opts](const std::vector<std::string>& folders) -> Status {
-    RunCheck(opts->cpuprofile, [&] {
-      return checksum::ValidateZIPFolders(folders, opts->workers, opts->bufferSize,
-                                          opts->verbose, opts->quiet, opts->recursive,
-                                          OutputFormatFor(opts->json, opts->yaml));
+  // -b is accepted for symmetry with sfv; archive tests do not use it.
+  auto engine = std::make_shared<EngineFlags>();
+  auto report = std::make_shared<ReportFlags>();
+  AddEngineFlags(*cmd, *engine);
+  AddReportFlags(*cmd, *report, "Show detailed validation results for each entry",
+                 "Recursively search for ZIP files in subdirectories");
+  cmd->run = [engine, report](const std::vector<std::string>& folders) -> Status {
+    return RunCheck(report->cpuprofile, [&] {
+      return checksum::ValidateZIPFolders(folders, SettingsFrom(*engine, *report));
     });
-    return {};
   };
   return cmd;
 }

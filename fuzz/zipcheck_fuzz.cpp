@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto listed = listZIPFile(path);
   if (listed) {
     const ZIPFile file = listed->File;
-    auto result = validateListedZIP(std::move(*listed), 3, 0, false, true, false, "json");
+    NoProgress noProgress;
+    auto result = validateListedZIP(std::move(*listed), {3, 0}, noProgress);
     if (!result) std::abort();  // a listing is never empty
     const auto& r = *result;
     if (r.TotalEntries != static_cast<int64_t>(file.Entries.size()) ||

@@ -26,15 +26,17 @@ void printError(const std::string& text) {
 
 }  // namespace
 
-Result<bool> validateSingleSFV(const std::string& sfvPath, int64_t workers, int64_t bufferSize,
-                               bool verbose, bool quiet, bool recursive,
-                               const std::string& outputFormat) {
+Result<bool> validateSingleSFV(const std::string& sfvPath, const CheckSettings& settings) {
   auto file = ParseSFVFile(sfvPath);
   if (!file) return std::unexpected(wrap("failed to parse SFV file " + sfvPath, file.error()));
-  auto result =
-      ValidateSFV(std::move(*file), workers, bufferSize, verbose, quiet, recursive, outputFormat);
+  // A single folder's short list is shown as a tree before it is checked.
+  std::vector<SFVEntry> tree;
+  if (!settings.recursive && file->Entries.size() <= kFileTreeLimit) tree = file->Entries;
+  auto result = WithProgress(settings, std::move(tree), [&](ProgressObserver& observer) {
+    return ValidateSFV(std::move(*file), settings.engine, observer);
+  });
   if (!result) return std::unexpected(wrap("failed to validate SFV", result.error()));
-  return DisplayResult(*result, workers, bufferSize, verbose, quiet, recursive, outputFormat);
+  return DisplayResult(*result, settings);
 }
 
 Result<std::string> checkFolderArgument(const std::string& folder) {
@@ -104,15 +106,11 @@ Status checkFolders(const std::vector<std::string>& folders, bool quiet, bool re
   return {};
 }
 
-Status ValidateFolders(const std::vector<std::string>& folders, int64_t workers, int64_t bufferSize,
-                       bool verbose, bool quiet, bool recursive, const std::string& outputFormat) {
-  return checkFolders(folders, quiet, recursive,
+Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
+  return checkFolders(folders, settings.quiet, settings.recursive,
                       {"SFV", FindSFVFiles,
                        [](const std::string& root) { return searchTree(root, hasSFVExtension); },
-                       [&](const std::string& sfv) {
-                         return validateSingleSFV(sfv, workers, bufferSize, verbose, quiet,
-                                                  recursive, outputFormat);
-                       }});
+                       [&](const std::string& sfv) { return validateSingleSFV(sfv, settings); }});
 }
 
 }  // namespace relvet::checksum

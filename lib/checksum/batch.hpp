@@ -6,23 +6,21 @@
 #include <vector>
 
 #include "checksum/discover.hpp"
+#include "checksum/settings.hpp"
 #include "support/error.hpp"
 
 namespace relvet::checksum {
 
 // Checks the SFV files of each folder in turn and prints each report.
 // Returns the error "one or more folders had errors" when anything failed.
-Status ValidateFolders(const std::vector<std::string>& folders, int64_t workers, int64_t bufferSize,
-                       bool verbose, bool quiet, bool recursive, const std::string& outputFormat);
+Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings);
 
 }  // namespace relvet::checksum
 
 namespace relvet::checksum {
 
 // Parses, checks and prints one SFV file; the value says whether anything failed.
-Result<bool> validateSingleSFV(const std::string& sfvPath, int64_t workers, int64_t bufferSize,
-                               bool verbose, bool quiet, bool recursive,
-                               const std::string& outputFormat);
+Result<bool> validateSingleSFV(const std::string& sfvPath, const CheckSettings& settings);
 
 // How one command finds its items in a folder and checks one item.
 struct FolderItems {

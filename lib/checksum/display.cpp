@@ -12,8 +12,8 @@ namespace relvet::checksum {
 
 using support::TerminalSafe;
 
-std::FILE* displayStream(const std::string& outputFormat) {
-  return outputFormat == "text" ? stdout : stderr;
+std::FILE* displayStream(OutputFormat format) {
+  return IsMachineReadable(format) ? stderr : stdout;
 }
 
 void writeOut(std::FILE* out, const std::string& text) {
@@ -133,19 +133,38 @@ void Display::FinishProgress() {
   std::fflush(out_);
 }
 
-bool DisplayResult(const ValidationResult& result, int64_t, int64_t, bool verbose, bool quiet,
-                   bool, const std::string& outputFormat) {
+ProgressDisplay::ProgressDisplay(const CheckSettings& settings, std::vector<SFVEntry> tree)
+    : display_(NewFormatter(settings.verbose)), tree_(std::move(tree)) {
+  display_.SetQuiet(settings.quiet);
+  display_.SetOutput(displayStream(settings.format));
+}
+
+void ProgressDisplay::Started(int64_t total, int64_t workers) {
+  if (!tree_.empty()) display_.ShowFiles(tree_, workers);
+  display_.ShowProgress(total);
+  tracker_.emplace(total);
+}
+
+void ProgressDisplay::Advanced(int64_t done, uint64_t bytes) {
+  tracker_->AddBytes(bytes);
+  tracker_->Update(done);
+  display_.UpdateProgress(done, tracker_->GetByteRate());
+}
+
+void ProgressDisplay::Finished() { display_.FinishProgress(); }
+
+bool DisplayResult(const ValidationResult& result, const CheckSettings& settings) {
   const bool failed = result.InvalidFiles > 0 || result.MissingFiles > 0;
-  if (outputFormat != "text") {
+  if (IsMachineReadable(settings.format)) {
     std::fflush(stdout);
-    if (auto st = OutputValidationResult(result, outputFormat); !st) {
+    if (auto st = OutputValidationResult(result, settings.format); !st) {
       reportOutputError(st.error());
       return true;
     }
     std::fflush(stdout);
     return failed;
   }
-  if (quiet) {
+  if (settings.quiet) {
     if (failed) {
       std::fflush(stdout);
       writeOut(stderr, fmt::format("{}: {} invalid, {} missing\n",
@@ -160,7 +179,7 @@ bool DisplayResult(const ValidationResult& result, int64_t, int64_t, bool verbos
                      TerminalSafe(result.SFVFile.Path));
   out += fmt::format("  {:<13} {}\n", labelColor("Total files:"), result.TotalFiles);
   out += "\n";
-  if (verbose) {
+  if (settings.verbose) {
     out += fmt::format("{}\n", headerColor("Validation results:"));
     for (const auto& r : result.Results) {
       if (r.Valid) {

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "checksum/observer.hpp"
 #include "checksum/progress.hpp"
+#include "checksum/settings.hpp"
 #include "checksum/types.hpp"
 #include "support/color.hpp"
 
@@ -23,7 +26,10 @@ inline constexpr const char* kProgressDescription = "[cyan][bold]Validating file
 
 // Where the live display goes: standard output for text reports; standard error when
 // standard output carries a machine-readable report.
-std::FILE* displayStream(const std::string& outputFormat);
+std::FILE* displayStream(OutputFormat format);
+
+// SFV files with at most this many entries show them as a tree before they are checked.
+inline constexpr size_t kFileTreeLimit = 20;
 
 class Display {
  public:
@@ -46,13 +52,39 @@ class Display {
 };
 inline Display NewDisplay(Formatter formatter) { return Display(formatter); }
 
+// The live side of a text run, fed by an engine: the worker count and the file tree when
+// tree entries are given, then the progress bar with the read rate.
+class ProgressDisplay final : public ProgressObserver {
+ public:
+  explicit ProgressDisplay(const CheckSettings& settings, std::vector<SFVEntry> tree = {});
+  void Started(int64_t total, int64_t workers) override;
+  void Advanced(int64_t done, uint64_t bytes) override;
+  void Finished() override;
+
+ private:
+  Display display_;
+  std::vector<SFVEntry> tree_;
+  std::optional<ProgressTracker> tracker_;
+};
+
+// Runs an engine (run takes a ProgressObserver&) with the live display of a text run, or with
+// none in a quiet one.
+template <class Run>
+auto WithProgress(const CheckSettings& settings, std::vector<SFVEntry> tree, Run run) {
+  if (settings.quiet) {
+    NoProgress none;
+    return run(none);
+  }
+  ProgressDisplay display(settings, std::move(tree));
+  return run(display);
+}
+
 // The file tree lines for a list of entries (root first), without colour applied by the
 // caller; exposed for tests.
 std::vector<std::string> fileTreeLines(const std::vector<SFVEntry>& entries);
 
 // Prints the outcome of one SFV file; true when any entry failed.
-bool DisplayResult(const ValidationResult& result, int64_t workers, int64_t bufferSize,
-                   bool verbose, bool quiet, bool recursive, const std::string& outputFormat);
+bool DisplayResult(const ValidationResult& result, const CheckSettings& settings);
 
 // Writes text to a stream, ignoring console write errors.
 void writeOut(std::FILE* out, const std::string& text);

@@ -75,8 +75,8 @@ void addIndented(ChunkWriter& out, std::string_view text, size_t indent) {
 }  // namespace
 
 nlohmann::ordered_json convertValidationResult(const ValidationResult& result,
-                                               const std::string& outputFormat) {
-  const bool yaml = outputFormat == "yaml";
+                                               OutputFormat format) {
+  const bool yaml = format == OutputFormat::Yaml;
   nlohmann::ordered_json entries = nlohmann::ordered_json::array();
   for (const auto& e : result.SFVFile.Entries) entries.push_back(entryRecord(e, yaml));
   nlohmann::ordered_json doc;
@@ -98,16 +98,9 @@ nlohmann::ordered_json convertValidationResult(const ValidationResult& result,
   return doc;
 }
 
-Status writeDocument(const nlohmann::ordered_json& doc, const std::string& outputFormat) {
-  std::string text;
-  if (outputFormat == "json") {
-    text = support::DumpJson(doc);
-  } else if (outputFormat == "yaml") {
-    text = support::DumpYamlDocument(doc);
-  } else {
-    return fail("unknown output format: " + outputFormat);
-  }
-  return writeReport(text);
+Status writeDocument(const nlohmann::ordered_json& doc, OutputFormat format) {
+  return writeReport(format == OutputFormat::Json ? support::DumpJson(doc)
+                                                  : support::DumpYamlDocument(doc));
 }
 
 Status writeReport(std::string_view text) {
@@ -125,9 +118,9 @@ Status writeReport(std::string_view text) {
 // document, with one placeholder item in each list; each list is then written item by
 // item, every item laid out by the same writer at the placeholder's indentation.
 Status writeValidationResult(std::FILE* out, const ValidationResult& result,
-                             const std::string& outputFormat) {
-  const bool yaml = outputFormat == "yaml";
-  if (!yaml && outputFormat != "json") return fail("unknown output format: " + outputFormat);
+                             OutputFormat format) {
+  if (!IsMachineReadable(format)) return {};
+  const bool yaml = format == OutputFormat::Yaml;
   const bool withResults = !result.Results.empty();
   const bool withErrors = !result.Errors.empty();
 
@@ -190,9 +183,8 @@ Status writeValidationResult(std::FILE* out, const ValidationResult& result,
   return writer.Finish();
 }
 
-Status OutputValidationResult(const ValidationResult& result, const std::string& outputFormat) {
-  if (outputFormat == "text") return {};
-  return writeValidationResult(stdout, result, outputFormat);
+Status OutputValidationResult(const ValidationResult& result, OutputFormat format) {
+  return writeValidationResult(stdout, result, format);
 }
 
 }  // namespace relvet::checksum

@@ -15,7 +15,6 @@
 
 #include <fmt/format.h>
 
-#include "checksum/display.hpp"
 #include "checksum/jobs.hpp"
 #include "checksum/regular_file.hpp"
 #include "support/paths.hpp"
@@ -200,36 +199,25 @@ SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
   return result;
 }
 
-Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, int64_t workers, int64_t bufferSize,
-                                     bool verbose, bool quiet, bool recursive,
-                                     const std::string& outputFormat) {
-  return ValidateSFV(SFVFile(sfvFile), workers, bufferSize, verbose, quiet, recursive,
-                     outputFormat);
+Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const EngineOptions& options,
+                                     ProgressObserver& observer) {
+  return ValidateSFV(SFVFile(sfvFile), options, observer);
 }
 
-Result<ValidationResult> ValidateSFV(SFVFile&& input, int64_t workers, int64_t bufferSize,
-                                     bool verbose, bool quiet, bool recursive,
-                                     const std::string& outputFormat) {
+Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& options,
+                                     ProgressObserver& observer) {
   if (input.Entries.empty()) return fail("no entries to validate");
   ValidationResult result;
   result.SFVFile = std::move(input);
   const SFVFile& sfvFile = result.SFVFile;
   const auto count = static_cast<int64_t>(sfvFile.Entries.size());
-  const int64_t workerCount = workerCountFor(workers, count);
-  const size_t bufSize = effectiveBufferSize(bufferSize);
-
-  Display display = NewDisplay(NewFormatter(verbose));
-  display.SetQuiet(quiet);
-  display.SetOutput(displayStream(outputFormat));
-  if (!quiet) {
-    if (!recursive && count <= 20) display.ShowFiles(sfvFile.Entries, workerCount);
-    display.ShowProgress(count);
-  }
+  const int64_t workerCount = workerCountFor(options.workers, count);
+  const size_t bufSize = effectiveBufferSize(options.bufferSize);
+  observer.Started(count, workerCount);
 
   result.Results.resize(sfvFile.Entries.size());
   result.TotalFiles = count;
 
-  ProgressTracker tracker(count);
   int64_t taken = 0;
   auto ran = RunJobs<SFVResult>(
       sfvFile.Entries.size(), static_cast<size_t>(workerCount),
@@ -249,14 +237,11 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, int64_t workers, int64_t b
             ++result.InvalidFiles;
           }
         }
-        tracker.AddBytes(r.BytesRead);
+        const uint64_t bytes = r.BytesRead;
         result.Results[index] = std::move(r);
-        if (!quiet) {
-          tracker.Update(taken);
-          display.UpdateProgress(taken, tracker.GetByteRate());
-        }
+        observer.Advanced(taken, bytes);
       });
-  if (!quiet) display.FinishProgress();
+  observer.Finished();
   if (!ran) return std::unexpected(ran.error());
   // Errors follow the entries, not the order the workers happened to finish in, so the
   // same folder always gives the same report.

@@ -3,18 +3,18 @@
 #include <span>
 #include <string>
 
+#include "checksum/observer.hpp"
 #include "checksum/types.hpp"
 
 namespace relvet::checksum {
 
-// Checks every entry of one SFV file with a pool of worker threads.
-Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, int64_t workers, int64_t bufferSize,
-                                     bool verbose, bool quiet, bool recursive,
-                                     const std::string& outputFormat);
+// Checks every entry of one SFV file with a pool of worker threads, telling observer how the
+// run goes.
+Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const EngineOptions& options,
+                                     ProgressObserver& observer);
 // The same for a file the caller no longer needs: the result takes it over instead of a copy.
-Result<ValidationResult> ValidateSFV(SFVFile&& sfvFile, int64_t workers, int64_t bufferSize,
-                                     bool verbose, bool quiet, bool recursive,
-                                     const std::string& outputFormat);
+Result<ValidationResult> ValidateSFV(SFVFile&& sfvFile, const EngineOptions& options,
+                                     ProgressObserver& observer);
 
 // The read-buffer size actually used for a --buffer-size value.
 size_t effectiveBufferSize(int64_t bufferSize);

@@ -10,34 +10,28 @@
 #include "checksum/zip_report.hpp"
 
 namespace relvet::checksum {
-Result<bool> validateSingleZIP(const std::string& zipPath, int64_t workers, int64_t bufferSize,
-                               bool verbose, bool quiet, bool recursive,
-                               const std::string& outputFormat) {
+
+Result<bool> validateSingleZIP(const std::string& zipPath, const CheckSettings& settings) {
   auto listed = listZIPFile(zipPath);
   if (!listed) {
     ZIPValidationResult unlisted;
     unlisted.ZIPFile.Path = zipPath;
     unlisted.InvalidEntries = 1;
     unlisted.Errors.push_back(listed.error());
-    return DisplayZIPResult(unlisted, workers, bufferSize, verbose, quiet, recursive,
-                            outputFormat);
+    return DisplayZIPResult(unlisted, settings);
   }
-  auto result = validateListedZIP(std::move(*listed), workers, bufferSize, verbose, quiet,
-                                  recursive, outputFormat);
+  auto result = WithProgress(settings, {}, [&](ProgressObserver& observer) {
+    return validateListedZIP(std::move(*listed), settings.engine, observer);
+  });
   if (!result) return std::unexpected(wrap("failed to validate ZIP", result.error()));
-  return DisplayZIPResult(*result, workers, bufferSize, verbose, quiet, recursive, outputFormat);
+  return DisplayZIPResult(*result, settings);
 }
 
-Status ValidateZIPFolders(const std::vector<std::string>& folders, int64_t workers,
-                          int64_t bufferSize, bool verbose, bool quiet, bool recursive,
-                          const std::string& outputFormat) {
-  return checkFolders(folders, quiet, recursive,
+Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
+  return checkFolders(folders, settings.quiet, settings.recursive,
                       {"ZIP", FindZIPFiles,
                        [](const std::string& root) { return searchTree(root, hasZIPExtension); },
-                       [&](const std::string& zip) {
-                         return validateSingleZIP(zip, workers, bufferSize, verbose, quiet,
-                                                  recursive, outputFormat);
-                       }});
+                       [&](const std::string& zip) { return validateSingleZIP(zip, settings); }});
 }
 
 }  // namespace relvet::checksum

@@ -12,18 +12,17 @@ namespace relvet::checksum {
 using support::TerminalSafe;
 
 
-bool DisplayZIPResult(const ZIPValidationResult& result, int64_t, int64_t, bool verbose,
-                      bool quiet, bool, const std::string& outputFormat) {
+bool DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& settings) {
   const bool failed = result.InvalidEntries > 0;
-  if (outputFormat != "text") {
+  if (IsMachineReadable(settings.format)) {
     std::fflush(stdout);
-    if (auto st = OutputZIPValidationResult(result, outputFormat); !st) {
+    if (auto st = OutputZIPValidationResult(result, settings.format); !st) {
       reportOutputError(st.error());
       return true;
     }
     return failed;
   }
-  if (quiet) {
+  if (settings.quiet) {
     if (failed) {
       std::fflush(stdout);
       writeOut(stderr, fmt::format("{}: {} invalid\n", TerminalSafe(result.ZIPFile.Path),
@@ -42,7 +41,7 @@ bool DisplayZIPResult(const ZIPValidationResult& result, int64_t, int64_t, bool 
                        errorColor(TerminalSafe(result.Errors.front().text())));
   }
   out += "\n";
-  if (verbose) {
+  if (settings.verbose) {
     out += fmt::format("{}\n", headerColor("Validation results:"));
     for (const auto& r : result.Results) {
       if (r.Valid) {

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "checksum/discover.hpp"
-#include "checksum/display.hpp"
 #include "checksum/jobs.hpp"
 #include "support/paths.hpp"
 #include "support/unicode.hpp"
@@ -138,31 +137,22 @@ ZIPResult validateZIPEntry(const std::string& zipPath, const std::string& entryN
                       {buffer.get(), kEntryBuffer});
 }
 
-Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, int64_t workers,
-                                        int64_t bufferSize, bool verbose, bool quiet,
-                                        bool recursive, const std::string& outputFormat) {
-  return ValidateZIP(ZIPFile(zipFile), workers, bufferSize, verbose, quiet, recursive,
-                     outputFormat);
+Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, const EngineOptions& options,
+                                        ProgressObserver& observer) {
+  return ValidateZIP(ZIPFile(zipFile), options, observer);
 }
 
-Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, int64_t workers,
-                                        int64_t bufferSize, bool verbose, bool quiet,
-                                        bool recursive, const std::string& outputFormat) {
-  return validateListedZIP({std::move(zipFile), std::nullopt}, workers, bufferSize, verbose,
-                           quiet, recursive, outputFormat);
+Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const EngineOptions& options,
+                                        ProgressObserver& observer) {
+  return validateListedZIP({std::move(zipFile), std::nullopt}, options, observer);
 }
 
-Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t workers, int64_t,
-                                              bool verbose, bool quiet, bool,
-                                              const std::string& outputFormat) {
+Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, const EngineOptions& options,
+                                              ProgressObserver& observer) {
   if (listed.File.Entries.empty()) return fail("no entries to validate");
   const auto count = static_cast<int64_t>(listed.File.Entries.size());
-  const int64_t workerCount = workerCountFor(workers, count);
-
-  Display display = NewDisplay(NewFormatter(verbose));
-  display.SetQuiet(quiet);
-  display.SetOutput(displayStream(outputFormat));
-  if (!quiet) display.ShowProgress(count);
+  const int64_t workerCount = workerCountFor(options.workers, count);
+  observer.Started(count, workerCount);
 
   ZIPValidationResult result;
   result.ZIPFile = std::move(listed.File);
@@ -171,7 +161,6 @@ Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t worker
   result.Results.resize(zipFile.Entries.size());
   result.TotalEntries = count;
 
-  ProgressTracker tracker(count);
   int64_t taken = 0;
   auto ran = RunJobs<ZIPResult>(
       zipFile.Entries.size(), static_cast<size_t>(workerCount),
@@ -187,14 +176,11 @@ Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t worker
         } else {
           ++result.InvalidEntries;
         }
-        tracker.AddBytes(r.BytesRead);
+        const uint64_t bytes = r.BytesRead;
         result.Results[index] = std::move(r);
-        if (!quiet) {
-          tracker.Update(taken);
-          display.UpdateProgress(taken, tracker.GetByteRate());
-        }
+        observer.Advanced(taken, bytes);
       });
-  if (!quiet) display.FinishProgress();
+  observer.Finished();
   if (!ran) return std::unexpected(ran.error());
   // In entry order, not completion order, so an archive always gives the same report.
   for (const auto& r : result.Results) {

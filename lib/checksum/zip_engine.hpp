@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checksum/observer.hpp"
 #include "checksum/zip_types.hpp"
 #include "zipread/reader.hpp"
 
@@ -38,17 +39,14 @@ ZIPResult validateZIPEntry(const std::string& zipPath, const std::string& entryN
 ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& entry,
                        std::span<std::byte> buffer, zipread::ReadAhead* readAhead = nullptr);
 
-// Tests every entry of one archive with a pool of worker threads. bufferSize and recursive
-// do not change the check; outputFormat only decides where the progress display goes.
-Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, int64_t workers,
-                                        int64_t bufferSize, bool verbose, bool quiet,
-                                        bool recursive, const std::string& outputFormat);
+// Tests every entry of one archive with a pool of worker threads, telling observer how the
+// run goes. The read buffer size does not change the check.
+Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, const EngineOptions& options,
+                                        ProgressObserver& observer);
 // The same, moving the listing (and its opened archive) into the run instead of copying it.
-Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, int64_t workers, int64_t bufferSize,
-                                        bool verbose, bool quiet, bool recursive,
-                                        const std::string& outputFormat);
-Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, int64_t workers,
-                                              int64_t bufferSize, bool verbose, bool quiet,
-                                              bool recursive, const std::string& outputFormat);
+Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const EngineOptions& options,
+                                        ProgressObserver& observer);
+Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, const EngineOptions& options,
+                                              ProgressObserver& observer);
 
 }  // namespace relvet::checksum

@@ -36,13 +36,9 @@ nlohmann::ordered_json toDocument(const ZIPOutputResult& report) {
   return doc;
 }
 
-Status OutputZIPValidationResult(const ZIPValidationResult& result,
-                                 const std::string& outputFormat) {
-  if (outputFormat == "text") return {};
-  if (outputFormat != "json" && outputFormat != "yaml") {
-    return fail("unknown output format: " + outputFormat);
-  }
-  return writeDocument(toDocument(convertZIPValidationResult(result)), outputFormat);
+Status OutputZIPValidationResult(const ZIPValidationResult& result, OutputFormat format) {
+  if (!IsMachineReadable(format)) return {};
+  return writeDocument(toDocument(convertZIPValidationResult(result)), format);
 }
 
 }  // namespace relvet::checksum

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "checksum/settings.hpp"
 #include "checksum/zip_types.hpp"
 
 namespace relvet::checksum {
@@ -29,12 +30,10 @@ ZIPOutputResult convertZIPValidationResult(const ZIPValidationResult& result);
 // The document with its keys in report order.
 nlohmann::ordered_json toDocument(const ZIPOutputResult& report);
 
-// Writes one report document to standard output; "text" writes nothing.
-Status OutputZIPValidationResult(const ZIPValidationResult& result,
-                                 const std::string& outputFormat);
+// Writes one report document to standard output; a text run writes nothing.
+Status OutputZIPValidationResult(const ZIPValidationResult& result, OutputFormat format);
 
 // Prints the outcome of one archive; true when any entry failed.
-bool DisplayZIPResult(const ZIPValidationResult& result, int64_t workers, int64_t bufferSize,
-                      bool verbose, bool quiet, bool recursive, const std::string& outputFormat);
+bool DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& settings);
 
 }  // namespace relvet::checksum

@@ -146,7 +146,7 @@ Found find(Command& root, const std::vector<std::string>& args) {
   return {c, rest, std::nullopt};
 }
 
-enum class Outcome { Ran, ShowHelp };
+enum class Outcome { Ran, ShowHelp, FailedQuietly };
 
 Result<Outcome> execute(Command& c, const std::vector<std::string>& args) {
   c.InitDefaultHelpFlag();
@@ -159,7 +159,10 @@ Result<Outcome> execute(Command& c, const std::vector<std::string>& args) {
         0});
   }
   if (const Status st = c.ValidateFlagGroups(); !st) return std::unexpected(st.error());
-  if (const Status st = c.run(*positional); !st) return std::unexpected(st.error());
+  if (const Status st = c.run(*positional); !st) {
+    if (c.silenceErrors) return Outcome::FailedQuietly;
+    return std::unexpected(st.error());
+  }
   return Outcome::Ran;
 }
 
@@ -337,6 +340,8 @@ Status ExecuteCommand(Command& root, const std::vector<std::string>& args, std::
     return std::unexpected(outcome.error());
   }
   if (*outcome == Outcome::ShowHelp) write(out, found.command->HelpString());
+  // Told already by the body; the empty error only fails the run.
+  if (*outcome == Outcome::FailedQuietly) return fail("");
   return {};
 }
 

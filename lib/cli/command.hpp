@@ -31,6 +31,9 @@ class Command {
   std::string usageTemplate;
   bool disableFlagsInUseLine = false;
   size_t minArgs = 0;  // positional arguments required; 0 accepts any number
+  // The body reports its own failures: an error it returns fails the run without the
+  // framework's "Error:" line and usage.
+  bool silenceErrors = false;
   FlagSet flags;
   Body run;  // empty: the command only shows its help
 
@@ -73,7 +76,8 @@ class Command {
 
 // Runs one command line (without the program name): picks the command, parses its flags,
 // checks its arguments and flag groups and runs its body. Help goes to out; errors, with the
-// failing command's usage, go to err. Returns the error that ended the run.
+// failing command's usage, go to err. Returns the error that ended the run; its text is
+// empty when a body with silenceErrors failed.
 Status ExecuteCommand(Command& root, const std::vector<std::string>& args, std::FILE* out,
                       std::FILE* err);
 

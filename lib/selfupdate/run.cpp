@@ -44,7 +44,7 @@ Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
     return std::unexpected(wrap("could not parse latest version", latestVersion.error()));
   }
 
-  const bool machine = request.format == "json" || request.format == "yaml";
+  const bool machine = IsMachineReadable(request.format);
   // Keys in sorted order, as for every map the reports write.
   nlohmann::ordered_json doc;
   doc["current_version"] = request.currentVersion;
@@ -69,7 +69,7 @@ Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
   }
   doc["message"] = message;
   doc["updated"] = updated;
-  return fs::WriteOut(out, request.format == "json" ? support::DumpJson(doc)
+  return fs::WriteOut(out, request.format == OutputFormat::Json ? support::DumpJson(doc)
                                                 : support::DumpYamlDocument(doc));
 }
 

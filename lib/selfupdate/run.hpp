@@ -6,6 +6,7 @@
 
 #include "selfupdate/config.hpp"
 #include "support/error.hpp"
+#include "support/output_format.hpp"
 
 namespace relvet::selfupdate {
 
@@ -15,7 +16,7 @@ inline constexpr const char* kUpdateAPIEnv = "RELVET_UPDATE_API_URL";
 
 struct UpdateRequest {
   std::string currentVersion;  // the version setting, unchanged
-  std::string format;          // "text", "json" or "yaml"
+  OutputFormat format = OutputFormat::Text;
   Config config;
   std::function<Result<std::string>()> executablePath;
 };

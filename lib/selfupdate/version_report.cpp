@@ -9,14 +9,14 @@
 
 namespace relvet::selfupdate {
 
-int ShowVersion(std::string_view version, std::string_view buildTime, std::string_view format,
+int ShowVersion(std::string_view version, std::string_view buildTime, OutputFormat format,
                 std::FILE* out, std::FILE* err) {
-  if (format == "json" || format == "yaml") {
+  if (IsMachineReadable(format)) {
     // Keys in sorted order, as for every map the reports write.
     nlohmann::ordered_json doc;
     doc["build_time"] = std::string(buildTime);
     doc["version"] = std::string(version);
-    const bool json = format == "json";
+    const bool json = format == OutputFormat::Json;
     const Status written =
         fs::WriteOut(out, json ? support::DumpJson(doc) : support::DumpYamlDocument(doc));
     if (!written) {

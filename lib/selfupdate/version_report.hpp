@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "support/output_format.hpp"
+
 namespace relvet::selfupdate {
 
-// Writes the version report in format "text", "json" or "yaml" to out. A failed JSON or YAML
+// Writes the version report in the given format to out. A failed JSON or YAML
 // write is reported on err; the result is the exit status (0 or 1).
-int ShowVersion(std::string_view version, std::string_view buildTime, std::string_view format,
+int ShowVersion(std::string_view version, std::string_view buildTime, OutputFormat format,
                 std::FILE* out, std::FILE* err);
 
 }  // namespace relvet::selfupdate

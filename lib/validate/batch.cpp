@@ -24,7 +24,7 @@ void printError(const std::string& text) {
 
 bool validateSingleFolder(const std::string& folderPath, const preset::PresetConfig& config,
                           const ValidateOptions& options) {
-  std::string category = DetectCategory(folderPath, options.Overwrite);
+  std::string category = DetectCategory(folderPath, options.ForcedCategory);
   if (category.empty()) {
     if (!options.Quiet) {
       printError(fmt::format("Warning: {} - unknown or unsupported release category\n",
@@ -35,16 +35,14 @@ bool validateSingleFolder(const std::string& folderPath, const preset::PresetCon
   return !DisplayResult(ValidateFolder(folderPath, config, category), options);
 }
 
-Status ValidateFolders(const std::vector<std::string>& folders, const std::string& presetPath,
-                       bool verbose, bool quiet, bool recursive, const std::string& overwrite,
-                       const std::string& outputFormat) {
-  auto config = preset::LoadPresets(presetPath);
+Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options) {
+  auto config = preset::LoadPresets(options.PresetPath);
   if (!config) return std::unexpected(wrap("failed to load presets", config.error()));
-  if (!overwrite.empty() && !config->Rules.contains(overwrite)) {
+  const std::string& forced = options.ForcedCategory;
+  if (!forced.empty() && !config->Rules.contains(forced)) {
     return fail(fmt::format(
-        "invalid category '{}': category not found in preset configuration", overwrite));
+        "invalid category '{}': category not found in preset configuration", forced));
   }
-  const ValidateOptions options{presetPath, verbose, quiet, recursive, overwrite, outputFormat};
   bool failed = false;
   for (const auto& folder : folders) {
     // Same argument checks and messages as the sfv command.
@@ -54,7 +52,7 @@ Status ValidateFolders(const std::vector<std::string>& folders, const std::strin
       failed = true;
       continue;
     }
-    if (!recursive) {
+    if (!options.Recursive) {
       if (!validateSingleFolder(*abs, *config, options)) failed = true;
       continue;
     }
@@ -65,7 +63,7 @@ Status ValidateFolders(const std::vector<std::string>& folders, const std::strin
       failed = true;
     }
     const auto& releases = search.found;
-    if (releases.empty() && !quiet) {
+    if (releases.empty() && !options.Quiet) {
       printError(fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
     }
     for (const auto& release : releases) {

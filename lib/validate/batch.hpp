@@ -12,9 +12,7 @@ namespace relvet::validate {
 // Loads the preset file once, then checks and prints each folder in turn. Returns the error
 // "one or more folders had errors" when any folder failed, or the error that stopped the run
 // before the first folder (an unloadable preset, an unknown forced category).
-Status ValidateFolders(const std::vector<std::string>& folders, const std::string& presetPath,
-                       bool verbose, bool quiet, bool recursive, const std::string& overwrite,
-                       const std::string& outputFormat);
+Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options);
 
 // Detects, checks and prints one folder; false when it failed.
 bool validateSingleFolder(const std::string& folderPath, const preset::PresetConfig& config,

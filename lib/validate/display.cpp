@@ -80,8 +80,8 @@ std::string formatTextReport(const ValidationResult& result, bool verbose) {
 
 bool DisplayResult(const ValidationResult& result, const ValidateOptions& options) {
   const bool failed = !result.Valid;
-  if (options.OutputFormat != "text") {
-    if (auto st = OutputValidationResult(result, options.OutputFormat); !st) {
+  if (IsMachineReadable(options.Format)) {
+    if (auto st = OutputValidationResult(result, options.Format); !st) {
       writeErr(
           fmt::format("Error: failed to output result: {}\n", TerminalSafe(st.error().text())));
       return true;

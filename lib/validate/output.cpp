@@ -30,12 +30,9 @@ nlohmann::ordered_json convertValidationResult(const ValidationResult& result) {
   return doc;
 }
 
-Status OutputValidationResult(const ValidationResult& result, const std::string& outputFormat) {
-  if (outputFormat == "text") return {};
-  if (outputFormat != "json" && outputFormat != "yaml") {
-    return fail("unknown output format: " + outputFormat);
-  }
-  return checksum::writeDocument(convertValidationResult(result), outputFormat);
+Status OutputValidationResult(const ValidationResult& result, OutputFormat format) {
+  if (!IsMachineReadable(format)) return {};
+  return checksum::writeDocument(convertValidationResult(result), format);
 }
 
 }  // namespace relvet::validate

@@ -11,7 +11,7 @@ namespace relvet::validate {
 // The report of one folder; empty optional lists and texts are left out.
 nlohmann::ordered_json convertValidationResult(const ValidationResult& result);
 
-// Writes one report document to standard output; "text" writes nothing.
-Status OutputValidationResult(const ValidationResult& result, const std::string& outputFormat);
+// Writes one report document to standard output; a text run writes nothing.
+Status OutputValidationResult(const ValidationResult& result, OutputFormat format);
 
 }  // namespace relvet::validate

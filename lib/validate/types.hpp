@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/error.hpp"
+#include "support/output_format.hpp"
 #include "validate/rules.hpp"
 
 namespace relvet::validate {
@@ -22,8 +23,8 @@ struct ValidateOptions {
   bool Verbose = false;
   bool Quiet = false;
   bool Recursive = false;
-  std::string Overwrite;  // forced category; empty: detect it from the folder name
-  std::string OutputFormat = "text";  // "text", "json" or "yaml"
+  std::string ForcedCategory;  // --overwrite; empty: detect it from the folder name
+  relvet::OutputFormat Format = relvet::OutputFormat::Text;
 };
 
 }  // namespace relvet::validate

@@ -11,7 +11,7 @@
 namespace relvet::checksum {
 namespace {
 
-std::string written(const ValidationResult& result, const std::string& format) {
+std::string written(const ValidationResult& result, OutputFormat format) {
   std::FILE* f = std::tmpfile();
   auto st = writeValidationResult(f, result, format);
   EXPECT_TRUE(st) << st.error().text();
@@ -67,17 +67,19 @@ TEST(WriteValidationResult, SameTextAsWholeDocument) {
       {"/a\nb", {"x"}},
   };
   for (const auto& c : cases) {
-    for (const std::string format : {"json", "yaml"}) {
-      SCOPED_TRACE(c.dir + " " + format);
+    for (const OutputFormat format : {OutputFormat::Json, OutputFormat::Yaml}) {
+      SCOPED_TRACE(c.dir + (format == OutputFormat::Json ? " json" : " yaml"));
       ValidationResult r = resultOf(c.dir, c.names);
       const auto doc = convertValidationResult(r, format);
-      const std::string whole = format == "json" ? support::DumpJson(doc) : support::DumpYamlDocument(doc);
+      const std::string whole =
+          format == OutputFormat::Json ? support::DumpJson(doc) : support::DumpYamlDocument(doc);
       EXPECT_EQ(written(r, format), whole);
       r.Results.clear();  // no results and no errors: both lists left out
       r.Errors.clear();
       const auto bare = convertValidationResult(r, format);
       EXPECT_EQ(written(r, format),
-                format == "json" ? support::DumpJson(bare) : support::DumpYamlDocument(bare));
+                format == OutputFormat::Json ? support::DumpJson(bare)
+                                             : support::DumpYamlDocument(bare));
     }
   }
 }

@@ -15,6 +15,8 @@
 namespace relvet::checksum {
 namespace {
 
+NoProgress noProgress;  // the engine tests watch results, not progress
+
 using relvet::testing::TempDir;
 
 // CRC-32 of "123456789" is the standard check value CBF43926.
@@ -74,7 +76,7 @@ TEST(ValidateSFV, CountsAndStates) {
   auto file = ParseSFVFile(sfv);
   ASSERT_TRUE(file);
   for (int64_t buffer : {0, 100, 5000000}) {
-    auto r = ValidateSFV(*file, 0, buffer, false, true, false, "text");
+    auto r = ValidateSFV(*file, {0, buffer}, noProgress);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->TotalFiles, 7);
     EXPECT_EQ(r->ValidFiles, 3);
@@ -105,7 +107,7 @@ TEST(ValidateSFV, ResultsKeepSFVOrderWithManyWorkers) {
   auto file = ParseSFVFile(dir.write("x.sfv", content));
   ASSERT_TRUE(file);
   for (int64_t workers : {0, 1, 3, 32, 100000}) {
-    auto r = ValidateSFV(*file, workers, 0, false, true, false, "text");
+    auto r = ValidateSFV(*file, {workers, 0}, noProgress);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->ValidFiles + r->InvalidFiles + r->MissingFiles, 200);
     for (int i = 0; i < 200; ++i) {
@@ -151,7 +153,7 @@ TEST(ValidateSFV, RefusedNames) {
     SFVEntry entry{c.name, c.checksum, ""};
     entry.JoinPath(file.Dir);
     file.Entries.push_back(entry);
-    auto r = ValidateSFV(file, 0, 0, false, true, false, "text");
+    auto r = ValidateSFV(file, {}, noProgress);
     ASSERT_TRUE(r);
     const SFVResult& got = r->Results[0];
     EXPECT_EQ(got.Valid, c.error.empty());
@@ -175,7 +177,7 @@ TEST(ValidateSFV, ErrorsInEntryOrder) {
   auto file = ParseSFVFile(dir.write("x.sfv", content));
   ASSERT_TRUE(file);
   for (int64_t workers : {1, 4, 16}) {
-    auto r = ValidateSFV(*file, workers, 0, false, true, false, "text");
+    auto r = ValidateSFV(*file, {workers, 0}, noProgress);
     ASSERT_TRUE(r);
     std::vector<std::string> want, got;
     for (const auto& res : r->Results) want.push_back(res.Error->text());
@@ -195,7 +197,7 @@ TEST(WorkerCountFor, ExplicitCappedAutomaticByRule) {
 
 TEST(ValidateSFV, NoEntries) {
   SFVFile empty;
-  auto r = ValidateSFV(empty, 0, 0, false, true, false, "text");
+  auto r = ValidateSFV(empty, {}, noProgress);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(), "no entries to validate");
 }

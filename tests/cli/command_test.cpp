@@ -22,6 +22,7 @@ struct Tree {
   std::unique_ptr<Command> root = std::make_unique<Command>("tool", "Tool", "Tool does things.");
   Seen seen;
   std::string failWith;  // the check body fails with this message when set
+  Command* check = nullptr;
   bool infoJson = false;
 
   Tree() {
@@ -34,6 +35,7 @@ struct Tree {
     check->flags.Bool(&seen.json, "json", 0, "JSON output");
     check->flags.Bool(&seen.yaml, "yaml", 0, "YAML output");
     check->MarkFlagsMutuallyExclusive({"json", "yaml"});
+    this->check = check.get();
     check->run = [this](const std::vector<std::string>& args) -> Status {
       seen.ran = true;
       seen.args = args;
@@ -188,6 +190,20 @@ TEST(ExecuteCommand, BodyErrorIsReportedWithUsage) {
   ASSERT_FALSE(got.status.has_value());
   EXPECT_EQ(got.status.error().text(), "boom");
   EXPECT_EQ(got.err, "Error: boom\n" + kCheckUsage + "\n");
+}
+
+TEST(ExecuteCommand, BodyThatReportsItsOwnErrorsFailsSilently) {
+  Tree tree;
+  tree.check->silenceErrors = true;
+  tree.failWith = "told already";
+  const Output failed = run(tree, {"check", "d"});
+  ASSERT_FALSE(failed.status.has_value());
+  EXPECT_EQ(failed.status.error().text(), "");
+  EXPECT_EQ(failed.err, "");
+  // Flag mistakes are the framework's to report, with the usage.
+  const Output badFlag = run(tree, {"check", "--nope", "d"});
+  ASSERT_FALSE(badFlag.status.has_value());
+  EXPECT_EQ(badFlag.err, "Error: unknown flag: --nope\n" + kCheckUsage + "\n");
 }
 
 TEST(ExecuteCommand, HelpGoesToStandardOutput) {

@@ -64,7 +64,7 @@ class UpdateTest : public ::testing::Test {
     std::string error() const { return status ? "" : status.error().text(); }
   };
 
-  Outcome run(const std::string& current, const std::string& format = "text") {
+  Outcome run(const std::string& current, OutputFormat format = OutputFormat::Text) {
     UpdateRequest request;
     request.currentVersion = current;
     request.format = format;
@@ -135,7 +135,7 @@ TEST_F(UpdateTest, NoSuitableReleaseIsNotFound) {
   for (const auto& setup : setups) {
     FakeReleaseService local;
     setup(local);
-    UpdateRequest request{"v1.0", "json", {}, [this] { return Result<std::string>(exe); }};
+    UpdateRequest request{"v1.0", OutputFormat::Json, {}, [this] { return Result<std::string>(exe); }};
     request.config.apiBase = local.Base();
     request.config.os = "linux";
     request.config.arch = "amd64";
@@ -179,20 +179,20 @@ TEST_F(UpdateTest, EqualOrOlderReleaseChangesNothing) {
   service->AddRelease("v1.2.10", goodRelease("1.2.10"));
   struct Case {
     const char* current;
-    const char* format;
+    OutputFormat format;
     std::string want;
   };
   const Case cases[] = {
-      {"v1.2.10", "text", "Current binary is the latest version: v1.2.10\n"},
-      {"1.2.10+local", "text", "Current binary is the latest version: 1.2.10+local\n"},
-      {"1.2.10", "json",
+      {"v1.2.10", OutputFormat::Text, "Current binary is the latest version: v1.2.10\n"},
+      {"1.2.10+local", OutputFormat::Text, "Current binary is the latest version: 1.2.10+local\n"},
+      {"1.2.10", OutputFormat::Json,
        "{\n"
        "  \"current_version\": \"1.2.10\",\n"
        "  \"latest_version\": \"1.2.10\",\n"
        "  \"message\": \"Current binary is the latest version: 1.2.10\",\n"
        "  \"updated\": false\n"
        "}\n"},
-      {"v3", "yaml",
+      {"v3", OutputFormat::Yaml,
        "---\n"
        "current_version: v3\n"
        "latest_version: 1.2.10\n"
@@ -213,19 +213,19 @@ TEST_F(UpdateTest, EqualOrOlderReleaseChangesNothing) {
 TEST_F(UpdateTest, NewerReleaseReplacesTheExecutable) {
   struct Case {
     const char* ext;
-    const char* format;
+    OutputFormat format;
     std::string want;
   };
   const Case cases[] = {
-      {".tar.gz", "text", "Successfully updated to version: 1.2.10\n"},
-      {".zip", "json",
+      {".tar.gz", OutputFormat::Text, "Successfully updated to version: 1.2.10\n"},
+      {".zip", OutputFormat::Json,
        "{\n"
        "  \"current_version\": \"v1.2\",\n"
        "  \"latest_version\": \"1.2.10\",\n"
        "  \"message\": \"Successfully updated to version: 1.2.10\",\n"
        "  \"updated\": true\n"
        "}\n"},
-      {"", "yaml",
+      {"", OutputFormat::Yaml,
        "---\n"
        "current_version: v1.2\n"
        "latest_version: 1.2.10\n"
@@ -354,10 +354,10 @@ TEST_F(UpdateTest, TokenGoesToTheAPIOnlyAndIsNeverShown) {
   record(run("1.0.0"));  // not found
   service->AddRelease("v1.2.10", {{assetName("1.2.10", ".tar.gz"), "bad"},
                                  {"checksums.txt", "bad"}});
-  record(run("1.0.0", "json"));  // verification fails
+  record(run("1.0.0", OutputFormat::Json));  // verification fails
   freshService();
   service->AddRelease("v1.2.10", goodRelease("1.2.10"));
-  record(run("1.0.0", "yaml"));  // success
+  record(run("1.0.0", OutputFormat::Yaml));  // success
   const auto seen = service->Requests();
   service->FailReleaseList(401, R"({"message":"Bad credentials"})");
   record(run("1.0.0"));
@@ -385,7 +385,7 @@ TEST_F(UpdateTest, AddressFromTheEnvironmentNeverGetsTheToken) {
 
   ::setenv(kUpdateAPIEnv, service->Base().c_str(), 1);
   service->AddRelease("v1.2.10", goodRelease("1.2.10"));
-  UpdateRequest request{"1.0.0", "text", ServiceConfig(),
+  UpdateRequest request{"1.0.0", OutputFormat::Text, ServiceConfig(),
                         [this] { return Result<std::string>(exe); }};
   ::unsetenv(kUpdateAPIEnv);
   EXPECT_EQ(request.config.apiBase, service->Base());
@@ -409,7 +409,7 @@ TEST_F(UpdateTest, AnonymousWithoutToken) {
 
 TEST_F(UpdateTest, FailedReportWriteIsReturned) {
   service->AddRelease("v1.0.0", goodRelease("1.0.0"));
-  UpdateRequest request{"1.0.0", "json", {}, [this] { return Result<std::string>(exe); }};
+  UpdateRequest request{"1.0.0", OutputFormat::Json, {}, [this] { return Result<std::string>(exe); }};
   request.config.apiBase = service->Base();
   request.config.os = "linux";
   request.config.arch = "amd64";

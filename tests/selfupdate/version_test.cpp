@@ -47,7 +47,7 @@ struct Shown {
   std::string err;
 };
 
-Shown show(std::string_view version, std::string_view buildTime, std::string_view format,
+Shown show(std::string_view version, std::string_view buildTime, OutputFormat format,
            const char* outPath = nullptr) {
   std::FILE* out = outPath ? std::fopen(outPath, "w") : std::tmpfile();
   std::FILE* err = std::tmpfile();
@@ -68,33 +68,33 @@ TEST(VersionReportTest, Outputs) {
   struct Case {
     const char* version;
     const char* buildTime;
-    const char* format;
+    OutputFormat format;
     const char* want;
   };
   const Case cases[] = {
-      {"1.2.3", "2024-05-01T10:00:00Z", "text",
+      {"1.2.3", "2024-05-01T10:00:00Z", OutputFormat::Text,
        "relvet version: 1.2.3\nBuild Time:    2024-05-01T10:00:00Z\n"},
-      {"dev", "", "text", "relvet version: dev\n"},
-      {"1.2.3", "unknown", "text", "relvet version: 1.2.3\n"},
-      {"dev", "", "json", "{\n  \"build_time\": \"\",\n  \"version\": \"dev\"\n}\n"},
-      {"1.0 <b>&", "unknown", "json",
+      {"dev", "", OutputFormat::Text, "relvet version: dev\n"},
+      {"1.2.3", "unknown", OutputFormat::Text, "relvet version: 1.2.3\n"},
+      {"dev", "", OutputFormat::Json, "{\n  \"build_time\": \"\",\n  \"version\": \"dev\"\n}\n"},
+      {"1.0 <b>&", "unknown", OutputFormat::Json,
        "{\n  \"build_time\": \"unknown\",\n  \"version\": \"1.0 \\u003cb\\u003e\\u0026\"\n}\n"},
-      {"dev", "", "yaml", "---\nbuild_time: \"\"\nversion: dev\n"},
-      {"1.2", "2024-05-01", "yaml", "---\nbuild_time: \"2024-05-01\"\nversion: \"1.2\"\n"},
+      {"dev", "", OutputFormat::Yaml, "---\nbuild_time: \"\"\nversion: dev\n"},
+      {"1.2", "2024-05-01", OutputFormat::Yaml, "---\nbuild_time: \"2024-05-01\"\nversion: \"1.2\"\n"},
   };
   for (const Case& c : cases) {
     const Shown s = show(c.version, c.buildTime, c.format);
     EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.out, c.want) << c.format << " " << c.version;
+    EXPECT_EQ(s.out, c.want) << static_cast<int>(c.format) << " " << c.version;
     EXPECT_EQ(s.err, "");
   }
 }
 
 TEST(VersionReportTest, FailedWriteIsAnError) {
-  const Shown json = show("dev", "", "json", "/dev/full");
+  const Shown json = show("dev", "", OutputFormat::Json, "/dev/full");
   EXPECT_EQ(json.status, 1);
   EXPECT_EQ(json.err, "Error: failed to output JSON: write /dev/stdout: no space left on device\n");
-  const Shown yaml = show("dev", "", "yaml", "/dev/full");
+  const Shown yaml = show("dev", "", OutputFormat::Yaml, "/dev/full");
   EXPECT_EQ(yaml.status, 1);
   EXPECT_EQ(yaml.err, "Error: failed to output YAML: write /dev/stdout: no space left on device\n");
 }

@@ -169,11 +169,17 @@ TEST(Report, KeysAndOmissions) {
   EXPECT_EQ(doc["errors"].size(), 3u);
 }
 
-TEST(Report, UnknownFormat) {
-  auto st = OutputValidationResult(failing(), "xml");
-  ASSERT_FALSE(st);
-  EXPECT_EQ(st.error().text(), "unknown output format: xml");
-  EXPECT_TRUE(OutputValidationResult(failing(), "text"));
+// The format is a closed set now; each one goes where it should.
+TEST(Report, FormatSelection) {
+  const std::pair<OutputFormat, std::string> cases[] = {
+      {OutputFormat::Text, ""}, {OutputFormat::Json, "{"}, {OutputFormat::Yaml, "---\n"}};
+  for (const auto& [format, starts] : cases) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(OutputValidationResult(failing(), format));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.starts_with(starts)) << out;
+    EXPECT_EQ(out.empty(), format == OutputFormat::Text);
+  }
 }
 
 }  // namespace

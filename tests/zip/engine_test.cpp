@@ -15,6 +15,8 @@
 namespace relvet::checksum {
 namespace {
 
+NoProgress noProgress;  // the engine tests watch results, not progress
+
 using relvet::testing::TempDir;
 using ziptest::ArchiveSpec;
 using ziptest::Build;
@@ -205,7 +207,7 @@ TEST(ValidateZIP, CountsAndArchiveOrder) {
   ASSERT_TRUE(file);
   for (int64_t workers : {0, 1, 3, 64}) {
     SCOPED_TRACE(workers);
-    auto result = ValidateZIP(*file, workers, 1, false, true, false, "text");
+    auto result = ValidateZIP(*file, {workers, 1}, noProgress);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->ZIPFile.Path, path);
     EXPECT_EQ(result->TotalEntries, 40);
@@ -243,7 +245,7 @@ TEST(ValidateZIP, ErrorsInEntryOrder) {
   ASSERT_TRUE(file);
   for (int64_t workers : {1, 2, 4}) {
     SCOPED_TRACE(workers);
-    auto result = ValidateZIP(*file, workers, 0, false, true, false, "text");
+    auto result = ValidateZIP(*file, {workers, 0}, noProgress);
     ASSERT_TRUE(result);
     std::vector<std::string> want, got;
     for (const auto& r : result->Results) {
@@ -271,7 +273,7 @@ TEST(ValidateZIP, WorkersShareTheListedArchive) {
     ASSERT_TRUE(listed);
     const std::string moved = dir / "moved.zip";
     ASSERT_EQ(std::rename(path.c_str(), moved.c_str()), 0);
-    auto result = validateListedZIP(std::move(*listed), workers, 0, false, true, false, "text");
+    auto result = validateListedZIP(std::move(*listed), {workers, 0}, noProgress);
     ASSERT_EQ(std::rename(moved.c_str(), path.c_str()), 0);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->ValidEntries, 64);
@@ -293,7 +295,7 @@ TEST(ValidateZIP, SameNameEntriesAreEachTested) {
     auto file = ParseZIPFile(archive(dir, "dup.zip", spec));
     ASSERT_TRUE(file);
     for (int64_t workers : {1, 2}) {
-      auto result = ValidateZIP(*file, workers, 0, false, true, false, "text");
+      auto result = ValidateZIP(*file, {workers, 0}, noProgress);
       ASSERT_TRUE(result);
       ASSERT_EQ(result->Results.size(), 2u);
       EXPECT_EQ(result->Results[0].Valid, valid.first);
@@ -314,8 +316,8 @@ TEST(ValidateZIP, EntriesOfDifferentArchives) {
   auto listed = listZIPFile(a);
   ASSERT_TRUE(listed);
   listed->File = file;
-  for (auto result : {ValidateZIP(file, 1, 0, false, true, false, "text"),
-                      validateListedZIP(std::move(*listed), 1, 0, false, true, false, "text")}) {
+  for (auto result : {ValidateZIP(file, {1, 0}, noProgress),
+                      validateListedZIP(std::move(*listed), {1, 0}, noProgress)}) {
     ASSERT_TRUE(result);
     for (size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(result->Results[i].Valid, i % 2 == 1) << i;
@@ -325,7 +327,7 @@ TEST(ValidateZIP, EntriesOfDifferentArchives) {
 }
 
 TEST(ValidateZIP, NoEntries) {
-  auto result = ValidateZIP(ZIPFile{"/x.zip", {}}, 0, 0, false, true, false, "text");
+  auto result = ValidateZIP(ZIPFile{"/x.zip", {}}, {0, 0}, noProgress);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().text(), "no entries to validate");
 }

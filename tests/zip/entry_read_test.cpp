@@ -11,6 +11,8 @@
 namespace relvet::checksum {
 namespace {
 
+NoProgress noProgress;  // the engine tests watch results, not progress
+
 using relvet::testing::TempDir;
 
 uint16_t get16(const std::string& s, size_t at) {
@@ -74,7 +76,7 @@ TEST(EntryRead, DataAroundTheFirstReadBoundary) {
           EXPECT_TRUE(r.Valid) << name << ": " << (r.Error ? r.Error->text() : "");
           EXPECT_EQ(r.BytesRead, std::string(name) == "a" ? size : 5);
         }
-        auto pooled = ValidateZIP(*ParseZIPFile(good), 1, 0, false, true, false, "text");
+        auto pooled = ValidateZIP(*ParseZIPFile(good), {1, 0}, noProgress);
         ASSERT_TRUE(pooled);
         EXPECT_EQ(pooled->ValidEntries, 2);
         if (flipped.entries[0].raw) {
@@ -85,7 +87,7 @@ TEST(EntryRead, DataAroundTheFirstReadBoundary) {
           EXPECT_EQ(r.Error->text(),
                     "failed to read entry (CRC-32 mismatch or corrupted): zip: checksum error");
           EXPECT_TRUE(validateZIPEntry(bad, "b").Valid);
-          auto result = ValidateZIP(*ParseZIPFile(bad), 1, 0, false, true, false, "text");
+          auto result = ValidateZIP(*ParseZIPFile(bad), {1, 0}, noProgress);
           ASSERT_TRUE(result);
           EXPECT_FALSE(result->Results[0].Valid);
           EXPECT_EQ(result->Results[0].Error->text(), r.Error->text());

@@ -46,23 +46,24 @@ TEST(ZIPReport, DocumentKeysAndOmissions) {
   }
 }
 
+// The format is a closed set now; each one goes where it should.
 TEST(ZIPReport, FormatSelection) {
-  EXPECT_TRUE(OutputZIPValidationResult(sample(), "text"));
-  auto bad = OutputZIPValidationResult(sample(), "xml");
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().text(), "unknown output format: xml");
-
-  ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(DisplayZIPResult(sample(), 0, 0, false, false, false, "xml"));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Error: failed to output result: unknown output format: xml\n");
+  const std::pair<OutputFormat, std::string> cases[] = {
+      {OutputFormat::Text, ""}, {OutputFormat::Json, "{"}, {OutputFormat::Yaml, "---\n"}};
+  for (const auto& [format, starts] : cases) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(OutputZIPValidationResult(sample(), format));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.starts_with(starts)) << out;
+    EXPECT_EQ(out.empty(), format == OutputFormat::Text);
+  }
 }
 
 // With colour on, the escape sequences count toward the padded width.
 TEST(ZIPReport, ColouredTextBlock) {
   color::SetEnabledForTesting(true);
   ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(DisplayZIPResult(sample(), 0, 0, true, false, false, "text"));
+  EXPECT_TRUE(DisplayZIPResult(sample(), CheckSettings{.verbose = true}));
   std::string out = ::testing::internal::GetCapturedStdout();
   color::SetEnabledForTesting(false);
   EXPECT_EQ(out,
