@@ -16,11 +16,11 @@
 
 namespace relvet::checksum {
 
-inline constexpr color::Colorer headerColor{color::Magenta};
-inline constexpr color::Colorer noteColor{color::Yellow};
-inline constexpr color::Colorer successColor{color::Green};
-inline constexpr color::Colorer labelColor{color::Cyan};
-inline constexpr color::Colorer errorColor{color::Red};
+using color::headerColor;
+using color::noteColor;
+using color::successColor;
+using color::labelColor;
+using color::errorColor;
 
 inline constexpr const char* kProgressDescription = "[cyan][bold]Validating files...[reset]";
 

@@ -24,4 +24,11 @@ class Colorer {
 
 inline constexpr int Magenta = 35, Yellow = 33, Green = 32, Cyan = 36, Red = 31;
 
+// The roles every text report colours by.
+inline constexpr Colorer headerColor{Magenta};
+inline constexpr Colorer noteColor{Yellow};
+inline constexpr Colorer successColor{Green};
+inline constexpr Colorer labelColor{Cyan};
+inline constexpr Colorer errorColor{Red};
+
 }  // namespace relvet::color

@@ -1,15 +1,15 @@
 #pragma once
-// Console output of a folder check: the module's colour roles and the text report.
+// Console output of a folder check: the text report in the shared colour roles.
 #include "support/color.hpp"
 #include "validate/types.hpp"
 
 namespace relvet::validate {
 
-inline constexpr color::Colorer headerColor{color::Magenta};
-inline constexpr color::Colorer noteColor{color::Yellow};
-inline constexpr color::Colorer successColor{color::Green};
-inline constexpr color::Colorer labelColor{color::Cyan};
-inline constexpr color::Colorer errorColor{color::Red};
+using color::headerColor;
+using color::noteColor;
+using color::successColor;
+using color::labelColor;
+using color::errorColor;
 
 // The coloured text report of one folder (what text mode writes when not quiet).
 std::string formatTextReport(const ValidationResult& result, bool verbose);

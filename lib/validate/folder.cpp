@@ -28,8 +28,7 @@ ValidationResult ValidateFolder(const std::string& folderPath, const preset::Pre
   // the results are the same, the cost on a large batch is not.
   FolderListing listing(folderPath);
   for (const preset::Rule& r : *rules) {
-    RuleResult rr = validateRule(
-        listing, Rule{r.Pattern, r.Type, r.Min, r.Max, r.Description, r.Regex});
+    RuleResult rr = validateRule(listing, r);
     if (!rr.Valid) {
       result.Valid = false;
       if (rr.Error) result.Errors.push_back(*rr.Error);

@@ -58,7 +58,7 @@ Result<int64_t> countMatches(const std::string& folderPath, std::string_view pat
   return countMatches(listing, pattern, countDirs, regex);
 }
 
-RuleResult validateRule(FolderListing& listing, const ::relvet::validate::Rule& rule) {
+RuleResult validateRule(FolderListing& listing, const Rule& rule) {
   RuleResult result{rule, 0, false, std::nullopt, rule.Description};
   auto count = countMatches(listing, rule.Pattern, rule.Type == "dir", rule.Regex);
   if (!count) {
@@ -78,7 +78,7 @@ RuleResult validateRule(FolderListing& listing, const ::relvet::validate::Rule& 
   return result;
 }
 
-RuleResult validateRule(const std::string& folderPath, const ::relvet::validate::Rule& rule) {
+RuleResult validateRule(const std::string& folderPath, const Rule& rule) {
   FolderListing listing(folderPath);
   return validateRule(listing, rule);
 }

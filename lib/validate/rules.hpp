@@ -14,18 +14,10 @@
 
 namespace relvet::validate {
 
-// The validator's own copy of a preset rule.
-struct Rule {
-  std::string Pattern;
-  std::string Type;
-  int64_t Min = 0;
-  int64_t Max = 0;
-  std::string Description;
-  bool Regex = false;
-};
+using preset::Rule;
 
 struct RuleResult {
-  ::relvet::validate::Rule Rule;
+  preset::Rule Rule;
   int64_t Matched = 0;  // 0 when the folder could not be listed
   bool Valid = false;
   std::optional<::relvet::Error> Error;  // set exactly when not valid
@@ -40,8 +32,8 @@ Result<int64_t> countMatches(FolderListing& listing, std::string_view pattern, b
                              bool regex);
 
 // Counts the rule's matches and checks them against its bounds. Never fails as a call.
-RuleResult validateRule(const std::string& folderPath, const ::relvet::validate::Rule& rule);
-RuleResult validateRule(FolderListing& listing, const ::relvet::validate::Rule& rule);
+RuleResult validateRule(const std::string& folderPath, const Rule& rule);
+RuleResult validateRule(FolderListing& listing, const Rule& rule);
 
 // Entries that no rule accounts for: top-level names, and "Sub/name" inside sub-folders that
 // a rule with '/' expects, in byte order of names.
