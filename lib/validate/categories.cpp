@@ -26,7 +26,7 @@ std::string DetectCategory(std::string_view folderPath, std::string_view overwri
   return categoryOfName(folderName(folderPath));
 }
 
-std::vector<std::string> FindFoldersRecursive(const std::string& root, std::string_view) {
+std::vector<std::string> FindFoldersRecursive(const std::string& root) {
   return SearchReleaseFolders(root).found;
 }
 

@@ -14,9 +14,9 @@ namespace relvet::validate {
 std::string DetectCategory(std::string_view folderPath, std::string_view overwrite);
 
 // The folders of the tree below root (root included, depth first, names in byte order,
-// symbolic links not followed) whose names read as a release. The forced category does not
-// choose folders. Unreadable folders are passed over; the search never fails.
-std::vector<std::string> FindFoldersRecursive(const std::string& root, std::string_view overwrite);
+// symbolic links not followed) whose names read as a release, whatever category a run may
+// force. Unreadable folders are passed over; the search never fails.
+std::vector<std::string> FindFoldersRecursive(const std::string& root);
 
 // The same search, also naming the folders that could not be listed and why: what lies
 // below them was not searched.

@@ -69,7 +69,7 @@ std::shared_ptr<Lexer> NewAudioLexer() {
     if (!after.empty()) fr.push_back(NewTag(TagType::Delim, nullptr, {str(after), str(after)}));
     return LexResult{i + (*m)[0].size(), n, true};
   };
-  return lexers::MakeLexer(std::move(init), std::move(lex), false, false);
+  return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);
 }
 
 std::shared_ptr<Lexer> NewGenreLexer() {
@@ -114,7 +114,7 @@ std::shared_ptr<Lexer> NewGenreLexer() {
     fr.push_back(NewTag(TagType::Genre, st->finder, tagValues(m)));
     return LexResult{i + m.Len(), n, true};
   };
-  return lexers::MakeLexer(std::move(init), std::move(lex), false, false);
+  return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);
 }
 
 }  // namespace tagsift

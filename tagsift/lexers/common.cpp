@@ -65,8 +65,9 @@ NamedCapture Matcher::operator()(std::string_view src, std::string_view work, st
   return NamedCapture{{}, {}, i, n, false};
 }
 
-std::shared_ptr<Lexer> MakeLexer(LexInitFunc init, LexFunc lex, bool notFirst, bool once) {
-  return std::make_shared<TagLexer>(std::move(init), std::move(lex), notFirst, once);
+std::shared_ptr<Lexer> MakeLexer(LexInitFunc init, LexFunc lex, LexerRun run) {
+  return std::make_shared<TagLexer>(std::move(init), std::move(lex),
+                                    run == LexerRun::ScanNotFirst, run == LexerRun::Once);
 }
 
 }  // namespace tagsift::lexers

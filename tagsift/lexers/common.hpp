@@ -47,6 +47,10 @@ class Matcher {
   Start any_;  // all patterns together
 };
 
-std::shared_ptr<Lexer> MakeLexer(LexInitFunc init, LexFunc lex, bool notFirst, bool once);
+// When a lexer runs: once over the whole name before the scan, at every position of the scan,
+// or at every position but the first.
+enum class LexerRun { Scan, ScanNotFirst, Once };
+
+std::shared_ptr<Lexer> MakeLexer(LexInitFunc init, LexFunc lex, LexerRun run);
 
 }  // namespace tagsift::lexers

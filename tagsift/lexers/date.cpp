@@ -129,7 +129,7 @@ std::shared_ptr<Lexer> NewDateLexer(const std::vector<std::string>& patterns) {
                          day ? fmt::format("{:02}", parts.day) : ""}));
     return LexResult{c.i, n, true};
   };
-  return lexers::MakeLexer(nullptr, std::move(lex), false, false);
+  return lexers::MakeLexer(nullptr, std::move(lex), lexers::LexerRun::Scan);
 }
 
 }  // namespace tagsift

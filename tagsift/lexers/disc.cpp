@@ -69,7 +69,7 @@ std::shared_ptr<Lexer> NewDiscSourceYearLexer(const std::vector<std::string>& pa
     fr.push_back(NewTag(TagType::Date, nullptr, {y, y, "", ""}));
     return LexResult{c.i, n, true};
   };
-  return lexers::MakeLexer(std::move(init), std::move(lex), false, false);
+  return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);
 }
 
 std::shared_ptr<Lexer> NewDiscLexer(const std::vector<std::string>& patterns) {
@@ -137,7 +137,7 @@ std::shared_ptr<Lexer> NewDiscLexer(const std::vector<std::string>& patterns) {
     }
     return LexResult{c.i, n, true};
   };
-  return lexers::MakeLexer(std::move(init), std::move(lex), false, false);
+  return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);
 }
 
 }  // namespace tagsift

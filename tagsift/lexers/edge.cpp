@@ -47,7 +47,7 @@ std::shared_ptr<Lexer> NewTrimWhitespaceLexer() {
     }
     return LexResult{i, n, true};
   };
-  return lexers::MakeLexer(nullptr, std::move(lex), false, true);
+  return lexers::MakeLexer(nullptr, std::move(lex), lexers::LexerRun::Once);
 }
 
 std::shared_ptr<Lexer> NewExtLexer() {
@@ -73,7 +73,7 @@ std::shared_ptr<Lexer> NewExtLexer() {
     }
     return LexResult{i, n, true};
   };
-  return lexers::MakeLexer(std::move(init), std::move(lex), false, true);
+  return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Once);
 }
 
 }  // namespace tagsift

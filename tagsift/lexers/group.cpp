@@ -96,7 +96,7 @@ std::shared_ptr<Lexer> NewGroupLexer() {
     bk.push_back(NewTag(TagType::Delim, nullptr, {str(src.substr(h, 1)), "-"}));
     return LexResult{i, h, true};
   };
-  return lexers::MakeLexer(std::move(init), std::move(lex), false, true);
+  return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Once);
 }
 
 }  // namespace tagsift

@@ -159,7 +159,7 @@ std::shared_ptr<Lexer> NewMetaLexer(const std::vector<std::string>& rows) {
     if (pending != 0) bk.push_back(delimTag(str(src.substr(n, pending))));
     return LexResult{i, n, true};
   };
-  return lexers::MakeLexer(std::move(init), std::move(lex), false, true);
+  return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Once);
 }
 
 }  // namespace tagsift

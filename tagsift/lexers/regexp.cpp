@@ -53,7 +53,7 @@ std::shared_ptr<Lexer> NewRegexpLexer(TagType kind, bool caseInsensitive) {
     fr.push_back(NewTag(kind, st->finder, tagValues(src.substr(i, len), *m)));
     return LexResult{i + len, n, true};
   };
-  return lexers::MakeLexer(std::move(init), std::move(lex), false, false);
+  return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);
 }
 
 std::shared_ptr<Lexer> NewRegexpSourceLexer(TagType kind, bool caseInsensitive) {
@@ -80,7 +80,7 @@ std::shared_ptr<Lexer> NewRegexpSourceLexer(TagType kind, bool caseInsensitive) 
     }
     return LexResult{i + l0, n, true};
   };
-  return lexers::MakeLexer(std::move(init), std::move(lex), false, false);
+  return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);
 }
 
 }  // namespace tagsift

@@ -111,7 +111,7 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
     }
     return LexResult{c.i, n, true};
   };
-  return lexers::MakeLexer(std::move(init), std::move(lex), false, false);
+  return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);
 }
 
 std::shared_ptr<Lexer> NewEpisodeLexer() {
@@ -134,7 +134,7 @@ std::shared_ptr<Lexer> NewEpisodeLexer() {
     if (m.Len(2) > 0) fr.push_back(NewTag(TagType::Delim, nullptr, {str(m[2]), str(m[2])}));
     return LexResult{i + m.Len(), n, true};
   };
-  return lexers::MakeLexer(nullptr, std::move(lex), false, false);
+  return lexers::MakeLexer(nullptr, std::move(lex), lexers::LexerRun::Scan);
 }
 
 }  // namespace tagsift

@@ -47,7 +47,7 @@ std::shared_ptr<Lexer> NewVersionLexer(const std::vector<std::string>& patterns)
     fr.push_back(NewTag(TagType::Version, nullptr, {str(c.text), version}));
     return LexResult{c.i, n, true};
   };
-  return lexers::MakeLexer(nullptr, std::move(lex), true, false);
+  return lexers::MakeLexer(nullptr, std::move(lex), lexers::LexerRun::ScanNotFirst);
 }
 
 std::shared_ptr<Lexer> NewIDLexer() {
@@ -79,7 +79,7 @@ std::shared_ptr<Lexer> NewIDLexer() {
     fr.push_back(NewTag(TagType::ID, nullptr, {str(src.substr(i, m.Len())), str(b)}));
     return LexResult{i + m.Len(), n, true};
   };
-  return lexers::MakeLexer(nullptr, std::move(lex), false, false);
+  return lexers::MakeLexer(nullptr, std::move(lex), lexers::LexerRun::Scan);
 }
 
 }  // namespace tagsift

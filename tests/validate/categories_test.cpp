@@ -83,10 +83,9 @@ TEST(FindFoldersRecursive, ReleasesInWalkOrder) {
       top + "/ashen.kingdoms.2021.1080p.web.h264-grp",
       top + "/extras/Lanterns.Over.Kestrel.Bay.2022.1080p.BluRay.x264-GRP",
   };
-  EXPECT_EQ(FindFoldersRecursive(top, ""), want);
-  // The forced category does not choose folders; a plain root is passed over.
-  EXPECT_EQ(FindFoldersRecursive(top, "music"), want);
-  EXPECT_EQ(FindFoldersRecursive(tree.path(), ""), want);
+  EXPECT_EQ(FindFoldersRecursive(top), want);
+  // A plain root is passed over.
+  EXPECT_EQ(FindFoldersRecursive(tree.path()), want);
 }
 
 TEST(FindFoldersRecursive, NeverFailsAndKeepsOnlyReleases) {
@@ -94,8 +93,8 @@ TEST(FindFoldersRecursive, NeverFailsAndKeepsOnlyReleases) {
   tree.add({"Plain/inner/", "notes/", "file.txt"});
   tree.link("Plain", "loop");
   // No folder name here reads as a release, forced category or not.
-  EXPECT_TRUE(FindFoldersRecursive(tree.path(), "movie").empty());
-  EXPECT_TRUE(FindFoldersRecursive(tree.path("missing"), "").empty());
+  EXPECT_TRUE(FindFoldersRecursive(tree.path()).empty());
+  EXPECT_TRUE(FindFoldersRecursive(tree.path("missing")).empty());
 }
 
 }  // namespace
