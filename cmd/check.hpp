@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "checksum/settings.hpp"
+#include "engine/settings.hpp"
 #include "cmd/registry.hpp"
 #include "support/error.hpp"
 #include "support/output_format.hpp"

@@ -1,5 +1,5 @@
 // The sfv command: checks the files listed in each folder's SFV files.
-#include "checksum/batch.hpp"
+#include "sfv/batch.hpp"
 #include "cmd/check.hpp"
 #include "cmd/registry.hpp"
 

@@ -1,5 +1,5 @@
 // The zip command: tests every entry of each folder's ZIP archives.
-#include "checksum/zip_batch.hpp"
+#include "zipcheck/batch.hpp"
 #include "cmd/check.hpp"
 #include "cmd/registry.hpp"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "checksum/sfv_parse.hpp"
+#include "sfv/parse.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int fd = memfd_create("sfv", 0);

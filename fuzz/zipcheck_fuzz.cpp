@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "checksum/zip_engine.hpp"
+#include "zipcheck/engine.hpp"
 
 namespace {
 

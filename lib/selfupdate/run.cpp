@@ -9,8 +9,8 @@
 #include "selfupdate/releases.hpp"
 #include "selfupdate/semver.hpp"
 #include "selfupdate/update.hpp"
-#include "support/json_out.hpp"
-#include "support/yaml_writer.hpp"
+#include "report/json_out.hpp"
+#include "report/yaml_writer.hpp"
 
 namespace relvet::selfupdate {
 

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "fs/write.hpp"
-#include "support/json_out.hpp"
-#include "support/yaml_writer.hpp"
+#include "report/json_out.hpp"
+#include "report/yaml_writer.hpp"
 
 namespace relvet::selfupdate {
 

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "checksum/batch.hpp"
+#include "folders/driver.hpp"
 #include "support/terminal_text.hpp"
 #include "validate/categories.hpp"
 #include "validate/display.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "checksum/discover.hpp"
+#include "folders/discover.hpp"
 
 namespace relvet::validate {
 

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "checksum/output.hpp"
+#include "report/document.hpp"
 #include "support/terminal_text.hpp"
 #include "validate/output.hpp"
 

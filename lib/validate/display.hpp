@@ -1,6 +1,6 @@
 #pragma once
 // Console output of a folder check: the text report in the shared colour roles.
-#include "support/color.hpp"
+#include "report/color.hpp"
 #include "validate/types.hpp"
 
 namespace relvet::validate {

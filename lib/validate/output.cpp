@@ -1,6 +1,6 @@
 #include "validate/output.hpp"
 
-#include "checksum/output.hpp"
+#include "report/document.hpp"
 
 namespace relvet::validate {
 

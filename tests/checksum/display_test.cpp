@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "checksum/display.hpp"
-#include "checksum/progress.hpp"
+#include "report/display.hpp"
+#include "report/progress.hpp"
 
 namespace relvet::checksum {
 namespace {
@@ -15,16 +15,12 @@ TEST(FormatBytes, Units) {
   for (const auto& [n, want] : cases) EXPECT_EQ(f.FormatBytes(n), want) << n;
 }
 
-std::vector<SFVEntry> entries(std::initializer_list<std::string> paths) {
-  std::vector<SFVEntry> out;
-  for (const auto& p : paths) out.push_back({p, "00000000", p});
-  return out;
-}
+std::vector<std::string> entries(std::initializer_list<std::string> paths) { return paths; }
 
 TEST(FileTree, Layouts) {
   color::SetEnabledForTesting(false);
   struct Case {
-    std::vector<SFVEntry> entries;
+    std::vector<std::string> entries;
     std::vector<std::string> lines;
   } cases[] = {
       {entries({"/r/Rel/a.rar", "/r/Rel/a.r00", "/r/Rel/Sample/s.mkv"}),

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "checksum/output.hpp"
-#include "support/json_out.hpp"
-#include "support/yaml_writer.hpp"
+#include "sfv/output.hpp"
+#include "report/json_out.hpp"
+#include "report/yaml_writer.hpp"
 
 namespace relvet::checksum {
 namespace {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "checksum/queue.hpp"
+#include "engine/queue.hpp"
 
 namespace relvet::checksum {
 namespace {

@@ -7,9 +7,9 @@
 #include <new>
 #include <system_error>
 
-#include "checksum/jobs.hpp"
-#include "checksum/sfv_engine.hpp"
-#include "checksum/sfv_parse.hpp"
+#include "engine/jobs.hpp"
+#include "sfv/engine.hpp"
+#include "sfv/parse.hpp"
 #include "test_util.hpp"
 
 namespace relvet::checksum {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "checksum/sfv_parse.hpp"
+#include "sfv/parse.hpp"
 #include "test_util.hpp"
 
 namespace relvet::checksum {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "checksum/zip_engine.hpp"
+#include "zipcheck/engine.hpp"
 #include "test_util.hpp"
 #include "zip_builder.hpp"
 

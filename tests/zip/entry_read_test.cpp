@@ -4,7 +4,7 @@
 // on its own and through the worker pool, and both must agree.
 #include <gtest/gtest.h>
 
-#include "checksum/zip_engine.hpp"
+#include "zipcheck/engine.hpp"
 #include "test_util.hpp"
 #include "zip_builder.hpp"
 

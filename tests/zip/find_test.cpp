@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "checksum/zip_engine.hpp"
+#include "zipcheck/engine.hpp"
 #include "test_util.hpp"
 
 namespace relvet::checksum {

@@ -1,9 +1,9 @@
 // The ZIP report as a document and as coloured text.
 #include <gtest/gtest.h>
 
-#include "checksum/zip_report.hpp"
-#include "support/color.hpp"
-#include "support/json_out.hpp"
+#include "zipcheck/report.hpp"
+#include "report/color.hpp"
+#include "report/json_out.hpp"
 
 namespace relvet::checksum {
 namespace {

@@ -1,0 +1,155 @@
+#include "report/display.hpp"
+
+#include <map>
+
+#include <fmt/format.h>
+
+#include "support/paths.hpp"
+#include "support/terminal_text.hpp"
+
+namespace relvet::checksum {
+
+using support::TerminalSafe;
+
+std::FILE* displayStream(OutputFormat format) {
+  return IsMachineReadable(format) ? stderr : stdout;
+}
+
+void writeOut(std::FILE* out, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+}
+
+void reportOutputError(const Error& error) {
+  std::fflush(stdout);
+  writeOut(stderr,
+           fmt::format("Error: failed to output result: {}\n", TerminalSafe(error.text())));
+}
+
+void Display::write(const std::string& text) {
+  if (!quiet_) writeOut(out_, text);
+}
+
+namespace {
+
+struct fileNode {
+  std::string name;
+  bool isDir = false;
+  std::map<std::string, fileNode> children;  // byte order of names
+};
+
+void printNode(const fileNode& node, const std::string& prefix, bool last,
+               std::vector<std::string>& lines) {
+  const char* connector = last ? "└─" : "├─";
+  std::string name = successColor(TerminalSafe(node.name));
+  if (prefix.empty()) {
+    lines.push_back(fmt::format("{} {}", connector, name));
+  } else {
+    lines.push_back(fmt::format("{}{} {}", prefix, connector, name));
+  }
+  size_t i = 0;
+  for (const auto& [childName, child] : node.children) {
+    ++i;
+    std::string childPrefix = prefix.empty() ? "  " : prefix + (last ? "  " : "│ ");
+    printNode(child, childPrefix, i == node.children.size(), lines);
+  }
+}
+
+std::vector<std::string> splitPath(const std::string& p) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t slash = p.find('/', start);
+    parts.push_back(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::vector<std::string> fileTreeLines(const std::vector<std::string>& files) {
+  std::vector<std::string> lines;
+  if (files.empty()) return lines;
+  std::string common = paths::Dir(files.front());
+  for (size_t i = 1; i < files.size(); ++i) {
+    std::string dir = paths::Dir(files[i]);
+    while (!dir.starts_with(common)) {
+      common = paths::Dir(common);
+      if (common == "/" || common == ".") break;
+    }
+  }
+  fileNode root{paths::Base(common), true, {}};
+  for (const auto& file : files) {
+    auto rel = paths::Rel(common, file);
+    auto parts = splitPath(rel ? *rel : std::string());
+    fileNode* node = &root;
+    for (size_t k = 0; k + 1 < parts.size(); ++k) {
+      auto [it, inserted] = node->children.try_emplace(parts[k]);
+      if (inserted) {
+        it->second.name = parts[k];
+        it->second.isDir = true;
+      }
+      node = &it->second;
+    }
+    node->children.insert_or_assign(parts.back(), fileNode{parts.back(), false, {}});
+  }
+  printNode(root, "", true, lines);
+  return lines;
+}
+
+void Display::ShowFiles(const std::vector<std::string>& files, int64_t workers) {
+  if (quiet_) return;
+  std::string text = fmt::format("\n{} {}\n", labelColor("Concurrency:"),
+                                 fmt::format("Using {} worker(s)", workers));
+  text += fmt::format("\n{}\n", headerColor("Files being validated:"));
+  for (const auto& line : fileTreeLines(files)) text += line + "\n";
+  write(text);
+}
+
+void Display::ShowProgress(int64_t total) {
+  if (quiet_) return;
+  write("\n");
+  std::fflush(out_);
+  bar_ = std::make_unique<ProgressBar>(total, kProgressDescription, out_);
+}
+
+void Display::UpdateProgress(int64_t current, double byteRate) {
+  if (quiet_ || !bar_) return;
+  bar_->Set(current);
+  if (byteRate > 0) {
+    auto bytes = static_cast<uint64_t>(byteRate);
+    bar_->SetDescription(
+        fmt::format("{} [{}/s]", kProgressDescription, formatter_.FormatBytes(bytes)));
+  }
+}
+
+void Display::FinishProgress() {
+  if (quiet_ || !bar_) return;
+  bar_->Finish();
+  bar_.reset();
+  write("\n");
+  std::fflush(out_);
+}
+
+ProgressDisplay::ProgressDisplay(const CheckSettings& settings, std::vector<std::string> tree)
+    : display_(NewFormatter(settings.verbose)), tree_(std::move(tree)) {
+  display_.SetQuiet(settings.quiet);
+  display_.SetOutput(displayStream(settings.format));
+}
+
+void ProgressDisplay::Started(int64_t total, int64_t workers) {
+  if (!tree_.empty()) display_.ShowFiles(tree_, workers);
+  display_.ShowProgress(total);
+  tracker_.emplace(total);
+}
+
+void ProgressDisplay::Advanced(int64_t done, uint64_t bytes) {
+  tracker_->AddBytes(bytes);
+  tracker_->Update(done);
+  display_.UpdateProgress(done, tracker_->GetByteRate());
+}
+
+void ProgressDisplay::Finished() { display_.FinishProgress(); }
+
+}  // namespace relvet::checksum

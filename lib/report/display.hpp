@@ -1,0 +1,91 @@
+#pragma once
+// Console output of the checks: colour roles, the file tree, the progress bar and the
+// writers of report text.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/observer.hpp"
+#include "report/progress.hpp"
+#include "engine/settings.hpp"
+#include "report/color.hpp"
+#include "support/error.hpp"
+
+namespace relvet::checksum {
+
+using color::headerColor;
+using color::noteColor;
+using color::successColor;
+using color::labelColor;
+using color::errorColor;
+
+inline constexpr const char* kProgressDescription = "[cyan][bold]Validating files...[reset]";
+
+// Where the live display goes: standard output for text reports; standard error when
+// standard output carries a machine-readable report.
+std::FILE* displayStream(OutputFormat format);
+
+// Lists of at most this many files are shown as a tree before they are checked.
+inline constexpr size_t kFileTreeLimit = 20;
+
+class Display {
+ public:
+  explicit Display(Formatter formatter) : formatter_(formatter) {}
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  void SetOutput(std::FILE* out) { out_ = out; }
+
+  void ShowFiles(const std::vector<std::string>& files, int64_t workers);
+  void ShowProgress(int64_t total);
+  void UpdateProgress(int64_t current, double byteRate);
+  void FinishProgress();
+
+ private:
+  void write(const std::string& text);
+
+  std::FILE* out_ = stdout;
+  Formatter formatter_;
+  std::unique_ptr<ProgressBar> bar_;
+  bool quiet_ = false;
+};
+inline Display NewDisplay(Formatter formatter) { return Display(formatter); }
+
+// The live side of a text run, fed by an engine: the worker count and the file tree when
+// tree paths are given, then the progress bar with the read rate.
+class ProgressDisplay final : public ProgressObserver {
+ public:
+  explicit ProgressDisplay(const CheckSettings& settings, std::vector<std::string> tree = {});
+  void Started(int64_t total, int64_t workers) override;
+  void Advanced(int64_t done, uint64_t bytes) override;
+  void Finished() override;
+
+ private:
+  Display display_;
+  std::vector<std::string> tree_;
+  std::optional<ProgressTracker> tracker_;
+};
+
+// Runs an engine (run takes a ProgressObserver&) with the live display of a text run, or with
+// none in a quiet one.
+template <class Run>
+auto WithProgress(const CheckSettings& settings, std::vector<std::string> tree, Run run) {
+  if (settings.quiet) {
+    NoProgress none;
+    return run(none);
+  }
+  ProgressDisplay display(settings, std::move(tree));
+  return run(display);
+}
+
+// The file tree lines for a list of paths (the common folder first).
+std::vector<std::string> fileTreeLines(const std::vector<std::string>& files);
+
+// Writes text to a stream, ignoring console write errors.
+void writeOut(std::FILE* out, const std::string& text);
+
+// The line for a report that could not be written, on standard error.
+void reportOutputError(const Error& error);
+
+}  // namespace relvet::checksum

@@ -1,0 +1,18 @@
+#pragma once
+// The sfv command's batch: every folder argument, every SFV file in it.
+#include <string>
+#include <vector>
+
+#include "engine/settings.hpp"
+#include "support/error.hpp"
+
+namespace relvet::checksum {
+
+// Checks the SFV files of each folder in turn and prints each report.
+// Returns the error "one or more folders had errors" when anything failed.
+Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings);
+
+// Parses, checks and prints one SFV file; the value says whether anything failed.
+Result<bool> validateSingleSFV(const std::string& sfvPath, const CheckSettings& settings);
+
+}  // namespace relvet::checksum

@@ -1,0 +1,73 @@
+#include "sfv/display.hpp"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "report/display.hpp"
+#include "support/terminal_text.hpp"
+#include "sfv/output.hpp"
+
+namespace relvet::checksum {
+
+using support::TerminalSafe;
+
+bool DisplayResult(const ValidationResult& result, const CheckSettings& settings) {
+  const bool failed = result.InvalidFiles > 0 || result.MissingFiles > 0;
+  if (IsMachineReadable(settings.format)) {
+    std::fflush(stdout);
+    if (auto st = OutputValidationResult(result, settings.format); !st) {
+      reportOutputError(st.error());
+      return true;
+    }
+    std::fflush(stdout);
+    return failed;
+  }
+  if (settings.quiet) {
+    if (failed) {
+      std::fflush(stdout);
+      writeOut(stderr, fmt::format("{}: {} invalid, {} missing\n",
+                                   TerminalSafe(result.SFVFile.Path),
+                                   result.InvalidFiles, result.MissingFiles));
+    }
+    return failed;
+  }
+  std::string out;
+  out += fmt::format("\n{}\n", headerColor("Validating SFV:"));
+  out += fmt::format("  {:<13} {}\n", labelColor("SFV file:"),
+                     TerminalSafe(result.SFVFile.Path));
+  out += fmt::format("  {:<13} {}\n", labelColor("Total files:"), result.TotalFiles);
+  out += "\n";
+  if (settings.verbose) {
+    out += fmt::format("{}\n", headerColor("Validation results:"));
+    for (const auto& r : result.Results) {
+      if (r.Valid) {
+        out += fmt::format("  {} {}\n", successColor("✓"), TerminalSafe(r.Entry.Filename));
+      } else if (r.Missing) {
+        out += fmt::format("  {} {} {}\n", errorColor("✗"), TerminalSafe(r.Entry.Filename),
+                           errorColor("(MISSING)"));
+      } else {
+        std::string why = r.Error ? r.Error->text() : std::string();
+        out += fmt::format("  {} {} {}\n", errorColor("✗"), TerminalSafe(r.Entry.Filename),
+                           errorColor("(" + TerminalSafe(why) + ")"));
+      }
+    }
+    out += "\n";
+  }
+  out += fmt::format("{}\n", headerColor("Summary:"));
+  out += fmt::format("  {:<15} {}\n", labelColor("Valid:"), successColor(result.ValidFiles));
+  if (result.InvalidFiles > 0) {
+    out += fmt::format("  {:<15} {}\n", labelColor("Invalid:"), errorColor(result.InvalidFiles));
+  }
+  if (result.MissingFiles > 0) {
+    out += fmt::format("  {:<15} {}\n", labelColor("Missing:"), errorColor(result.MissingFiles));
+  }
+  out += "\n";
+  if (auto st = writeReport(out); !st) {
+    reportOutputError(st.error());
+    return true;
+  }
+  return failed;
+}
+
+}  // namespace relvet::checksum

@@ -1,0 +1,12 @@
+#pragma once
+// The text report of one SFV file.
+#include "engine/settings.hpp"
+#include "sfv/types.hpp"
+
+namespace relvet::checksum {
+
+// Prints the outcome of one SFV file in the run's format; true when any entry failed or the
+// report could not be written.
+bool DisplayResult(const ValidationResult& result, const CheckSettings& settings);
+
+}  // namespace relvet::checksum

@@ -1,0 +1,233 @@
+#include "sfv/engine.hpp"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <isa-l/crc.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "engine/jobs.hpp"
+#include "sfv/regular_file.hpp"
+#include "support/paths.hpp"
+#include "support/unicode.hpp"
+
+namespace relvet::checksum {
+namespace {
+
+constexpr size_t kDefaultBuffer = 65536;
+constexpr size_t kMinBuffer = 4096;
+constexpr size_t kMaxBuffer = 1048576;
+
+// Read buffers recycled across engine runs for the whole process.
+class BufferPool {
+ public:
+  std::unique_ptr<std::byte[]> Take(size_t& size) {
+    std::lock_guard lock(mu_);
+    if (free_.empty()) {
+      size = kDefaultBuffer;
+      return std::make_unique_for_overwrite<std::byte[]>(kDefaultBuffer);
+    }
+    auto [buf, n] = std::move(free_.back());
+    free_.pop_back();
+    size = n;
+    return std::move(buf);
+  }
+  void Give(std::unique_ptr<std::byte[]> buf, size_t size) {
+    std::lock_guard lock(mu_);
+    free_.emplace_back(std::move(buf), size);
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<std::pair<std::unique_ptr<std::byte[]>, size_t>> free_;
+};
+
+BufferPool& bufferPool() {
+  static BufferPool pool;
+  return pool;
+}
+
+// One worker's read buffer, handed back to the pool when the worker ends.
+class PooledBuffer {
+ public:
+  explicit PooledBuffer(size_t want) {
+    buf_ = bufferPool().Take(capacity_);
+    if (capacity_ < want) {
+      bufferPool().Give(std::move(buf_), capacity_);
+      buf_ = std::make_unique_for_overwrite<std::byte[]>(want);
+      capacity_ = want;
+    }
+    span_ = std::span<std::byte>(buf_.get(), want);
+  }
+  ~PooledBuffer() { bufferPool().Give(std::move(buf_), capacity_); }
+  PooledBuffer(PooledBuffer&&) = default;
+  std::span<std::byte> span() const { return span_; }
+
+ private:
+  std::unique_ptr<std::byte[]> buf_;
+  size_t capacity_ = 0;
+  std::span<std::byte> span_;
+};
+
+// Eight upper-case hexadecimal digits with leading zeros.
+std::string hex32(uint32_t v) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out(8, '0');
+  for (int i = 7; i >= 0; --i, v >>= 4) out[static_cast<size_t>(i)] = kDigits[v & 0xF];
+  return out;
+}
+
+}  // namespace
+
+const char* refuseEntryName(const SFVEntry& entry) {
+  // A C string ends at the first NUL: the name would open some other, shorter file.
+  if (entry.Filename.find('\0') != std::string::npos ||
+      entry.Path.find('\0') != std::string::npos) {
+    return kInvalidFileName;
+  }
+  // A list from a stranger must not make us read (and print the checksum of) files
+  // outside the folder it came with. Decided on the name alone, as written.
+  const std::string& name = entry.Filename;
+  if (!name.empty() && name.front() == '/') return kLeavesFolder;
+  if (name == ".." || name.find('/') != std::string::npos) {
+    const std::string clean = paths::Clean(name);
+    if (clean == ".." || clean.starts_with("../")) return kLeavesFolder;
+  }
+  return nullptr;
+}
+
+size_t effectiveBufferSize(int64_t bufferSize) {
+  if (bufferSize == 0) bufferSize = kDefaultBuffer;
+  if (bufferSize < static_cast<int64_t>(kMinBuffer)) bufferSize = kMinBuffer;
+  if (bufferSize > static_cast<int64_t>(kMaxBuffer)) bufferSize = kMaxBuffer;
+  return static_cast<size_t>(bufferSize);
+}
+
+Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> buffer,
+                                 uint64_t* bytesRead) {
+  auto opened = openForReading(path);
+  if (!opened) {
+    if (opened.error().sys_errno == 0) return std::unexpected(opened.error());
+    return std::unexpected(wrap("failed to open file", opened.error()));
+  }
+  const int fd = opened->fd;
+  uint32_t crc = 0;
+  uint64_t total = 0;
+  for (;;) {
+    ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      close(fd);
+      return std::unexpected(wrap("failed to read file", sysError("read", path, err)));
+    }
+    if (n == 0) break;
+    crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(buffer.data()),
+                          static_cast<uint64_t>(n));
+    total += static_cast<uint64_t>(n);
+    // Having read the size seen at open is the end: the read that would return 0 is
+    // spared, which pays for the type check on small files. (Files that report no size,
+    // such as those of /proc, are read to their end.)
+    if (opened->st.st_size > 0 && total >= static_cast<uint64_t>(opened->st.st_size)) break;
+  }
+  close(fd);
+  if (bytesRead != nullptr) *bytesRead = total;
+  return hex32(crc);
+}
+
+SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
+  SFVResult result;
+  result.Entry = entry;
+  if (auto refusal = refuseEntryName(entry)) {
+    result.Error = Error{refusal, 0};
+    return result;
+  }
+  // Opening the file answers "does it exist" as a separate look-up would (both follow
+  // links and fail with ENOENT only for a missing path), with one system call less per file.
+  auto crc = computeCRC32(entry.Path, buffer, &result.BytesRead);
+  if (!crc && crc.error().sys_errno == ENOENT) {
+    result.Missing = true;
+    std::string text = "file not found: ";
+    text += entry.Filename;
+    result.Error = Error{std::move(text), ENOENT};
+    return result;
+  }
+  if (!crc) {
+    result.Error = crc.error();
+    return result;
+  }
+  result.Computed = std::move(*crc);
+  // The expected value is upper-cased already, so a plain comparison settles nearly all.
+  if (result.Computed == entry.Checksum || unicode::EqualFold(result.Computed, entry.Checksum)) {
+    result.Valid = true;
+  } else {
+    result.Error = Error{fmt::format("checksum mismatch: expected {}, got {}", entry.Checksum,
+                                     result.Computed),
+                         0};
+  }
+  return result;
+}
+
+Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const EngineOptions& options,
+                                     ProgressObserver& observer) {
+  return ValidateSFV(SFVFile(sfvFile), options, observer);
+}
+
+Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& options,
+                                     ProgressObserver& observer) {
+  if (input.Entries.empty()) return fail("no entries to validate");
+  ValidationResult result;
+  result.SFVFile = std::move(input);
+  const SFVFile& sfvFile = result.SFVFile;
+  const auto count = static_cast<int64_t>(sfvFile.Entries.size());
+  const int64_t workerCount = workerCountFor(options.workers, count);
+  const size_t bufSize = effectiveBufferSize(options.bufferSize);
+  observer.Started(count, workerCount);
+
+  result.Results.resize(sfvFile.Entries.size());
+  result.TotalFiles = count;
+
+  int64_t taken = 0;
+  auto ran = RunJobs<SFVResult>(
+      sfvFile.Entries.size(), static_cast<size_t>(workerCount),
+      [&] {
+        return [&sfvFile, buffer = std::make_shared<PooledBuffer>(bufSize)](size_t index) {
+          return validateFile(sfvFile.Entries[index], buffer->span());
+        };
+      },
+      [&](size_t index, SFVResult&& r) {
+        ++taken;
+        if (r.Valid) {
+          ++result.ValidFiles;
+        } else if (r.Error) {
+          if (r.Missing) {
+            ++result.MissingFiles;
+          } else {
+            ++result.InvalidFiles;
+          }
+        }
+        const uint64_t bytes = r.BytesRead;
+        result.Results[index] = std::move(r);
+        observer.Advanced(taken, bytes);
+      });
+  observer.Finished();
+  if (!ran) return std::unexpected(ran.error());
+  // Errors follow the entries, not the order the workers happened to finish in, so the
+  // same folder always gives the same report.
+  result.Errors.reserve(static_cast<size_t>(result.InvalidFiles + result.MissingFiles));
+  for (const auto& r : result.Results) {
+    if (!r.Valid && r.Error) result.Errors.push_back(&*r.Error);
+  }
+  return result;
+}
+
+}  // namespace relvet::checksum

@@ -1,0 +1,177 @@
+#include "sfv/output.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "report/json_out.hpp"
+#include "report/yaml_writer.hpp"
+
+namespace relvet::checksum {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json entryRecord(const SFVEntry& e, bool yaml) {
+  Json entry;
+  entry[yaml ? "filename" : "Filename"] = e.Filename;
+  entry[yaml ? "checksum" : "Checksum"] = e.Checksum;
+  entry[yaml ? "path" : "Path"] = e.Path;
+  return entry;
+}
+
+Json resultRecord(const SFVResult& r) {
+  Json item;
+  item["filename"] = std::string(r.Entry.Filename);
+  item["path"] = std::string(r.Entry.Path);
+  item["valid"] = r.Valid;
+  if (!r.Computed.empty()) item["computed"] = r.Computed;
+  if (r.Error && !r.Error->text().empty()) item["error"] = r.Error->text();
+  return item;
+}
+
+// Writes to a stream through a buffer of its own, remembering the first failure.
+class ChunkWriter {
+ public:
+  explicit ChunkWriter(std::FILE* out) : out_(out) { buf_.reserve(kChunk + 4096); }
+  void Add(std::string_view text) {
+    buf_.append(text);
+    if (buf_.size() >= kChunk) flush();
+  }
+  Status Finish() {
+    flush();
+    if (err_ == 0 && std::fflush(out_) != 0) err_ = errno != 0 ? errno : EIO;
+    if (err_ != 0) return std::unexpected(sysError("write", "/dev/stdout", err_));
+    return {};
+  }
+
+ private:
+  static constexpr size_t kChunk = size_t{1} << 16;
+  void flush() {
+    if (err_ == 0 && !buf_.empty() &&
+        std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) {
+      err_ = errno != 0 ? errno : EIO;
+    }
+    buf_.clear();
+  }
+  std::FILE* out_;
+  std::string buf_;
+  int err_ = 0;
+};
+
+// Appends text with every line indented by indent blanks.
+void addIndented(ChunkWriter& out, std::string_view text, size_t indent) {
+  const std::string pad(indent, ' ');
+  while (!text.empty()) {
+    size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf == std::string_view::npos ? text.size() : lf + 1);
+    out.Add(pad);
+    out.Add(line);
+    text.remove_prefix(line.size());
+  }
+}
+
+}  // namespace
+
+nlohmann::ordered_json convertValidationResult(const ValidationResult& result,
+                                               OutputFormat format) {
+  const bool yaml = format == OutputFormat::Yaml;
+  nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+  for (const auto& e : result.SFVFile.Entries) entries.push_back(entryRecord(e, yaml));
+  nlohmann::ordered_json doc;
+  doc["sfv_file"] = {{"path", result.SFVFile.Path},
+                     {"dir", result.SFVFile.Dir},
+                     {"entries", std::move(entries)}};
+  doc["total_files"] = result.TotalFiles;
+  doc["valid_files"] = result.ValidFiles;
+  doc["invalid_files"] = result.InvalidFiles;
+  doc["missing_files"] = result.MissingFiles;
+  if (!result.Results.empty()) {
+    auto& results = doc["results"] = nlohmann::ordered_json::array();
+    for (const auto& r : result.Results) results.push_back(resultRecord(r));
+  }
+  if (!result.Errors.empty()) {
+    auto& errors = doc["errors"] = nlohmann::ordered_json::array();
+    for (const auto* e : result.Errors) errors.push_back(e->text());
+  }
+  return doc;
+}
+
+
+
+// The report of a large SFV file would take several times the memory of the check itself
+// as a document tree and again as text. So only the frame (file, counts) is built as a
+// document, with one placeholder item in each list; each list is then written item by
+// item, every item laid out by the same writer at the placeholder's indentation.
+Status writeValidationResult(std::FILE* out, const ValidationResult& result,
+                             OutputFormat format) {
+  if (!IsMachineReadable(format)) return {};
+  const bool yaml = format == OutputFormat::Yaml;
+  const bool withResults = !result.Results.empty();
+  const bool withErrors = !result.Errors.empty();
+
+  // Placeholders that occur nowhere else in the frame's text.
+  std::string mark = "relvet-list-item";
+  std::string frame;
+  auto markOf = [&](int list) { return mark + std::to_string(list); };
+  for (;;) {
+    Json entries = Json::array();
+    if (!result.SFVFile.Entries.empty()) entries.push_back(markOf(0));
+    Json doc;
+    doc["sfv_file"] = {
+        {"path", result.SFVFile.Path}, {"dir", result.SFVFile.Dir}, {"entries", entries}};
+    doc["total_files"] = result.TotalFiles;
+    doc["valid_files"] = result.ValidFiles;
+    doc["invalid_files"] = result.InvalidFiles;
+    doc["missing_files"] = result.MissingFiles;
+    if (withResults) doc["results"] = Json::array({markOf(1)});
+    if (withErrors) doc["errors"] = Json::array({markOf(2)});
+    frame = yaml ? support::DumpYamlDocument(doc) : support::DumpJson(doc);
+    size_t seen = 0;
+    for (size_t at = frame.find(mark); at != std::string::npos; at = frame.find(mark, at + 1)) {
+      ++seen;
+    }
+    if (seen == size_t{!result.SFVFile.Entries.empty()} + withResults + withErrors) break;
+    mark += '-';
+  }
+
+  ChunkWriter writer(out);
+  auto writeItem = [&](const Json& item, size_t indent, bool first) {
+    if (yaml) {
+      addIndented(writer, support::DumpYaml(Json::array({item})), indent);
+      return;
+    }
+    std::string text = support::DumpJson(item);
+    text.pop_back();  // the document's final line feed
+    if (!first) writer.Add(",\n");
+    addIndented(writer, text, indent);
+  };
+  std::string_view rest = frame;
+  for (int list = 0; list < 3; ++list) {
+    const size_t at = rest.find(markOf(list));
+    if (at == std::string_view::npos) continue;
+    const size_t lineStart = rest.rfind('\n', at) + 1;  // the frame never starts with a list
+    const size_t lineEnd = rest.find('\n', at);
+    const size_t indent = rest.find_first_not_of(' ', lineStart) - lineStart;
+    writer.Add(rest.substr(0, lineStart));
+    size_t i = 0;
+    if (list == 0) {
+      for (const auto& e : result.SFVFile.Entries) writeItem(entryRecord(e, yaml), indent, i++ == 0);
+    } else if (list == 1) {
+      for (const auto& r : result.Results) writeItem(resultRecord(r), indent, i++ == 0);
+    } else {
+      for (const auto* e : result.Errors) writeItem(Json(e->text()), indent, i++ == 0);
+    }
+    // JSON continues the last item's line with what followed the placeholder.
+    rest.remove_prefix(yaml ? lineEnd + 1 : lineEnd);
+  }
+  writer.Add(rest);
+  return writer.Finish();
+}
+
+Status OutputValidationResult(const ValidationResult& result, OutputFormat format) {
+  return writeValidationResult(stdout, result, format);
+}
+
+}  // namespace relvet::checksum

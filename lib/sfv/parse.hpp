@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "sfv/types.hpp"
+
+namespace relvet::checksum {
+
+// Reads one SFV file; on success it has at least one entry.
+Result<SFVFile> ParseSFVFile(const std::string& path);
+
+// The SFV files directly inside one folder, in name order.
+Result<std::vector<std::string>> FindSFVFiles(const std::string& dir);
+// The SFV files anywhere below root (root included), in walk order; unreadable parts skipped.
+Result<std::vector<std::string>> FindSFVFilesRecursive(const std::string& root);
+
+// ".sfv" under simple case folding.
+bool hasSFVExtension(const std::string& name);
+
+}  // namespace relvet::checksum

@@ -1,0 +1,20 @@
+#pragma once
+// The zip command's batch: every folder argument, every archive in it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/settings.hpp"
+#include "support/error.hpp"
+
+namespace relvet::checksum {
+
+// Tests the archives of each folder in turn and prints each report.
+// Returns the error "one or more folders had errors" when anything failed.
+Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSettings& settings);
+
+// Lists, tests and prints one archive; the value says whether anything failed. An archive
+// that cannot be listed is reported as one failure, not returned as an error.
+Result<bool> validateSingleZIP(const std::string& zipPath, const CheckSettings& settings);
+
+}  // namespace relvet::checksum

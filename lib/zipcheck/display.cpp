@@ -1,0 +1,70 @@
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "report/display.hpp"
+#include "report/document.hpp"
+#include "zipcheck/report.hpp"
+#include "support/terminal_text.hpp"
+
+namespace relvet::checksum {
+
+using support::TerminalSafe;
+
+
+bool DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& settings) {
+  const bool failed = result.InvalidEntries > 0;
+  if (IsMachineReadable(settings.format)) {
+    std::fflush(stdout);
+    if (auto st = OutputZIPValidationResult(result, settings.format); !st) {
+      reportOutputError(st.error());
+      return true;
+    }
+    return failed;
+  }
+  if (settings.quiet) {
+    if (failed) {
+      std::fflush(stdout);
+      writeOut(stderr, fmt::format("{}: {} invalid\n", TerminalSafe(result.ZIPFile.Path),
+                                   result.InvalidEntries));
+    }
+    return failed;
+  }
+  std::string out;
+  out += fmt::format("\n{}\n", headerColor("Validating ZIP:"));
+  out += fmt::format("  {:<13} {}\n", labelColor("ZIP file:"),
+                     TerminalSafe(result.ZIPFile.Path));
+  out += fmt::format("  {:<13} {}\n", labelColor("Files in archive:"), result.TotalEntries);
+  // An archive that could not be listed says why right here.
+  if (result.TotalEntries == 0 && !result.Errors.empty()) {
+    out += fmt::format("  {:<13} {}\n", labelColor("Error:"),
+                       errorColor(TerminalSafe(result.Errors.front().text())));
+  }
+  out += "\n";
+  if (settings.verbose) {
+    out += fmt::format("{}\n", headerColor("Validation results:"));
+    for (const auto& r : result.Results) {
+      if (r.Valid) {
+        out += fmt::format("  {} {}\n", successColor("✓"), TerminalSafe(r.Entry.Name));
+      } else {
+        std::string why = r.Error ? r.Error->text() : std::string();
+        out += fmt::format("  {} {} {}\n", errorColor("✗"), TerminalSafe(r.Entry.Name),
+                           errorColor("(" + TerminalSafe(why) + ")"));
+      }
+    }
+    out += "\n";
+  }
+  out += fmt::format("{}\n", headerColor("Summary:"));
+  out += fmt::format("  {:<15} {}\n", labelColor("Valid:"), successColor(result.ValidEntries));
+  if (result.InvalidEntries > 0) {
+    out += fmt::format("  {:<15} {}\n", labelColor("Invalid:"), errorColor(result.InvalidEntries));
+  }
+  out += "\n";
+  if (auto st = writeReport(out); !st) {
+    reportOutputError(st.error());
+    return true;
+  }
+  return failed;
+}
+
+}  // namespace relvet::checksum

@@ -1,0 +1,192 @@
+#include "zipcheck/engine.hpp"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "folders/discover.hpp"
+#include "engine/jobs.hpp"
+#include "support/paths.hpp"
+#include "support/unicode.hpp"
+
+namespace relvet::checksum {
+namespace {
+
+// Large enough that stored data and inflate output move in few, big steps.
+constexpr size_t kEntryBuffer = 256 * 1024;
+
+// The archives of one run, each opened once (or taken over from the listing) and shared
+// read-only by every worker: a Reader is not changed after Open, and each entry test opens its
+// own stream. Before, each worker read its own copy of the central directory, which for an
+// archive of a million entries cost gigabytes at high worker counts.
+class SharedReaders {
+ public:
+  explicit SharedReaders(std::optional<zipread::Reader> listed) {
+    if (listed) {
+      std::string path = listed->Path();
+      readers_.emplace(std::move(path),
+                       std::make_unique<Result<zipread::Reader>>(std::move(*listed)));
+    }
+  }
+
+  // The first caller for a path opens it; the others wait for that one opening.
+  const Result<zipread::Reader>& Get(const std::string& path) {
+    std::lock_guard lock(mu_);
+    auto& slot = readers_[path];
+    if (!slot) slot = std::make_unique<Result<zipread::Reader>>(zipread::Reader::Open(path));
+    return *slot;
+  }
+
+ private:
+  std::mutex mu_;
+  std::map<std::string, std::unique_ptr<Result<zipread::Reader>>> readers_;
+};
+
+// One worker's buffer and read-ahead window, with the shared archive it used last.
+class EntryTester {
+ public:
+  explicit EntryTester(SharedReaders& readers)
+      : readers_(readers), buffer_(std::make_unique_for_overwrite<std::byte[]>(kEntryBuffer)) {}
+
+  ZIPResult Test(const ZIPEntry& entry) {
+    if (reader_ == nullptr || openPath_ != entry.Path) {
+      reader_ = &readers_.Get(entry.Path);
+      openPath_ = entry.Path;
+    }
+    return testZIPEntry(*reader_, entry, {buffer_.get(), kEntryBuffer}, &readAhead_);
+  }
+
+ private:
+  SharedReaders& readers_;
+  std::unique_ptr<std::byte[]> buffer_;
+  zipread::ReadAhead readAhead_;
+  std::string openPath_;
+  const Result<zipread::Reader>* reader_ = nullptr;
+};
+
+}  // namespace
+
+bool hasZIPExtension(const std::string& name) {
+  return unicode::ToLower(paths::Ext(name)) == ".zip";
+}
+
+Result<std::vector<std::string>> FindZIPFiles(const std::string& dir) {
+  return findFiles(dir, hasZIPExtension, "no ZIP files found in directory: ");
+}
+
+Result<std::vector<std::string>> FindZIPFilesRecursive(const std::string& root) {
+  return findFilesRecursive(root, hasZIPExtension);
+}
+
+Result<ListedZIP> listZIPFile(const std::string& path) {
+  auto reader = zipread::Reader::Open(path);
+  if (!reader) return std::unexpected(wrap("failed to open ZIP file", reader.error()));
+  ListedZIP listed;
+  listed.File.Path = path;
+  const auto& entries = reader->Entries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].IsDir()) listed.File.Entries.push_back({entries[i].name, path, i});
+  }
+  if (listed.File.Entries.empty()) return fail("no entries found in ZIP file");
+  listed.Reader.emplace(std::move(*reader));
+  return listed;
+}
+
+Result<ZIPFile> ParseZIPFile(const std::string& path) {
+  auto listed = listZIPFile(path);
+  if (!listed) return std::unexpected(listed.error());
+  return std::move(listed->File);
+}
+
+ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wanted,
+                       std::span<std::byte> buffer, zipread::ReadAhead* readAhead) {
+  ZIPResult result;
+  result.Entry = wanted;
+  if (!reader) {
+    result.Error = wrap("failed to open ZIP file", reader.error());
+    return result;
+  }
+  // By position when the listing gave one (and it still names this entry), else by name.
+  const auto& entries = reader->Entries();
+  const zipread::Entry* entry =
+      wanted.Index < entries.size() && entries[wanted.Index].name == wanted.Name
+          ? &entries[wanted.Index]
+          : reader->Find(wanted.Name);
+  if (entry == nullptr) {
+    result.Error = Error{"entry not found: " + wanted.Name, 0};
+    return result;
+  }
+  auto tested = reader->TestEntry(*entry, buffer, readAhead);
+  if (!tested) {
+    const bool opening = tested.error().stage == zipread::TestStage::Open;
+    result.Error = wrap(opening ? "failed to open entry"
+                                : "failed to read entry (CRC-32 mismatch or corrupted)",
+                        tested.error().error);
+    return result;
+  }
+  result.Valid = true;
+  result.BytesRead = *tested;
+  return result;
+}
+
+ZIPResult validateZIPEntry(const std::string& zipPath, const std::string& entryName) {
+  auto buffer = std::make_unique_for_overwrite<std::byte[]>(kEntryBuffer);
+  return testZIPEntry(zipread::Reader::Open(zipPath), ZIPEntry{entryName, zipPath},
+                      {buffer.get(), kEntryBuffer});
+}
+
+Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, const EngineOptions& options,
+                                        ProgressObserver& observer) {
+  return ValidateZIP(ZIPFile(zipFile), options, observer);
+}
+
+Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const EngineOptions& options,
+                                        ProgressObserver& observer) {
+  return validateListedZIP({std::move(zipFile), std::nullopt}, options, observer);
+}
+
+Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, const EngineOptions& options,
+                                              ProgressObserver& observer) {
+  if (listed.File.Entries.empty()) return fail("no entries to validate");
+  const auto count = static_cast<int64_t>(listed.File.Entries.size());
+  const int64_t workerCount = workerCountFor(options.workers, count);
+  observer.Started(count, workerCount);
+
+  ZIPValidationResult result;
+  result.ZIPFile = std::move(listed.File);
+  const ZIPFile& zipFile = result.ZIPFile;  // read by the workers; never changed while they run
+  SharedReaders readers(std::move(listed.Reader));
+  result.Results.resize(zipFile.Entries.size());
+  result.TotalEntries = count;
+
+  int64_t taken = 0;
+  auto ran = RunJobs<ZIPResult>(
+      zipFile.Entries.size(), static_cast<size_t>(workerCount),
+      [&] {
+        return [&zipFile, tester = std::make_shared<EntryTester>(readers)](size_t index) {
+          return tester->Test(zipFile.Entries[index]);
+        };
+      },
+      [&](size_t index, ZIPResult&& r) {
+        ++taken;
+        if (r.Valid) {
+          ++result.ValidEntries;
+        } else {
+          ++result.InvalidEntries;
+        }
+        const uint64_t bytes = r.BytesRead;
+        result.Results[index] = std::move(r);
+        observer.Advanced(taken, bytes);
+      });
+  observer.Finished();
+  if (!ran) return std::unexpected(ran.error());
+  // In entry order, not completion order, so an archive always gives the same report.
+  for (const auto& r : result.Results) {
+    if (!r.Valid && r.Error) result.Errors.push_back(*r.Error);
+  }
+  return result;
+}
+
+}  // namespace relvet::checksum
