@@ -1,0 +1,132 @@
+#include "text/utf8.hpp"
+
+#include <cstring>
+
+namespace relvet::text {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+unsigned char at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+bool cont(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
+
+// Index of the first byte of 128 or above, or s.size(); eight bytes per step.
+std::size_t asciiPrefix(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    unsigned long long w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+  }
+  while (i < s.size() && at(s, i) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+Decoded DecodeRune(std::string_view s, std::size_t pos) {
+  const std::size_t left = s.size() - pos;
+  const unsigned char b0 = at(s, pos);
+  if (b0 < 0x80) return {b0, 1};
+  const Decoded bad{kRuneError, 1};
+  if (b0 < 0xC2 || b0 > 0xF4) return bad;
+  if (b0 < 0xE0) {
+    if (left < 2 || !cont(at(s, pos + 1))) return bad;
+    return {static_cast<char32_t>((b0 & 0x1F) << 6 | (at(s, pos + 1) & 0x3F)), 2};
+  }
+  // The allowed range of the second byte rules out overlong forms, surrogates and
+  // values above U+10FFFF in one check.
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 == 0xE0) lo = 0xA0;
+  if (b0 == 0xED) hi = 0x9F;
+  if (b0 == 0xF0) lo = 0x90;
+  if (b0 == 0xF4) hi = 0x8F;
+  if (left < 2 || at(s, pos + 1) < lo || at(s, pos + 1) > hi) return bad;
+  if (left < 3 || !cont(at(s, pos + 2))) return bad;
+  if (b0 < 0xF0) {
+    return {static_cast<char32_t>((b0 & 0x0F) << 12 | (at(s, pos + 1) & 0x3F) << 6 |
+                                  (at(s, pos + 2) & 0x3F)),
+            3};
+  }
+  if (left < 4 || !cont(at(s, pos + 3))) return bad;
+  return {static_cast<char32_t>((b0 & 0x07) << 18 | (at(s, pos + 1) & 0x3F) << 12 |
+                                (at(s, pos + 2) & 0x3F) << 6 | (at(s, pos + 3) & 0x3F)),
+          4};
+}
+
+void AppendRune(std::string& out, char32_t r) {
+  if (r > 0x10FFFF || (r >= 0xD800 && r <= 0xDFFF)) r = kRuneError;
+  if (r < 0x80) {
+    out += static_cast<char>(r);
+  } else if (r < 0x800) {
+    out += static_cast<char>(0xC0 | (r >> 6));
+    out += static_cast<char>(0x80 | (r & 0x3F));
+  } else if (r < 0x10000) {
+    out += static_cast<char>(0xE0 | (r >> 12));
+    out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (r & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (r >> 18));
+    out += static_cast<char>(0x80 | ((r >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (r & 0x3F));
+  }
+}
+
+bool IsValidUTF8(std::string_view s) {
+  std::size_t i = asciiPrefix(s);
+  while (i < s.size()) {
+    if (at(s, i) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Decoded d = DecodeRune(s, i);
+    if (d.Invalid()) return false;
+    i += d.width;
+  }
+  return true;
+}
+
+std::string ToValidUTF8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const Decoded d = DecodeRune(s, i);
+    if (d.Invalid()) {
+      out += kReplacement;
+    } else {
+      out.append(s.substr(i, d.width));
+    }
+    i += d.width;
+  }
+  return out;
+}
+
+std::vector<std::size_t> InvalidBytes(std::string_view s) {
+  std::vector<std::size_t> bad;
+  std::size_t i = asciiPrefix(s);
+  while (i < s.size()) {
+    if (at(s, i) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Decoded d = DecodeRune(s, i);
+    if (d.Invalid()) bad.push_back(i);
+    i += d.width;
+  }
+  return bad;
+}
+
+std::u32string Runes(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const Decoded d = DecodeRune(s, i);
+    out += d.rune;
+    i += d.width;
+  }
+  return out;
+}
+
+}  // namespace relvet::text
