@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "support/profiling.hpp"
-#include "support/terminal_text.hpp"
+#include "text/terminal.hpp"
 
 namespace relvet::cmd {
 
@@ -71,7 +71,7 @@ Status runGuarded(const std::function<Status()>& work) {
 Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& work) {
   const auto stopProfiling = support::setupProfiling(cpuprofile);
   if (!stopProfiling) {
-    fmt::print(stderr, "Error: {}\n", support::TerminalSafe(stopProfiling.error().text()));
+    fmt::print(stderr, "Error: {}\n", text::TerminalSafe(stopProfiling.error().text()));
     return fail("");
   }
   const Status result = runGuarded(work);
@@ -79,7 +79,7 @@ Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& wo
   if (!result || !flushed) {
     // The run's own error says more than a lost write; one line is enough.
     const Error& error = !result ? result.error() : flushed.error();
-    fmt::print(stderr, "Error: {}\n", support::TerminalSafe(error.text()));
+    fmt::print(stderr, "Error: {}\n", text::TerminalSafe(error.text()));
     // A failed check is exactly when a profile is wanted; leaving it unfinished would
     // leave an empty file.
     (*stopProfiling)();

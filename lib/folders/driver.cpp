@@ -9,13 +9,13 @@
 #include <fmt/format.h>
 
 #include "report/display.hpp"
-#include "support/terminal_text.hpp"
+#include "text/terminal.hpp"
 #include "support/paths.hpp"
 
 namespace relvet::checksum {
 namespace {
 
-using support::TerminalSafe;
+using text::TerminalSafe;
 
 void printError(const std::string& text) {
   std::fflush(stdout);

@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 
 #include "support/paths.hpp"
-#include "support/terminal_text.hpp"
+#include "text/terminal.hpp"
 
 namespace relvet::checksum {
 
-using support::TerminalSafe;
+using text::TerminalSafe;
 
 std::FILE* displayStream(OutputFormat format) {
   return IsMachineReadable(format) ? stderr : stdout;

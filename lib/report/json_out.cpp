@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "text/utf8.hpp"
+
 namespace relvet::support {
 
 namespace {
@@ -34,7 +36,7 @@ std::string escapeHtml(const std::string& text) {
 nlohmann::ordered_json WithValidUTF8(const nlohmann::ordered_json& doc) {
   if (doc.is_string()) {
     const auto& text = doc.get_ref<const std::string&>();
-    return IsValidUTF8(text) ? doc : nlohmann::ordered_json(ToValidUTF8(text));
+    return text::IsValidUTF8(text) ? doc : nlohmann::ordered_json(text::ToValidUTF8(text));
   }
   if (doc.is_array()) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
@@ -43,7 +45,9 @@ nlohmann::ordered_json WithValidUTF8(const nlohmann::ordered_json& doc) {
   }
   if (doc.is_object()) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : doc.items()) out[ToValidUTF8(key)] = WithValidUTF8(value);
+    for (const auto& [key, value] : doc.items()) {
+      out[text::ToValidUTF8(key)] = WithValidUTF8(value);
+    }
     return out;
   }
   return doc;

@@ -3,8 +3,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "support/utf8_valid.hpp"
-
 namespace relvet::support {
 
 // Two-space indentation, keys in insertion order, one final line feed. Text stays

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "support/utf8_valid.hpp"
+#include "text/utf8.hpp"
 
 namespace relvet::support {
 
@@ -154,9 +154,9 @@ bool needsEscape(char32_t r) { return r == '\t' || isBreak(r) || !isPrintable(r)
 
 bool hasEscapedChars(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const DecodedRune d = DecodeRune(text, i);
-    if (d.size == 0 || needsEscape(d.rune)) return true;
-    i += d.size;
+    const text::Decoded d = text::DecodeRune(text, i);
+    if (d.Invalid() || needsEscape(d.rune)) return true;
+    i += d.width;
   }
   return false;
 }
@@ -210,8 +210,8 @@ void appendEscaped(std::string& out, char32_t r) {
 std::string doubleQuoted(std::string_view text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
-    const DecodedRune d = DecodeRune(text, i);
-    if (d.size == 0) {  // callers clean the text first; never loop on a bad byte
+    const text::Decoded d = text::DecodeRune(text, i);
+    if (d.Invalid()) {  // callers clean the text first; never loop on a bad byte
       out += "\xEF\xBF\xBD";
       ++i;
       continue;
@@ -222,9 +222,9 @@ std::string doubleQuoted(std::string_view text) {
     } else if (needsEscape(d.rune)) {
       appendEscaped(out, d.rune);
     } else {
-      out.append(text.substr(i, d.size));
+      out.append(text.substr(i, d.width));
     }
-    i += d.size;
+    i += d.width;
   }
   out += '"';
   return out;
@@ -254,7 +254,7 @@ QuoteStyle ChooseQuoteStyle(std::string_view text) {
 }
 
 std::string FormatYamlString(std::string_view raw) {
-  const std::string text = IsValidUTF8(raw) ? std::string(raw) : ToValidUTF8(raw);
+  const std::string text = text::IsValidUTF8(raw) ? std::string(raw) : text::ToValidUTF8(raw);
   switch (ChooseQuoteStyle(text)) {
     case QuoteStyle::Plain:
       return text;

@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 
 #include "report/display.hpp"
-#include "support/terminal_text.hpp"
+#include "text/terminal.hpp"
 #include "sfv/output.hpp"
 
 namespace relvet::checksum {
 
-using support::TerminalSafe;
+using text::TerminalSafe;
 
 bool DisplayResult(const ValidationResult& result, const CheckSettings& settings) {
   const bool failed = result.InvalidFiles > 0 || result.MissingFiles > 0;

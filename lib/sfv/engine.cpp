@@ -18,7 +18,7 @@
 #include "engine/jobs.hpp"
 #include "sfv/regular_file.hpp"
 #include "support/paths.hpp"
-#include "support/unicode.hpp"
+#include "text/case.hpp"
 
 namespace relvet::checksum {
 namespace {
@@ -167,7 +167,7 @@ SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
   }
   result.Computed = std::move(*crc);
   // The expected value is upper-cased already, so a plain comparison settles nearly all.
-  if (result.Computed == entry.Checksum || unicode::EqualFold(result.Computed, entry.Checksum)) {
+  if (result.Computed == entry.Checksum || text::EqualFold(result.Computed, entry.Checksum)) {
     result.Valid = true;
   } else {
     result.Error = Error{fmt::format("checksum mismatch: expected {}, got {}", entry.Checksum,

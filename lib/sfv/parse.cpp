@@ -10,7 +10,8 @@
 #include "folders/discover.hpp"
 #include "sfv/regular_file.hpp"
 #include "support/paths.hpp"
-#include "support/unicode.hpp"
+#include "text/case.hpp"
+#include "text/space.hpp"
 
 namespace relvet::checksum {
 namespace {
@@ -86,9 +87,9 @@ bool parseASCIILine(std::string_view line, SFVEntry& entry) {
 
 // The line rules for any line.
 bool parseAnyLine(std::string_view raw, SFVEntry& entry) {
-  std::string_view line = unicode::TrimSpace(raw);
+  std::string_view line = text::TrimSpace(raw);
   if (line.empty() || line.front() == ';') return false;
-  auto fields = unicode::Fields(line);
+  auto fields = text::Fields(line);
   if (fields.size() < 2) return false;
   std::string_view checksum = fields.back();
   if (checksum.size() != 8) return false;
@@ -96,7 +97,7 @@ bool parseAnyLine(std::string_view raw, SFVEntry& entry) {
     if (i > 0) entry.Filename += ' ';
     entry.Filename.append(fields[i]);
   }
-  entry.Checksum = unicode::ToUpper(checksum);
+  entry.Checksum = text::ToUpper(checksum);
   return true;
 }
 
@@ -208,7 +209,7 @@ Result<SFVFile> ParseSFVFile(const std::string& path) {
 }
 
 bool hasSFVExtension(const std::string& name) {
-  return unicode::EqualFold(paths::Ext(name), ".sfv");
+  return text::EqualFold(paths::Ext(name), ".sfv");
 }
 
 Result<std::vector<std::string>> FindSFVFiles(const std::string& dir) {

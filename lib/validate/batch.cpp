@@ -5,14 +5,14 @@
 #include <fmt/format.h>
 
 #include "folders/driver.hpp"
-#include "support/terminal_text.hpp"
+#include "text/terminal.hpp"
 #include "validate/categories.hpp"
 #include "validate/display.hpp"
 
 namespace relvet::validate {
 namespace {
 
-using support::TerminalSafe;
+using text::TerminalSafe;
 
 // Diagnostics follow whatever report text came before them.
 void printError(const std::string& text) {

@@ -5,13 +5,13 @@
 #include <fmt/format.h>
 
 #include "report/document.hpp"
-#include "support/terminal_text.hpp"
+#include "text/terminal.hpp"
 #include "validate/output.hpp"
 
 namespace relvet::validate {
 namespace {
 
-using support::TerminalSafe;
+using text::TerminalSafe;
 
 void writeOut(std::FILE* out, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), out);

@@ -1,10 +1,10 @@
 #include "validate/glob.hpp"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "text/utf8.hpp"
 
 namespace relvet::validate {
 namespace {
@@ -17,11 +17,9 @@ struct Char {
 };
 
 Char decode(std::string_view s, size_t i) {
-  utf8proc_int32_t cp = 0;
-  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
-                            static_cast<utf8proc_ssize_t>(s.size() - i), &cp);
-  if (n <= 0) return Char{0x110000 + static_cast<unsigned char>(s[i]), 1};
-  return Char{cp, static_cast<size_t>(n)};
+  const text::Decoded d = text::DecodeRune(s, i);
+  if (d.Invalid()) return Char{0x110000 + static_cast<unsigned char>(s[i]), 1};
+  return Char{static_cast<int32_t>(d.rune), d.width};
 }
 
 struct Range {

@@ -1,13 +1,13 @@
 #include "validate/pattern.hpp"
 
 #include <re2/re2.h>
-#include <utf8proc.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "text/space.hpp"
 #include "validate/glob.hpp"
 
 namespace relvet::validate {
@@ -29,30 +29,6 @@ Result<const RE2*> compiled(std::string_view pattern) {
   return it->second.get();
 }
 
-bool isWhiteSpace(int32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0d) || cp == 0x20 || cp == 0x85 || cp == 0xa0 ||
-         cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200a) || cp == 0x2028 || cp == 0x2029 ||
-         cp == 0x202f || cp == 0x205f || cp == 0x3000;
-}
-
-// Trims Unicode white space from both ends.
-std::string_view trimSpace(std::string_view s) {
-  size_t start = std::string_view::npos, end = 0, i = 0;
-  while (i < s.size()) {
-    utf8proc_int32_t cp = -1;
-    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
-                              static_cast<utf8proc_ssize_t>(s.size() - i), &cp);
-    size_t len = n > 0 ? static_cast<size_t>(n) : 1;
-    if (n <= 0 || !isWhiteSpace(cp)) {
-      if (start == std::string_view::npos) start = i;
-      end = i + len;
-    }
-    i += len;
-  }
-  if (start == std::string_view::npos) return {};
-  return s.substr(start, end - start);
-}
-
 // Expands the first {a,b,...} group and calls fn with each candidate in order until one
 // returns true. nullopt when the pattern has no such group; otherwise whether fn said true.
 template <class Fn>
@@ -68,7 +44,7 @@ std::optional<bool> forEachAlternative(std::string_view pattern, Fn&& fn) {
   for (;;) {
     size_t comma = group.find(',');
     std::string candidate(prefix);
-    candidate += trimSpace(group.substr(0, comma));
+    candidate += text::TrimSpace(group.substr(0, comma));
     candidate += suffix;
     if (fn(candidate)) return true;
     if (comma == std::string_view::npos) return false;

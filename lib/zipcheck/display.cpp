@@ -5,11 +5,11 @@
 #include "report/display.hpp"
 #include "report/document.hpp"
 #include "zipcheck/report.hpp"
-#include "support/terminal_text.hpp"
+#include "text/terminal.hpp"
 
 namespace relvet::checksum {
 
-using support::TerminalSafe;
+using text::TerminalSafe;
 
 
 bool DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& settings) {

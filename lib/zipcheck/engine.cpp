@@ -9,7 +9,7 @@
 #include "folders/discover.hpp"
 #include "engine/jobs.hpp"
 #include "support/paths.hpp"
-#include "support/unicode.hpp"
+#include "text/case.hpp"
 
 namespace relvet::checksum {
 namespace {
@@ -69,7 +69,7 @@ class EntryTester {
 }  // namespace
 
 bool hasZIPExtension(const std::string& name) {
-  return unicode::ToLower(paths::Ext(name)) == ".zip";
+  return text::ToLower(paths::Ext(name)) == ".zip";
 }
 
 Result<std::vector<std::string>> FindZIPFiles(const std::string& dir) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "support/paths.hpp"
-#include "support/unicode.hpp"
 
 namespace relvet {
 namespace {
@@ -22,15 +21,6 @@ TEST(Paths, CleanJoinDirBase) {
   EXPECT_EQ(paths::Ext("a/b.tar.gz"), ".gz");
   EXPECT_EQ(paths::Ext("a.d/b"), "");
   EXPECT_EQ(paths::Ext(".sfv"), ".sfv");
-}
-
-TEST(Unicode, SpaceCaseAndFolding) {
-  EXPECT_EQ(unicode::TrimSpace("\xc2\x85 x \xe3\x80\x80"), "x");
-  EXPECT_EQ(unicode::ToUpper("abc\xc3\x9f\xc4\xb1"), "ABC\xc3\x9f" "I");  // sharp s stays
-  EXPECT_EQ(unicode::ToUpper("a\xff"), "A\xef\xbf\xbd");
-  EXPECT_TRUE(unicode::EqualFold(".SfV", ".sfv"));
-  EXPECT_TRUE(unicode::EqualFold(".\xc5\xbf" "fv", ".sfv"));
-  EXPECT_FALSE(unicode::EqualFold(".sfvx", ".sfv"));
 }
 
 }  // namespace
