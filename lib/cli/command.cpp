@@ -8,9 +8,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cli/quote.hpp"
+#include "text/quote.hpp"
 
 namespace relvet::cli {
+
+using text::Quote;
+
 namespace {
 
 constexpr size_t kMinNamePadding = 11;
@@ -174,7 +177,7 @@ std::unique_ptr<Command> newHelpCommand(Command& root, std::FILE* out, std::FILE
   help->run = [&root, out, err](const std::vector<std::string>& args) -> Status {
     const Found found = find(root, args);
     if (found.error) {
-      write(err, "Unknown help topic " + QuoteList(args) + "\n");
+      write(err, "Unknown help topic " + text::BackquoteList(args) + "\n");
       write(err, root.UsageString());
       return {};
     }

@@ -4,9 +4,13 @@
 #include <limits>
 #include <stdexcept>
 
-#include "cli/quote.hpp"
+#include "text/quote.hpp"
 
 namespace relvet::cli {
+
+using text::Quote;
+using text::QuoteByte;
+
 namespace {
 
 char lower(char c) { return static_cast<char>(c | 0x20); }

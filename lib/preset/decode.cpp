@@ -6,13 +6,14 @@
 #include <fmt/format.h>
 
 #include "preset/preset.hpp"
-#include "preset/quote.hpp"
 #include "preset/yaml_tree.hpp"
+#include "text/quote.hpp"
 #include "validate/pattern.hpp"
 
 namespace relvet::preset {
 namespace {
 
+using text::Quote;
 using yaml::Deref;
 using yaml::Kind;
 using yaml::Node;

@@ -9,10 +9,12 @@
 
 #include <fmt/format.h>
 
-#include "preset/quote.hpp"
+#include "text/quote.hpp"
 
 namespace relvet::preset::yaml {
 namespace {
+
+using text::Quote;
 
 constexpr std::string_view kTagPrefix = "tag:yaml.org,2002:";
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/quote.hpp"
+#include "text/quote.hpp"
 
 namespace relvet::cli {
 namespace {
+
+using text::Quote;
 
 struct IntCase {
   std::string text;
@@ -70,28 +72,6 @@ TEST(ParseBool, AcceptsExactlyGoSpellings) {
     ASSERT_FALSE(got.has_value()) << bad;
     EXPECT_EQ(got.error().text(), "strconv.ParseBool: parsing " + Quote(bad) + ": invalid syntax");
   }
-}
-
-TEST(Quote, EscapesLikeGo) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"abc", R"("abc")"},
-      {"a\"b\\c", R"("a\"b\\c")"},
-      {"\n\t\r\a\b\f\v", R"("\n\t\r\a\b\f\v")"},
-      {"\x01\x7f", R"("\x01\x7f")"},
-      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},       // printable non-ASCII stays
-      {"\xc2\xa0", R"("\u00a0")"},              // no-break space is not printable
-      {"\xff", R"("\xff")"},                    // invalid UTF-8 byte
-      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},    // encoded surrogate
-      {"\xf3\xa0\x80\x81", R"("\U000e0001")"},  // format character above the BMP
-  };
-  for (const auto& [in, want] : cases) EXPECT_EQ(Quote(in), want) << want;
-  EXPECT_EQ(QuoteByte('x'), "'x'");
-  EXPECT_EQ(QuoteByte('\''), R"('\'')");
-  EXPECT_EQ(QuoteByte(0x01), R"('\x01')");
-  EXPECT_EQ(QuoteByte(0xC3), "'\xc3\x83'");  // a lone byte reads as U+00C3
-  EXPECT_EQ(QuoteList({"nosuch"}), "[`nosuch`]");
-  EXPECT_EQ(QuoteList({"a", "b`c", "d\ne"}), "[`a` \"b`c\" \"d\\ne\"]");
-  EXPECT_EQ(QuoteList({}), "[]");
 }
 
 // A flag set like the checking commands have.

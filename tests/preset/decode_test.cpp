@@ -3,7 +3,6 @@
 #include <string>
 
 #include "preset/preset.hpp"
-#include "preset/quote.hpp"
 
 namespace relvet::preset {
 namespace {
@@ -370,20 +369,6 @@ TEST(DecodeValues, AliasesShareContent) {
     EXPECT_EQ(cat.Rules[0].Pattern, "*.rar");
     EXPECT_EQ(cat.Rules[1].Pattern, "");  // a null rule is the zero rule
   }
-}
-
-TEST(Quote, EscapesLikeGoStrings) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"movie", R"("movie")"},
-      {"a\"b\\c", R"("a\"b\\c")"},
-      {"\t\n\r\a\b\f\v", R"("\t\n\r\a\b\f\v")"},
-      {std::string("\x01\x7f", 2), R"("\x01\x7f")"},
-      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
-      {"\xff", R"("\xff")"},
-      {"\xc2\xa0", R"("\u00a0")"},
-      {std::string("a\0b", 3), R"("a\x00b")"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(Quote(in), out);
 }
 
 }  // namespace
