@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "tagsift/fatal.hpp"
-#include "tagsift/utf8.hpp"
+#include "tagsift/text.hpp"
 
 namespace tagsift {
 namespace {
@@ -78,7 +78,7 @@ std::string Collapser::Transform(std::string_view src) const {
   std::size_t i = 0;
   if (Trim) {
     while (i < src.size()) {
-      utf8::Decoded d = utf8::Decode(src, i);
+      text::Decoded d = text::DecodeRune(src, i);
       if (!in(Remove, d.rune) && !in(Space, d.rune)) break;
       i += d.width;
     }
@@ -87,9 +87,9 @@ std::string Collapser::Transform(std::string_view src) const {
   std::size_t end = 0;  // output length up to the last written non-Spc character
   bool stopped = false;
   while (i < src.size()) {
-    const utf8::Decoded d = utf8::Decode(src, i);
+    const text::Decoded d = text::DecodeRune(src, i);
     const char32_t c = d.rune;
-    if (c == utf8::kRuneError) {
+    if (c == text::kRuneError) {
       stopped = true;
       break;
     }
@@ -101,15 +101,15 @@ std::string Collapser::Transform(std::string_view src) const {
     if (Transformer) {
       char32_t next = 0;
       if (i < src.size()) {
-        const utf8::Decoded nd = utf8::Decode(src, i);
-        if (!(nd.rune == utf8::kRuneError && nd.width == 1)) next = nd.rune;
+        const text::Decoded nd = text::DecodeRune(src, i);
+        if (!nd.Invalid()) next = nd.rune;
       }
       w = Transformer(static_cast<char32_t>(w), prev, next);
       if (w < 0) continue;
     }
     if (Lower) w = utf8proc_tolower(w);
     const char32_t ch = static_cast<char32_t>(w);
-    utf8::Append(out, ch);
+    text::AppendRune(out, ch);
     prev = ch;
     if (ch != Spc) end = out.size();
   }
@@ -123,8 +123,8 @@ Collapser NewCollapser(char32_t spc, bool lower, bool trim, std::string_view rem
   c.Spc = spc;
   c.Lower = lower;
   c.Trim = trim;
-  c.Remove = utf8::Runes(remove);
-  c.Space = utf8::Runes(space);
+  c.Remove = text::Runes(remove);
+  c.Space = text::Runes(space);
   c.Transformer = std::move(transformer);
   return c;
 }
@@ -138,8 +138,8 @@ std::string Normalizer::operator()(std::string_view text) const {
   // comes before it gives the same result, since neither moves across such a character.
   std::size_t cut = 0;
   while (cut < text.size()) {
-    const utf8::Decoded d = utf8::Decode(text, cut);
-    if (d.rune == utf8::kRuneError) break;
+    const text::Decoded d = text::DecodeRune(text, cut);
+    if (d.rune == text::kRuneError) break;
     cut += d.width;
   }
   std::string decomposed = unicodeMap(text.substr(0, cut), UTF8PROC_STABLE | UTF8PROC_DECOMPOSE);

@@ -12,7 +12,7 @@
 
 #include "tagsift/fatal.hpp"
 #include "tagsift/text.hpp"
-#include "tagsift/utf8.hpp"
+#include "tagsift/text.hpp"
 
 namespace tagsift {
 namespace {
@@ -28,7 +28,7 @@ struct Repair {
   std::vector<std::uint32_t> before;
 
   void build(std::string_view text, bool indexed = false) {
-    bad = utf8::InvalidBytes(text);
+    bad = text::InvalidBytes(text);
     if (bad.empty()) return;
     conv.reserve(text.size() + 2 * bad.size());
     std::size_t from = 0;
@@ -130,7 +130,7 @@ class Subject {
     view_ = orig_;
     const Buffer* b = registered(orig_);
     if (b != nullptr && useBuffer(*b)) return;
-    if (utf8::Valid(orig_)) return;
+    if (text::IsValidUTF8(orig_)) return;
     own_.build(orig_);
     repair_ = &own_;
     view_ = own_.conv;
@@ -182,7 +182,7 @@ std::vector<Span> spansOf(const Subject& s, std::span<const re2::StringPiece> su
 
 int runeWidth(std::string_view s, std::size_t pos) {
   if (pos >= s.size()) return 0;
-  return utf8::Decode(s, pos).width;
+  return text::DecodeRune(s, pos).width;
 }
 
 bool nameRune(char32_t r) {
@@ -344,9 +344,9 @@ std::string Regex::Expand(std::string_view templ, const Match& m) const {
     if (brace) rest.remove_prefix(1);
     std::size_t i = 0;
     while (i < rest.size()) {
-      utf8::Decoded d = utf8::Decode(rest, i);
-      if (!nameRune(d.rune) || (d.rune == utf8::kRuneError && d.width == 1)) break;
-      i += static_cast<std::size_t>(d.width);
+      text::Decoded d = text::DecodeRune(rest, i);
+      if (!nameRune(d.rune) || d.Invalid()) break;
+      i += d.width;
     }
     if (i == 0 || (brace && (i >= rest.size() || rest[i] != '}'))) {
       out += '$';  // not a reference: the "$" stays as it is

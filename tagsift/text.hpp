@@ -1,29 +1,24 @@
 #pragma once
-// Small text helpers shared by the parser: case mapping, quoting, number reading and
-// replacing, each with one fixed behaviour for invalid UTF-8.
+// Text helpers of the parser: number reading and replacing. The general ones (case
+// mapping, quoting, UTF-8) come from relvet's text library and read the same here.
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "text/case.hpp"
+#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace tagsift {
 
-// Simple Unicode case mapping; ASCII texts take a byte-wise fast path. An invalid byte is
-// written as U+FFFD, as with any text that is decoded and re-encoded.
-std::string ToUpper(std::string_view s);
-std::string ToLower(std::string_view s);
+namespace text = relvet::text;
 
-// True for characters that print as themselves: letters, marks, numbers, punctuation,
-// symbols and the ASCII space.
-bool IsPrint(char32_t r);
-
-// The text inside double quotes with quotes, backslashes, control and non-printable
-// characters escaped (\n, \x01, \u00a0, ...); invalid bytes as \xNN.
-std::string Quote(std::string_view s);
-// The same escaping without the surrounding quotes.
-std::string Escape(std::string_view s);
-// ["a" "b"]: each text quoted, separated by blanks, in square brackets.
-std::string QuoteList(const std::vector<std::string>& list);
+using text::Escape;
+using text::IsPrint;
+using text::Quote;
+using text::QuoteList;
+using text::ToLower;
+using text::ToUpper;
 
 // A decimal number with an optional sign; anything else (empty, other characters,
 // overflow) counts as 0.

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tagsift/utf8.hpp"
+#include "tagsift/text.hpp"
 
 namespace tagsift::builder {
 namespace {
@@ -75,11 +75,11 @@ std::size_t numeric(std::string_view s, std::size_t i, std::string& out) {
   if (j < s.size() && s[j] == ';') ++j;
   char32_t r = code;
   if (code == 0 || code >= kTooBig || (code >= 0xD800 && code <= 0xDFFF)) {
-    r = utf8::kRuneError;
+    r = text::kRuneError;
   } else if (code >= 0x80 && code <= 0x9F) {
     r = kWindows1252[code - 0x80];
   }
-  utf8::Append(out, r);
+  text::AppendRune(out, r);
   return j;
 }
 

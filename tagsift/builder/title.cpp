@@ -5,7 +5,7 @@
 #include "tagsift/builder/html.hpp"
 #include "tagsift/normalize.hpp"
 #include "tagsift/text.hpp"
-#include "tagsift/utf8.hpp"
+#include "tagsift/text.hpp"
 
 namespace tagsift::builder {
 namespace {
@@ -35,9 +35,9 @@ class Chars {
   Chars() = default;
   explicit Chars(std::string_view s) {
     for (std::size_t i = 0; i < s.size() && n_ < 2;) {
-      const utf8::Decoded d = utf8::Decode(s, i);
+      const text::Decoded d = text::DecodeRune(s, i);
       c_[n_++] = d.rune;
-      i += static_cast<std::size_t>(d.width);
+      i += d.width;
     }
   }
   std::u32string_view view() const { return std::u32string_view(c_, n_); }
