@@ -14,7 +14,6 @@ namespace tagsift {
 namespace text = relvet::text;
 
 using text::Escape;
-using text::IsPrint;
 using text::Quote;
 using text::QuoteList;
 using text::ToLower;

@@ -145,12 +145,14 @@ bool isBreak(char32_t r) {
   return r == '\n' || r == '\r' || r == 0x85 || r == 0x2028 || r == 0x2029;
 }
 
-bool isPrintable(char32_t r) {
+// YAML's own printable set (c-printable), which decides what a YAML reader takes
+// unescaped; it is not text::IsPrint, the Go rule by Unicode category.
+bool isYamlPrintable(char32_t r) {
   return (r >= 0x20 && r <= 0x7E) || (r >= 0xA0 && r <= 0xD7FF) ||
          (r >= 0xE000 && r <= 0xFFFD && r != 0xFEFF) || (r >= 0x10000 && r <= 0x10FFFF);
 }
 
-bool needsEscape(char32_t r) { return r == '\t' || isBreak(r) || !isPrintable(r); }
+bool needsEscape(char32_t r) { return r == '\t' || isBreak(r) || !isYamlPrintable(r); }
 
 bool hasEscapedChars(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {

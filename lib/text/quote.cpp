@@ -73,6 +73,17 @@ bool canBackquote(std::string_view s) {
   return true;
 }
 
+template <class Show>
+std::string listOf(const std::vector<std::string>& items, Show show) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ' ';
+    out += show(items[i]);
+  }
+  out += ']';
+  return out;
+}
+
 }  // namespace
 
 bool IsPrint(char32_t r) {
@@ -117,23 +128,13 @@ std::string QuoteByte(unsigned char byte) {
 }
 
 std::string QuoteList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ' ';
-    out += Quote(items[i]);
-  }
-  out += ']';
-  return out;
+  return listOf(items, [](const std::string& item) { return Quote(item); });
 }
 
 std::string BackquoteList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ' ';
-    out += canBackquote(items[i]) ? "`" + items[i] + "`" : Quote(items[i]);
-  }
-  out += ']';
-  return out;
+  return listOf(items, [](const std::string& item) {
+    return canBackquote(item) ? "`" + item + "`" : Quote(item);
+  });
 }
 
 }  // namespace relvet::text

@@ -23,6 +23,21 @@ std::size_t asciiPrefix(std::string_view s) {
   return i;
 }
 
+// Position of the first invalid byte at or after pos, or s.size().
+std::size_t nextInvalid(std::string_view s, std::size_t pos) {
+  std::size_t i = pos + asciiPrefix(s.substr(pos));
+  while (i < s.size()) {
+    if (at(s, i) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Decoded d = DecodeRune(s, i);
+    if (d.Invalid()) return i;
+    i += d.width;
+  }
+  return i;
+}
+
 }  // namespace
 
 Decoded DecodeRune(std::string_view s, std::size_t pos) {
@@ -74,19 +89,7 @@ void AppendRune(std::string& out, char32_t r) {
   }
 }
 
-bool IsValidUTF8(std::string_view s) {
-  std::size_t i = asciiPrefix(s);
-  while (i < s.size()) {
-    if (at(s, i) < 0x80) {
-      ++i;
-      continue;
-    }
-    const Decoded d = DecodeRune(s, i);
-    if (d.Invalid()) return false;
-    i += d.width;
-  }
-  return true;
-}
+bool IsValidUTF8(std::string_view s) { return nextInvalid(s, 0) == s.size(); }
 
 std::string ToValidUTF8(std::string_view s) {
   std::string out;
@@ -105,15 +108,8 @@ std::string ToValidUTF8(std::string_view s) {
 
 std::vector<std::size_t> InvalidBytes(std::string_view s) {
   std::vector<std::size_t> bad;
-  std::size_t i = asciiPrefix(s);
-  while (i < s.size()) {
-    if (at(s, i) < 0x80) {
-      ++i;
-      continue;
-    }
-    const Decoded d = DecodeRune(s, i);
-    if (d.Invalid()) bad.push_back(i);
-    i += d.width;
+  for (std::size_t i = nextInvalid(s, 0); i < s.size(); i = nextInvalid(s, i + 1)) {
+    bad.push_back(i);
   }
   return bad;
 }
