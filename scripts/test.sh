@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds relvet twice (plain Release, and Debug with AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs the whole test suite on both.
+# Builds relvet twice (Release with warnings as errors, and Debug with AddressSanitizer +
+# UndefinedBehaviorSanitizer) and runs the whole test suite on both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRELVET_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 

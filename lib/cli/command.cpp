@@ -190,8 +190,8 @@ std::unique_ptr<Command> newHelpCommand(Command& root, std::FILE* out, std::FILE
 
 }  // namespace
 
-Command::Command(std::string use, std::string shortHelp, std::string longHelp)
-    : use(std::move(use)), shortHelp(std::move(shortHelp)), longHelp(std::move(longHelp)) {}
+Command::Command(std::string useLine, std::string shortText, std::string longText)
+    : use(std::move(useLine)), shortHelp(std::move(shortText)), longHelp(std::move(longText)) {}
 
 Command& Command::AddCommand(std::unique_ptr<Command> sub) {
   if (sub.get() == this) throw std::logic_error("command can't be a child of itself");

@@ -8,7 +8,7 @@
 #include "preset/preset.hpp"
 #include "preset/yaml_tree.hpp"
 #include "text/quote.hpp"
-#include "validate/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace relvet::preset {
 namespace {

@@ -10,7 +10,7 @@
 #include "preset/preset.hpp"
 #include "support/error.hpp"
 #include "validate/listing.hpp"
-#include "validate/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace relvet::validate {
 

@@ -22,7 +22,7 @@ struct Tree {
   std::unique_ptr<Command> root = std::make_unique<Command>("tool", "Tool", "Tool does things.");
   Seen seen;
   std::string failWith;  // the check body fails with this message when set
-  Command* check = nullptr;
+  Command* checkCommand = nullptr;
   bool infoJson = false;
 
   Tree() {
@@ -35,7 +35,7 @@ struct Tree {
     check->flags.Bool(&seen.json, "json", 0, "JSON output");
     check->flags.Bool(&seen.yaml, "yaml", 0, "YAML output");
     check->MarkFlagsMutuallyExclusive({"json", "yaml"});
-    this->check = check.get();
+    checkCommand = check.get();
     check->run = [this](const std::vector<std::string>& args) -> Status {
       seen.ran = true;
       seen.args = args;
@@ -194,7 +194,7 @@ TEST(ExecuteCommand, BodyErrorIsReportedWithUsage) {
 
 TEST(ExecuteCommand, BodyThatReportsItsOwnErrorsFailsSilently) {
   Tree tree;
-  tree.check->silenceErrors = true;
+  tree.checkCommand->silenceErrors = true;
   tree.failWith = "told already";
   const Output failed = run(tree, {"check", "d"});
   ASSERT_FALSE(failed.status.has_value());

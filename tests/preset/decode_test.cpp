@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ShapeBeforeTypes",
                   "rules:\n  a: {deny_unexpected: true, rules: [{min: abc}]}\n  b: []\n",
                   R"(category "b")" + kFormat}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Document, DecodeError,
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SameNameTwoKeyTypes",
                   "rules:\n  1: {deny_unexpected: true}\n  \"1\": {deny_unexpected: true}\n",
                   kParse + R"(duplicate category "1")"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Types, DecodeError,
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kParse + R"(line 2, column 41: cannot decode string "x" as a list of rules)"},
         ErrorCase{"SchemaVersionWord", "schema_version: one\n",
                   kParse + R"(line 1, column 17: cannot decode string "one" as an integer)"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DecodeError,
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CategoryKeyAfterRules",
                   "rules:\n  app: {deny_unexpected: true, rules: [], descripton: x}\n",
                   kParse + R"(line 2, column 43: unknown key "descripton" in category "app")"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, DecodeError,
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          "    rules: [{pattern: \"[a-]\"}]\n",
                   kParse + R"(line 4, column 23: category "a b": pattern "[a-]": )"
                            "syntax error in pattern"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST(DecodeSyntax, ReaderMessagesAreWrapped) {
   const std::pair<std::string, std::string> cases[] = {

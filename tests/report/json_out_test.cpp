@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"ok\xEF\xBF\xBD"
                    "end\xEF\xBF\xBD\xEF\xBF\xBD\""},
         EscapeCase{"InvalidByteBeforeAmpersand", "\xC0&", "\"\xEF\xBF\xBD\\u0026\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(DumpJsonTest, NestedReportLayout) {
   Json doc;

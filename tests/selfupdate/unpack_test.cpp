@@ -62,8 +62,8 @@ TEST_P(UnpackTest, RefusesCorruptData) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, UnpackTest,
                          ::testing::Values(AssetKind::TarGz, AssetKind::Zip),
-                         [](const auto& info) {
-                           return info.param == AssetKind::Zip ? "Zip" : "TarGz";
+                         [](const auto& testInfo) {
+                           return testInfo.param == AssetKind::Zip ? "Zip" : "TarGz";
                          });
 
 TEST(UnpackBareTest, BareAssetIsTheExecutable) {

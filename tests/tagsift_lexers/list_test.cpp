@@ -5,7 +5,7 @@
 
 #include "lexcase.hpp"
 #include "tagsift/text.hpp"
-#include "tests/tagsift/covered.hpp"
+#include "covered.hpp"
 
 namespace tagsift::testing {
 namespace {

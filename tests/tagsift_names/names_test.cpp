@@ -582,7 +582,7 @@ INSTANTIATE_TEST_SUITE_P(Categories, Names,
                          ::testing::Values("app", "audiobook", "book", "comic", "education",
                                            "episode", "game", "magazine", "movie", "music",
                                            "series", "none"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& testInfo) { return testInfo.param; });
 
 // The fields of a row's rules column that only repeat the reader's value.
 std::vector<std::string> repeated(const Row& row) {

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ContinuationOfValidSequenceKept", "\xE2\x80\x94\xE2\x82\xAC",
              "\xE2\x80\x94\xE2\x82\xAC"},
         Case{"CutSequenceBeforeControl", "\xE2\x82\x1b", "\xE2\\x82\\x1b"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 }  // namespace
 }  // namespace relvet::text

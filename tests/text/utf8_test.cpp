@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanCase{"Surrogate", "\xED\xA0\x80", repeat(kBad, 3)},
                       CleanCase{"AboveMax", "\xF4\x90\x80\x80", repeat(kBad, 4)},
                       CleanCase{"F5AndFF", "\xF5\xFF", repeat(kBad, 2)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(DecodeRuneTest, ReportsCodePointAndSize) {
   const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";

@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "validate/glob.hpp"
+#include "pattern/glob.hpp"
 
 namespace relvet::validate {
 namespace {

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"a.nfo", "file_id.diz", "a.zip", "Extras/x"}, {"Extras"}},
         Case{"MusicBraces", "music",
              {"a.m3u", "a.sfv", "a.nfo", "01.mp3", "02.flac", "03.ogg"}, {"03.ogg"}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST(UnexpectedRules, NoRulesMeansEverythingIsUnexpected) {
   relvet::testutil::TempTree tree;

@@ -1,4 +1,4 @@
-#include "validate/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 #include <re2/re2.h>
 
@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "text/space.hpp"
-#include "validate/glob.hpp"
+#include "pattern/glob.hpp"
 
 namespace relvet::validate {
 namespace {

@@ -1,4 +1,4 @@
-#include "validate/glob.hpp"
+#include "pattern/glob.hpp"
 
 #include <algorithm>
 #include <cstdint>
