@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fs/unique_fd.hpp"
 #include "preset/preset.hpp"
 #include "support/paths.hpp"
 
@@ -48,20 +49,18 @@ Status mkdirAll(const std::string& path, mode_t mode) {
 }
 
 Status writeFile(const std::string& path, std::string_view content, mode_t mode) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return std::unexpected(sysError("open", path, errno));
+  fs::UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  if (!fd) return std::unexpected(sysError("open", path, errno));
   size_t done = 0;
   while (done < content.size()) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
+    ssize_t n = write(fd.get(), content.data() + done, content.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      close(fd);
-      return std::unexpected(sysError("write", path, err));
+      return std::unexpected(sysError("write", path, errno));
     }
     done += static_cast<size_t>(n);
   }
-  if (close(fd) != 0) return std::unexpected(sysError("close", path, errno));
+  if (fd.close() != 0) return std::unexpected(sysError("close", path, errno));
   return {};
 }
 

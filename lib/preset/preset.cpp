@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 
+#include "fs/unique_fd.hpp"
 #include "support/paths.hpp"
 
 namespace relvet::preset {
@@ -19,23 +20,15 @@ constexpr size_t kMaxPresetBytes = 1u << 20;
 // Reads only a regular file: a FIFO, socket or device (or a link to one) would block or
 // never end, so the type is checked on the descriptor itself, opened without blocking.
 Result<std::string> readFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(sysError("open", path, errno));
+  fs::UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return std::unexpected(sysError("open", path, errno));
   auto refuse = [&](std::string reason) {
-    close(fd);
     return std::unexpected(Error{"read " + path + ": " + std::move(reason), 0});
   };
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    int err = errno;
-    close(fd);
-    return std::unexpected(sysError("stat", path, err));
-  }
+  if (fstat(fd.get(), &st) != 0) return std::unexpected(sysError("stat", path, errno));
   // A folder keeps the system's own wording, as reading it would give.
-  if (S_ISDIR(st.st_mode)) {
-    close(fd);
-    return std::unexpected(sysError("read", path, EISDIR));
-  }
+  if (S_ISDIR(st.st_mode)) return std::unexpected(sysError("read", path, EISDIR));
   if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
   if (st.st_size > static_cast<off_t>(kMaxPresetBytes)) return refuse("preset file too large");
   std::string content;
@@ -43,18 +36,15 @@ Result<std::string> readFile(const std::string& path) {
   // The file may grow while it is read: one byte past the limit is enough to know.
   while (content.size() <= kMaxPresetBytes) {
     size_t want = std::min(buf.size(), kMaxPresetBytes + 1 - content.size());
-    ssize_t n = read(fd, buf.data(), want);
+    ssize_t n = read(fd.get(), buf.data(), want);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      close(fd);
-      return std::unexpected(sysError("read", path, err));
+      return std::unexpected(sysError("read", path, errno));
     }
     content.append(buf.data(), static_cast<size_t>(n));
   }
   if (content.size() > kMaxPresetBytes) return refuse("preset file too large");
-  close(fd);
   return content;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fs/unique_fd.hpp"
 #include "support/paths.hpp"
 
 namespace relvet::selfupdate {
@@ -20,21 +21,17 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
+    fd_.reset();
     if (!path_.empty()) ::unlink(path_.c_str());
   }
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   const std::string& path() const { return path_; }
-  int Close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
+  int Close() { return fd_.close(); }
   void Keep() { path_.clear(); }
 
  private:
   std::string path_;
-  int fd_;
+  fs::UniqueFd fd_;
 };
 
 Status writeAll(int fd, std::string_view data, const std::string& path) {
@@ -85,10 +82,8 @@ Status ReplaceFile(const std::string& path, std::string_view content) {
   }
   temp.Keep();
   // Make the rename itself durable; the swap has happened either way.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  if (fs::UniqueFd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dfd) {
+    ::fsync(dfd.get());
   }
   return {};
 }

@@ -119,16 +119,14 @@ Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> b
     if (opened.error().sys_errno == 0) return std::unexpected(opened.error());
     return std::unexpected(wrap("failed to open file", opened.error()));
   }
-  const int fd = opened->fd;
+  const int fd = opened->fd.get();
   uint32_t crc = 0;
   uint64_t total = 0;
   for (;;) {
     ssize_t n = read(fd, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      close(fd);
-      return std::unexpected(wrap("failed to read file", sysError("read", path, err)));
+      return std::unexpected(wrap("failed to read file", sysError("read", path, errno)));
     }
     if (n == 0) break;
     crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(buffer.data()),
@@ -139,7 +137,6 @@ Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> b
     // such as those of /proc, are read to their end.)
     if (opened->st.st_size > 0 && total >= static_cast<uint64_t>(opened->st.st_size)) break;
   }
-  close(fd);
   if (bytesRead != nullptr) *bytesRead = total;
   return hex32(crc);
 }

@@ -19,17 +19,6 @@ namespace {
 // Longest accepted line, its line feed not counted.
 constexpr size_t kMaxLine = 65535;
 
-class FileCloser {
- public:
-  explicit FileCloser(int fd) : fd_(fd) {}
-  ~FileCloser() { close(fd_); }
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
-
- private:
-  int fd_;
-};
-
 bool isASCII(std::string_view s) {
   for (char c : s) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -158,8 +147,7 @@ void SFVEntry::JoinPath(const std::string& dir) { Path = paths::Join(dir, Filena
 Result<SFVFile> ParseSFVFile(const std::string& path) {
   auto opened = openForReading(path);
   if (!opened) return std::unexpected(wrap("failed to open SFV file", opened.error()));
-  const int fd = opened->fd;
-  FileCloser closer(fd);
+  const int fd = opened->fd.get();
 
   SFVFile file;
   file.Path = path;

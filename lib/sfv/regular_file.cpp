@@ -11,8 +11,8 @@ Result<OpenedFile> openForReading(const std::string& path) {
   OpenedFile f;
   // O_NONBLOCK keeps the open of a FIFO without writer from waiting; the type is then
   // checked on the descriptor itself, so nothing can be swapped in between.
-  f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (f.fd < 0) {
+  f.fd.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!f.fd) {
     const int err = errno;
     // A socket cannot be opened at all; say what it is rather than "no such device".
     struct stat st;
@@ -21,13 +21,8 @@ Result<OpenedFile> openForReading(const std::string& path) {
     }
     return std::unexpected(sysError("open", path, err));
   }
-  if (fstat(f.fd, &f.st) != 0) {
-    const int err = errno;
-    close(f.fd);
-    return std::unexpected(sysError("stat", path, err));
-  }
+  if (fstat(f.fd.get(), &f.st) != 0) return std::unexpected(sysError("stat", path, errno));
   if (!S_ISREG(f.st.st_mode) && !S_ISDIR(f.st.st_mode)) {
-    close(f.fd);
     return std::unexpected(Error{kNotRegularFile, 0});
   }
   // O_NONBLOCK stays set: on regular files and folders it changes nothing.

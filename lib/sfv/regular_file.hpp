@@ -2,12 +2,13 @@
 // Opening files named by untrusted lists without ever blocking on them.
 #include <sys/stat.h>
 
+#include "fs/unique_fd.hpp"
 #include "support/error.hpp"
 
 namespace relvet::checksum {
 
 struct OpenedFile {
-  int fd = -1;  // the caller closes it
+  fs::UniqueFd fd;
   struct stat st {};
 };
 

@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "fs/unique_fd.hpp"
 #include "support/dynlib.hpp"
 
 namespace relvet::support {
@@ -41,16 +43,14 @@ const Result<Profiler>& loadProfiler() {
 // stops; that line is not ours to show, so standard error points at /dev/null meanwhile.
 void stopProfilerQuietly(const Profiler& profiler) {
   std::fflush(stderr);
-  const int saved = ::dup(STDERR_FILENO);
-  const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const bool redirected = saved >= 0 && devnull >= 0 && ::dup2(devnull, STDERR_FILENO) >= 0;
+  const fs::UniqueFd saved(::dup(STDERR_FILENO));
+  const fs::UniqueFd devnull(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  const bool redirected = saved && devnull && ::dup2(devnull.get(), STDERR_FILENO) >= 0;
   profiler.stop();
   if (redirected) {
     std::fflush(stderr);
-    ::dup2(saved, STDERR_FILENO);
+    ::dup2(saved.get(), STDERR_FILENO);
   }
-  if (devnull >= 0) ::close(devnull);
-  if (saved >= 0) ::close(saved);
 }
 
 Error startError(const std::string& path, int err) {
@@ -63,15 +63,14 @@ Error startError(const std::string& path, int err) {
 Result<std::function<void()>> setupProfiling(const std::string& path) {
   if (path.empty()) return std::function<void()>([] {});
 
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  fs::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd) {
     return std::unexpected(
         wrap("failed to create CPU profile file", sysError("open", path, errno)));
   }
 
   const auto& loaded = loadProfiler();
   if (!loaded) {
-    ::close(fd);
     return std::unexpected(wrap("failed to start CPU profile", loaded.error()));
   }
   const Profiler profiler = *loaded;
@@ -80,19 +79,19 @@ Result<std::function<void()>> setupProfiling(const std::string& path) {
   profiler.currentState(&state);
   if (state.enabled) {
     // Started already, e.g. through the profiler's own environment variable.
-    ::close(fd);
     return std::unexpected(
         wrap("failed to start CPU profile", Error{"cpu profiling already in use", 0}));
   }
   errno = 0;
   if (profiler.start(path.c_str()) == 0) {
     const int err = errno;
-    ::close(fd);
     return std::unexpected(wrap("failed to start CPU profile", startError(path, err)));
   }
-  return std::function<void()>([fd, profiler] {
+  // std::function wants a copyable callable; the file stays open until the profile stops.
+  auto held = std::make_shared<fs::UniqueFd>(std::move(fd));
+  return std::function<void()>([held, profiler] {
     stopProfilerQuietly(profiler);
-    ::close(fd);
+    held->reset();
   });
 }
 

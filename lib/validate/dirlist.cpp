@@ -11,28 +11,19 @@
 #include <cstddef>
 #include <cstring>
 
+#include "fs/unique_fd.hpp"
+
 namespace relvet::validate {
-namespace {
-
-// Closes the folder on every path out of readDir.
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-}  // namespace
 
 // Straight getdents64 instead of opendir: opendir adds an fstat per folder, and a batch of
 // release folders is mostly system calls.
 Result<std::vector<DirEntry>> readDir(const std::string& path) {
-  Fd dir{open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd < 0) return std::unexpected(sysError("open", path, errno));
+  fs::UniqueFd dir(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return std::unexpected(sysError("open", path, errno));
   std::vector<DirEntry> entries;
   alignas(dirent64) std::array<char, 32768> buf;
   for (;;) {
-    ssize_t n = getdents64(dir.fd, buf.data(), buf.size());
+    ssize_t n = getdents64(dir.get(), buf.data(), buf.size());
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -49,7 +40,7 @@ Result<std::vector<DirEntry>> readDir(const std::string& path) {
       bool isDir = ent.d_type == DT_DIR;
       if (ent.d_type == DT_UNKNOWN) {
         struct stat st {};
-        isDir = fstatat(dir.fd, std::string(view).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        isDir = fstatat(dir.get(), std::string(view).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISDIR(st.st_mode);
       }
       entries.push_back(DirEntry{std::string(view), isDir});

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "fs/unique_fd.hpp"
 #include "support/error.hpp"
 
 namespace relvet::zipread {
@@ -12,7 +13,6 @@ namespace relvet::zipread {
 class File {
  public:
   static Result<std::shared_ptr<const File>> Open(const std::string& path);
-  ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
@@ -25,9 +25,10 @@ class File {
   Status ReadExact(uint64_t offset, std::span<uint8_t> out) const;
 
  private:
-  File(int fd, uint64_t size, std::string path) : fd_(fd), size_(size), path_(std::move(path)) {}
+  File(fs::UniqueFd fd, uint64_t size, std::string path)
+      : fd_(std::move(fd)), size_(size), path_(std::move(path)) {}
 
-  int fd_;
+  fs::UniqueFd fd_;
   uint64_t size_;
   std::string path_;
 };
