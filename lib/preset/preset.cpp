@@ -1,6 +1,5 @@
 #include "preset/preset.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-#include "fs/unique_fd.hpp"
+#include "fs/open.hpp"
 #include "support/paths.hpp"
 
 namespace relvet::preset {
@@ -18,19 +17,20 @@ namespace {
 constexpr size_t kMaxPresetBytes = 1u << 20;
 
 // Reads only a regular file: a FIFO, socket or device (or a link to one) would block or
-// never end, so the type is checked on the descriptor itself, opened without blocking.
+// never end.
 Result<std::string> readFile(const std::string& path) {
-  fs::UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return std::unexpected(sysError("open", path, errno));
-  auto refuse = [&](std::string reason) {
-    return std::unexpected(Error{"read " + path + ": " + std::move(reason), 0});
+  auto refuse = [&](std::string_view reason) {
+    return std::unexpected(Error{"read " + path + ": " + std::string(reason), 0});
   };
-  struct stat st {};
-  if (fstat(fd.get(), &st) != 0) return std::unexpected(sysError("stat", path, errno));
+  auto opened = fs::OpenRegularFile(path, {.allowDirectory = true, .nameSocket = false});
+  if (!opened) {
+    if (opened.error().sys_errno == 0) return refuse(opened.error().text());
+    return std::unexpected(opened.error());
+  }
   // A folder keeps the system's own wording, as reading it would give.
-  if (S_ISDIR(st.st_mode)) return std::unexpected(sysError("read", path, EISDIR));
-  if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
-  if (st.st_size > static_cast<off_t>(kMaxPresetBytes)) return refuse("preset file too large");
+  if (opened->isDir) return std::unexpected(sysError("read", path, EISDIR));
+  if (opened->size > kMaxPresetBytes) return refuse("preset file too large");
+  const fs::UniqueFd& fd = opened->fd;
   std::string content;
   std::array<char, 65536> buf{};
   // The file may grow while it is read: one byte past the limit is enough to know.

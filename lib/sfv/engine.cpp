@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <isa-l/crc.h>
@@ -16,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "engine/jobs.hpp"
-#include "sfv/regular_file.hpp"
+#include "fs/open.hpp"
 #include "support/paths.hpp"
 #include "text/case.hpp"
 
@@ -114,7 +113,8 @@ size_t effectiveBufferSize(int64_t bufferSize) {
 
 Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> buffer,
                                  uint64_t* bytesRead) {
-  auto opened = openForReading(path);
+  // A listed folder fails at its first read, with the reading's wording.
+  auto opened = fs::OpenRegularFile(path, {.allowDirectory = true, .nameSocket = true});
   if (!opened) {
     if (opened.error().sys_errno == 0) return std::unexpected(opened.error());
     return std::unexpected(wrap("failed to open file", opened.error()));
@@ -135,7 +135,7 @@ Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> b
     // Having read the size seen at open is the end: the read that would return 0 is
     // spared, which pays for the type check on small files. (Files that report no size,
     // such as those of /proc, are read to their end.)
-    if (opened->st.st_size > 0 && total >= static_cast<uint64_t>(opened->st.st_size)) break;
+    if (opened->size > 0 && total >= opened->size) break;
   }
   if (bytesRead != nullptr) *bytesRead = total;
   return hex32(crc);

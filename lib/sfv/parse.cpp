@@ -1,14 +1,13 @@
 #include "sfv/parse.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "folders/discover.hpp"
-#include "sfv/regular_file.hpp"
+#include "fs/open.hpp"
 #include "support/paths.hpp"
 #include "text/case.hpp"
 #include "text/space.hpp"
@@ -116,9 +115,9 @@ class EntryReader {
 // at least ten bytes ("a 12345678") and all but the last a line feed, which bounds a small
 // file's count; a large file's lines are counted first, as a bound from its size would
 // reserve several times the memory needed.
-size_t entryBound(int fd, const struct stat& st) {
-  if (!S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
-  const auto size = static_cast<size_t>(st.st_size);
+size_t entryBound(int fd, uint64_t fileSize) {
+  if (fileSize == 0) return 0;
+  const auto size = static_cast<size_t>(fileSize);
   if (size <= (size_t{1} << 20)) return size / 11 + 1;
   size_t lines = 1;
   char buf[65536];
@@ -145,14 +144,15 @@ std::unexpected<Error> lineTooLong() {
 void SFVEntry::JoinPath(const std::string& dir) { Path = paths::Join(dir, Filename); }
 
 Result<SFVFile> ParseSFVFile(const std::string& path) {
-  auto opened = openForReading(path);
+  // A folder fails at its first read, with the reading's wording.
+  auto opened = fs::OpenRegularFile(path, {.allowDirectory = true, .nameSocket = true});
   if (!opened) return std::unexpected(wrap("failed to open SFV file", opened.error()));
   const int fd = opened->fd.get();
 
   SFVFile file;
   file.Path = path;
   file.Dir = paths::Dir(path);
-  file.Entries.reserve(entryBound(fd, opened->st));
+  file.Entries.reserve(entryBound(fd, opened->size));
   EntryReader reader(file);
 
   // Lines are taken straight from the read buffer; only a line cut by the buffer's end is

@@ -9,7 +9,6 @@ inline constexpr std::string_view ErrAlgorithm = "zip: unsupported compression a
 inline constexpr std::string_view ErrChecksum = "zip: checksum error";
 inline constexpr std::string_view ErrUnexpectedEOF = "unexpected EOF";
 inline constexpr std::string_view ErrCorrupt = "flate: corrupt input";
-inline constexpr std::string_view ErrNotRegular = "not a regular file";
 inline constexpr std::string_view ErrOverlap = "zip: overlapping entries";
 inline constexpr std::string_view ErrEncrypted = "zip: encrypted entry (not supported)";
 

@@ -1,26 +1,19 @@
 #include "zipread/file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "fs/open.hpp"
 #include "zipread/errors.hpp"
 
 namespace relvet::zipread {
 
 Result<std::shared_ptr<const File>> File::Open(const std::string& path) {
-  // Without O_NONBLOCK, opening a FIFO waits for a writer; the type is checked on the open
-  // descriptor, not on the name, so nothing can be swapped in between.
-  fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return std::unexpected(sysError("open", path, errno));
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(sysError("stat", path, errno));
   // A FIFO, socket or device may block or never end; only regular files are archives.
-  if (!S_ISREG(st.st_mode)) return fail(std::string(ErrNotRegular));
-  uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-  return std::shared_ptr<const File>(new File(std::move(fd), size, path));
+  auto opened = fs::OpenRegularFile(path);
+  if (!opened) return std::unexpected(opened.error());
+  return std::shared_ptr<const File>(new File(std::move(opened->fd), opened->size, path));
 }
 
 Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
