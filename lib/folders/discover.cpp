@@ -1,47 +1,19 @@
 #include "folders/discover.hpp"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 
+#include "fs/list_dir.hpp"
 #include "support/paths.hpp"
 
 namespace relvet::checksum {
 
-Result<std::vector<DirEntry>> listDir(const std::string& dir,
-                                      const std::function<bool(const DirEntry&)>& keep) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return std::unexpected(sysError("open", dir, errno));
-  std::vector<DirEntry> out;
-  errno = 0;
-  for (dirent* e; (e = readdir(d)) != nullptr; errno = 0) {
-    DirEntry entry{e->d_name, false};
-    if (entry.name == "." || entry.name == "..") continue;
-    if (e->d_type == DT_DIR) {
-      entry.isDir = true;
-    } else if (e->d_type == DT_UNKNOWN) {
-      struct stat st;
-      if (lstat(paths::Join(dir, entry.name).c_str(), &st) == 0) entry.isDir = S_ISDIR(st.st_mode);
-    }
-    // A release folder holds thousands of files but few SFV or ZIP files: dropping the
-    // others before they are stored and sorted saves most of the listing's work.
-    if (keep && !keep(entry)) continue;
-    out.push_back(std::move(entry));
-  }
-  int err = errno;
-  closedir(d);
-  if (err != 0) return std::unexpected(sysError("readdirent", dir, err));
-  std::sort(out.begin(), out.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return out;
-}
-
 Result<std::vector<std::string>> findFiles(const std::string& dir,
                                            const std::function<bool(const std::string&)>& match,
                                            const std::string& notFoundMessage) {
-  auto entries = listDir(dir, [&](const DirEntry& e) { return !e.isDir && match(e.name); });
+  auto entries =
+      fs::ListDir(dir, [&](const fs::DirEntry& e) { return !e.isDir && match(e.name); });
   if (!entries) return std::unexpected(wrap("failed to read directory", entries.error()));
   std::vector<std::string> found;
   for (const auto& e : *entries) found.push_back(paths::Join(dir, e.name));
@@ -57,7 +29,8 @@ void walk(const std::string& path, bool isDir, const std::function<bool(const st
     if (match(paths::Base(path))) search.found.push_back(path);
     return;
   }
-  auto entries = listDir(path, [&](const DirEntry& e) { return e.isDir || match(e.name); });
+  auto entries =
+      fs::ListDir(path, [&](const fs::DirEntry& e) { return e.isDir || match(e.name); });
   if (!entries) {
     // Skipped with everything below it, but never silently: what lies there went unchecked.
     const Error& e = entries.error();

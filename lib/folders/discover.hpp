@@ -1,5 +1,5 @@
 #pragma once
-// Folder listing and tree walking shared by the SFV and ZIP searches.
+// Folder searches and tree walking shared by the SFV and ZIP searches.
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,16 +7,6 @@
 #include "support/error.hpp"
 
 namespace relvet::checksum {
-
-struct DirEntry {
-  std::string name;
-  bool isDir = false;  // the entry itself, links not followed
-};
-
-// Entries of one folder sorted by name (byte order); "." and ".." left out. When keep is
-// given, only the entries it accepts are kept.
-Result<std::vector<DirEntry>> listDir(
-    const std::string& dir, const std::function<bool(const DirEntry&)>& keep = nullptr);
 
 // Non-folder entries of dir whose name passes match, as dir joined with the name.
 // An empty result is an error with notFoundMessage followed by dir.

@@ -1,8 +1,8 @@
 #include "validate/categories.hpp"
 
+#include "fs/list_dir.hpp"
 #include "support/paths.hpp"
 #include "tagsift/parse.hpp"
-#include "validate/dirlist.hpp"
 
 namespace relvet::validate {
 namespace {
@@ -39,7 +39,7 @@ checksum::TreeSearch SearchReleaseFolders(const std::string& root) {
     std::string folder = std::move(pending.back());
     pending.pop_back();
     if (!DetectCategory(folder, {}).empty()) found.push_back(folder);
-    auto entries = readDir(folder);
+    auto entries = fs::ListDir(folder);
     if (!entries) {
       const Error& e = entries.error();
       search.unread.push_back({folder, e.sys_errno != 0 ? errnoText(e.sys_errno) : e.text()});

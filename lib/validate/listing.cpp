@@ -5,13 +5,13 @@
 namespace relvet::validate {
 
 FolderListing::FolderListing(std::string path)
-    : path_(std::move(path)), entries_(readDir(path_)) {}
+    : path_(std::move(path)), entries_(fs::ListDir(path_)) {}
 
-const std::vector<DirEntry>* FolderListing::subFolder(const std::string& name) {
+const std::vector<fs::DirEntry>* FolderListing::subFolder(const std::string& name) {
   auto it = subFolders_.find(name);
   if (it == subFolders_.end()) {
-    auto inner = readDir(paths::Join(path_, name));
-    std::optional<std::vector<DirEntry>> kept;
+    auto inner = fs::ListDir(paths::Join(path_, name));
+    std::optional<std::vector<fs::DirEntry>> kept;
     if (inner) kept = std::move(*inner);
     it = subFolders_.emplace(name, std::move(kept)).first;
   }

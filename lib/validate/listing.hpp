@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fs/list_dir.hpp"
 #include "support/error.hpp"
-#include "validate/dirlist.hpp"
 
 namespace relvet::validate {
 
@@ -17,14 +17,14 @@ class FolderListing {
 
   const std::string& path() const { return path_; }
   // The folder's entries in byte order of names, or the error "open <path>: <reason>".
-  const Result<std::vector<DirEntry>>& entries() const { return entries_; }
+  const Result<std::vector<fs::DirEntry>>& entries() const { return entries_; }
   // The entries of a direct sub-folder, read on first request; nullptr when it cannot be read.
-  const std::vector<DirEntry>* subFolder(const std::string& name);
+  const std::vector<fs::DirEntry>* subFolder(const std::string& name);
 
  private:
   std::string path_;
-  Result<std::vector<DirEntry>> entries_;
-  std::map<std::string, std::optional<std::vector<DirEntry>>, std::less<>> subFolders_;
+  Result<std::vector<fs::DirEntry>> entries_;
+  std::map<std::string, std::optional<std::vector<fs::DirEntry>>, std::less<>> subFolders_;
 };
 
 }  // namespace relvet::validate

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "fs/list_dir.hpp"
 #include "support/paths.hpp"
-#include "validate/dirlist.hpp"
 #include "validate/listing.hpp"
 
 namespace relvet::validate {
@@ -36,17 +36,17 @@ Result<int64_t> countMatches(FolderListing& listing, std::string_view pattern, b
   int64_t count = 0;
   if (pattern.find('/') != std::string_view::npos && pattern.find('{') != std::string_view::npos) {
     SubPattern sub = splitAtSlash(pattern);
-    for (const DirEntry& e : *entries) {
+    for (const fs::DirEntry& e : *entries) {
       if (!e.isDir || !matches(e.name, sub.folder, regex)) continue;
       const auto* inner = listing.subFolder(e.name);
       if (inner == nullptr) continue;
-      for (const DirEntry& f : *inner) {
+      for (const fs::DirEntry& f : *inner) {
         if (!f.isDir && matches(f.name, sub.file, regex)) ++count;
       }
     }
     return count;
   }
-  for (const DirEntry& e : *entries) {
+  for (const fs::DirEntry& e : *entries) {
     if (e.isDir == countDirs && matches(e.name, pattern, regex)) ++count;
   }
   return count;
@@ -94,25 +94,25 @@ Result<std::vector<std::string>> findUnexpectedFiles(FolderListing& listing,
   for (const preset::Rule& rule : rules) {
     bool dirs = rule.Type == "dir";
     if (rule.Pattern.find('/') == std::string::npos) {
-      for (const DirEntry& e : *entries) {
+      for (const fs::DirEntry& e : *entries) {
         if (e.isDir == dirs && matches(e.name, rule.Pattern, rule.Regex)) expected.insert(e.name);
       }
       continue;
     }
     SubPattern sub = splitAtSlash(rule.Pattern);
-    for (const DirEntry& e : *entries) {
+    for (const fs::DirEntry& e : *entries) {
       if (!e.isDir || !matches(e.name, sub.folder, rule.Regex)) continue;
       auto& files = subFolders[e.name];
       const auto* inner = listing.subFolder(e.name);
       if (inner == nullptr) continue;
-      for (const DirEntry& f : *inner) {
+      for (const fs::DirEntry& f : *inner) {
         if (!f.isDir && matches(f.name, sub.file, rule.Regex)) files.insert(f.name);
       }
     }
   }
 
   std::vector<std::string> unexpected;
-  for (const DirEntry& e : *entries) {
+  for (const fs::DirEntry& e : *entries) {
     if (!e.isDir) {
       if (!expected.contains(e.name)) unexpected.push_back(e.name);
       continue;
@@ -125,7 +125,7 @@ Result<std::vector<std::string>> findUnexpectedFiles(FolderListing& listing,
     }
     const auto* inner = listing.subFolder(e.name);
     if (inner == nullptr) continue;
-    for (const DirEntry& f : *inner) {
+    for (const fs::DirEntry& f : *inner) {
       if (f.isDir || !sub->second.contains(f.name)) {
         unexpected.push_back(e.name + "/" + f.name);
       }

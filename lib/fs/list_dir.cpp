@@ -1,4 +1,4 @@
-#include "validate/dirlist.hpp"
+#include "fs/list_dir.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,12 +13,13 @@
 
 #include "fs/unique_fd.hpp"
 
-namespace relvet::validate {
+namespace relvet::fs {
 
 // Straight getdents64 instead of opendir: opendir adds an fstat per folder, and a batch of
 // release folders is mostly system calls.
-Result<std::vector<DirEntry>> readDir(const std::string& path) {
-  fs::UniqueFd dir(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+Result<std::vector<DirEntry>> ListDir(const std::string& path,
+                                      const std::function<bool(const DirEntry&)>& keep) {
+  UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir) return std::unexpected(sysError("open", path, errno));
   std::vector<DirEntry> entries;
   alignas(dirent64) std::array<char, 32768> buf;
@@ -37,13 +38,17 @@ Result<std::vector<DirEntry>> readDir(const std::string& path) {
       off += ent.d_reclen;
       std::string_view view(name, strnlen(name, ent.d_reclen - offsetof(dirent64, d_name)));
       if (view == "." || view == "..") continue;
-      bool isDir = ent.d_type == DT_DIR;
+      DirEntry entry{std::string(view), ent.d_type == DT_DIR, ent.d_type == DT_LNK};
+      // Some file systems leave the type to a stat of the entry itself.
       if (ent.d_type == DT_UNKNOWN) {
         struct stat st {};
-        isDir = fstatat(dir.get(), std::string(view).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISDIR(st.st_mode);
+        if (fstatat(dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+          entry.isDir = S_ISDIR(st.st_mode);
+          entry.isLink = S_ISLNK(st.st_mode);
+        }
       }
-      entries.push_back(DirEntry{std::string(view), isDir});
+      if (keep && !keep(entry)) continue;
+      entries.push_back(std::move(entry));
     }
   }
   std::sort(entries.begin(), entries.end(),
@@ -51,4 +56,4 @@ Result<std::vector<DirEntry>> readDir(const std::string& path) {
   return entries;
 }
 
-}  // namespace relvet::validate
+}  // namespace relvet::fs

@@ -1,0 +1,25 @@
+#pragma once
+// Listing one folder, for the searches and for the checks of a release folder's contents.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/error.hpp"
+
+namespace relvet::fs {
+
+struct DirEntry {
+  std::string name;
+  bool isDir = false;   // the entry itself: a link to a folder is no folder here
+  bool isLink = false;  // a symbolic link, whatever it points to
+};
+
+// The folder's entries sorted by name in byte order, "." and ".." left out; the error is
+// "open <path>: <reason>" or "readdirent <path>: <reason>". When keep is given, only the
+// entries it accepts are kept: a release folder holds thousands of files but few of the
+// ones a search wants, and dropping the others before they are stored and sorted saves
+// most of the work.
+Result<std::vector<DirEntry>> ListDir(const std::string& path,
+                                      const std::function<bool(const DirEntry&)>& keep = nullptr);
+
+}  // namespace relvet::fs
