@@ -44,7 +44,7 @@ class ListDirTest : public ::testing::Test {
     std::filesystem::create_symlink("a.zip", dir_.Path("link-to-file"));
     std::filesystem::create_symlink("nowhere", dir_.Path("dangling"));
   }
-  fstest::TempDir dir_;
+  ziptest::TempDir dir_;
 };
 
 TEST_F(ListDirTest, ListsEveryEntryInByteOrderWithItsOwnType) {

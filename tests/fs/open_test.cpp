@@ -32,7 +32,7 @@ bool makeSocket(const std::string& path) {
 }
 
 TEST(OpenRegularFile, OpensOnlyRegularFilesAndSaysWhyNot) {
-  fstest::TempDir dir;
+  ziptest::TempDir dir;
   dir.Write("data.bin", "hello");
   dir.Write("empty.bin", "");
   std::filesystem::create_directory(dir.Path("folder"));
