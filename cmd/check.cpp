@@ -7,7 +7,7 @@
 #include <new>
 #include <system_error>
 
-#include "support/profiling.hpp"
+#include "process/profiling.hpp"
 #include "text/terminal.hpp"
 
 namespace relvet::cmd {
@@ -69,7 +69,7 @@ Status runGuarded(const std::function<Status()>& work) {
 }  // namespace
 
 Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& work) {
-  const auto stopProfiling = support::setupProfiling(cpuprofile);
+  const auto stopProfiling = process::setupProfiling(cpuprofile);
   if (!stopProfiling) {
     fmt::print(stderr, "Error: {}\n", text::TerminalSafe(stopProfiling.error().text()));
     return fail("");

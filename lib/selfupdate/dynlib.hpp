@@ -10,7 +10,7 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
-#include "support/dynlib.hpp"
+#include "process/dynlib.hpp"
 #include "support/error.hpp"
 
 namespace relvet::selfupdate::dynlib {
@@ -67,6 +67,6 @@ Result<const Curl*> LoadCurl();
 Result<const Archive*> LoadArchive();
 Result<const Crypto*> LoadCrypto();
 
-using support::Loader;
+using process::Loader;
 
 }  // namespace relvet::selfupdate::dynlib

@@ -5,7 +5,7 @@
 
 #include "support/error.hpp"
 
-namespace relvet::support {
+namespace relvet::process {
 
 // Opens soname and resolves symbols one by one, keeping the first failure.
 class Loader {
@@ -28,4 +28,4 @@ class Loader {
   std::string error_;
 };
 
-}  // namespace relvet::support
+}  // namespace relvet::process

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace relvet::support {
+namespace relvet::process {
 
 // Tunes the C allocator for this program's pattern: one short run that may build tables of
 // a few megabytes and reads files with several threads. Call first thing in main.
 void SetUpHeap();
 
-}  // namespace relvet::support
+}  // namespace relvet::process

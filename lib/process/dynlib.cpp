@@ -1,8 +1,8 @@
-#include "support/dynlib.hpp"
+#include "process/dynlib.hpp"
 
 #include <dlfcn.h>
 
-namespace relvet::support {
+namespace relvet::process {
 namespace {
 
 std::string lastDlError() {
@@ -32,4 +32,4 @@ Status Loader::status() const {
   return fail("cannot load " + soname_ + ": " + error_);
 }
 
-}  // namespace relvet::support
+}  // namespace relvet::process

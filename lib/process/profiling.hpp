@@ -5,10 +5,10 @@
 
 #include "support/error.hpp"
 
-namespace relvet::support {
+namespace relvet::process {
 
 // With an empty path: nothing to do. Otherwise creates (or truncates) the file and starts
 // profiling into it; the returned action completes the profile and closes the file.
 Result<std::function<void()>> setupProfiling(const std::string& path);
 
-}  // namespace relvet::support
+}  // namespace relvet::process

@@ -1,4 +1,4 @@
-#include "support/profiling.hpp"
+#include "process/profiling.hpp"
 
 #include <fcntl.h>
 #include <gperftools/profiler.h>
@@ -10,9 +10,9 @@
 #include <string>
 
 #include "fs/unique_fd.hpp"
-#include "support/dynlib.hpp"
+#include "process/dynlib.hpp"
 
-namespace relvet::support {
+namespace relvet::process {
 namespace {
 
 // libprofiler is opened only when a profile is asked for: linked in, it was loaded (and read
@@ -95,4 +95,4 @@ Result<std::function<void()>> setupProfiling(const std::string& path) {
   });
 }
 
-}  // namespace relvet::support
+}  // namespace relvet::process

@@ -1,4 +1,4 @@
-#include "support/heap_setup.hpp"
+#include "process/heap_setup.hpp"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -16,7 +16,7 @@
 #define RELVET_ASAN 1
 #endif
 
-namespace relvet::support {
+namespace relvet::process {
 
 #ifdef RELVET_ASAN
 
@@ -63,4 +63,4 @@ void SetUpHeap() {
 
 #endif
 
-}  // namespace relvet::support
+}  // namespace relvet::process
