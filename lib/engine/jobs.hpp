@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/observer.hpp"
 #include "engine/queue.hpp"
 #include "support/error.hpp"
 
@@ -136,6 +137,26 @@ Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect c
   stop();
   if (failed.load()) return fail(failure);
   return {};
+}
+
+// The run both engines make: one check per item on `workers` threads, each result (a record
+// with BytesRead) stored at its item's place in results, tally(result) called on the calling
+// thread as results arrive, and observer told of the start, each result and the end.
+template <class R, class MakeWorker, class Tally>
+Status RunChecks(std::vector<R>& results, int64_t workers, ProgressObserver& observer,
+                 MakeWorker makeWorker, Tally tally) {
+  observer.Started(static_cast<int64_t>(results.size()), workers);
+  int64_t taken = 0;
+  Status ran = RunJobs<R>(results.size(), static_cast<size_t>(workers), std::move(makeWorker),
+                          [&](size_t index, R&& r) {
+                            ++taken;
+                            tally(r);
+                            const uint64_t bytes = r.BytesRead;
+                            results[index] = std::move(r);
+                            observer.Advanced(taken, bytes);
+                          });
+  observer.Finished();
+  return ran;
 }
 
 }  // namespace relvet::checksum

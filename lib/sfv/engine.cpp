@@ -188,35 +188,23 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& optio
   const auto count = static_cast<int64_t>(sfvFile.Entries.size());
   const int64_t workerCount = workerCountFor(options.workers, count);
   const size_t bufSize = effectiveBufferSize(options.bufferSize);
-  observer.Started(count, workerCount);
 
   result.Results.resize(sfvFile.Entries.size());
   result.TotalFiles = count;
-
-  int64_t taken = 0;
-  auto ran = RunJobs<SFVResult>(
-      sfvFile.Entries.size(), static_cast<size_t>(workerCount),
+  const Status ran = RunChecks(
+      result.Results, workerCount, observer,
       [&] {
         return [&sfvFile, buffer = std::make_shared<PooledBuffer>(bufSize)](size_t index) {
           return validateFile(sfvFile.Entries[index], buffer->span());
         };
       },
-      [&](size_t index, SFVResult&& r) {
-        ++taken;
+      [&](const SFVResult& r) {
         if (r.Valid) {
           ++result.ValidFiles;
         } else if (r.Error) {
-          if (r.Missing) {
-            ++result.MissingFiles;
-          } else {
-            ++result.InvalidFiles;
-          }
+          ++(r.Missing ? result.MissingFiles : result.InvalidFiles);
         }
-        const uint64_t bytes = r.BytesRead;
-        result.Results[index] = std::move(r);
-        observer.Advanced(taken, bytes);
       });
-  observer.Finished();
   if (!ran) return std::unexpected(ran.error());
   // Errors follow the entries, not the order the workers happened to finish in, so the
   // same folder always gives the same report.

@@ -152,7 +152,6 @@ Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, const EngineOp
   if (listed.File.Entries.empty()) return fail("no entries to validate");
   const auto count = static_cast<int64_t>(listed.File.Entries.size());
   const int64_t workerCount = workerCountFor(options.workers, count);
-  observer.Started(count, workerCount);
 
   ZIPValidationResult result;
   result.ZIPFile = std::move(listed.File);
@@ -160,27 +159,14 @@ Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, const EngineOp
   SharedReaders readers(std::move(listed.Reader));
   result.Results.resize(zipFile.Entries.size());
   result.TotalEntries = count;
-
-  int64_t taken = 0;
-  auto ran = RunJobs<ZIPResult>(
-      zipFile.Entries.size(), static_cast<size_t>(workerCount),
+  const Status ran = RunChecks(
+      result.Results, workerCount, observer,
       [&] {
         return [&zipFile, tester = std::make_shared<EntryTester>(readers)](size_t index) {
           return tester->Test(zipFile.Entries[index]);
         };
       },
-      [&](size_t index, ZIPResult&& r) {
-        ++taken;
-        if (r.Valid) {
-          ++result.ValidEntries;
-        } else {
-          ++result.InvalidEntries;
-        }
-        const uint64_t bytes = r.BytesRead;
-        result.Results[index] = std::move(r);
-        observer.Advanced(taken, bytes);
-      });
-  observer.Finished();
+      [&](const ZIPResult& r) { ++(r.Valid ? result.ValidEntries : result.InvalidEntries); });
   if (!ran) return std::unexpected(ran.error());
   // In entry order, not completion order, so an archive always gives the same report.
   for (const auto& r : result.Results) {
