@@ -152,4 +152,26 @@ void ProgressDisplay::Advanced(int64_t done, uint64_t bytes) {
 
 void ProgressDisplay::Finished() { display_.FinishProgress(); }
 
+std::string PassedLine(std::string_view name) {
+  return fmt::format("  {} {}\n", successColor("✓"), text::TerminalSafe(name));
+}
+
+std::string FailedLine(std::string_view name, std::string_view why) {
+  return fmt::format("  {} {} {}\n", errorColor("✗"), text::TerminalSafe(name), errorColor(why));
+}
+
+std::string Parenthesized(const std::optional<Error>& error) {
+  return "(" + text::TerminalSafe(error ? error->text() : std::string()) + ")";
+}
+
+std::string SummaryBlock(int64_t valid,
+                         std::initializer_list<std::pair<const char*, int64_t>> failures) {
+  std::string out = fmt::format("{}\n", headerColor("Summary:"));
+  out += fmt::format("  {:<15} {}\n", labelColor("Valid:"), successColor(valid));
+  for (const auto& [label, count] : failures) {
+    if (count > 0) out += fmt::format("  {:<15} {}\n", labelColor(label), errorColor(count));
+  }
+  return out + "\n";
+}
+
 }  // namespace relvet::checksum

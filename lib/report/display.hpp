@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/observer.hpp"
@@ -87,5 +89,15 @@ void writeOut(std::FILE* out, const std::string& text);
 
 // The line for a report that could not be written, on standard error.
 void reportOutputError(const Error& error);
+
+// Lines of the text reports of the checks. A verbose result line: "  ✓ name" for a passed
+// item, "  ✗ name (why)" for a failed one; why is printed as given, in the error colour.
+std::string PassedLine(std::string_view name);
+std::string FailedLine(std::string_view name, std::string_view why);
+// "(" reason ")" for a failed item, the reason made safe for the terminal.
+std::string Parenthesized(const std::optional<Error>& error);
+// The "Summary:" block: the valid count, then each failure count that is above 0.
+std::string SummaryBlock(int64_t valid,
+                         std::initializer_list<std::pair<const char*, int64_t>> failures);
 
 }  // namespace relvet::checksum

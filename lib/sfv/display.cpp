@@ -42,27 +42,15 @@ bool DisplayResult(const ValidationResult& result, const CheckSettings& settings
     out += fmt::format("{}\n", headerColor("Validation results:"));
     for (const auto& r : result.Results) {
       if (r.Valid) {
-        out += fmt::format("  {} {}\n", successColor("✓"), TerminalSafe(r.Entry.Filename));
-      } else if (r.Missing) {
-        out += fmt::format("  {} {} {}\n", errorColor("✗"), TerminalSafe(r.Entry.Filename),
-                           errorColor("(MISSING)"));
+        out += PassedLine(r.Entry.Filename);
       } else {
-        std::string why = r.Error ? r.Error->text() : std::string();
-        out += fmt::format("  {} {} {}\n", errorColor("✗"), TerminalSafe(r.Entry.Filename),
-                           errorColor("(" + TerminalSafe(why) + ")"));
+        out += FailedLine(r.Entry.Filename, r.Missing ? "(MISSING)" : Parenthesized(r.Error));
       }
     }
     out += "\n";
   }
-  out += fmt::format("{}\n", headerColor("Summary:"));
-  out += fmt::format("  {:<15} {}\n", labelColor("Valid:"), successColor(result.ValidFiles));
-  if (result.InvalidFiles > 0) {
-    out += fmt::format("  {:<15} {}\n", labelColor("Invalid:"), errorColor(result.InvalidFiles));
-  }
-  if (result.MissingFiles > 0) {
-    out += fmt::format("  {:<15} {}\n", labelColor("Missing:"), errorColor(result.MissingFiles));
-  }
-  out += "\n";
+  out += SummaryBlock(result.ValidFiles,
+                      {{"Invalid:", result.InvalidFiles}, {"Missing:", result.MissingFiles}});
   if (auto st = writeReport(out); !st) {
     reportOutputError(st.error());
     return true;

@@ -44,22 +44,11 @@ bool DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& se
   if (settings.verbose) {
     out += fmt::format("{}\n", headerColor("Validation results:"));
     for (const auto& r : result.Results) {
-      if (r.Valid) {
-        out += fmt::format("  {} {}\n", successColor("✓"), TerminalSafe(r.Entry.Name));
-      } else {
-        std::string why = r.Error ? r.Error->text() : std::string();
-        out += fmt::format("  {} {} {}\n", errorColor("✗"), TerminalSafe(r.Entry.Name),
-                           errorColor("(" + TerminalSafe(why) + ")"));
-      }
+      out += r.Valid ? PassedLine(r.Entry.Name) : FailedLine(r.Entry.Name, Parenthesized(r.Error));
     }
     out += "\n";
   }
-  out += fmt::format("{}\n", headerColor("Summary:"));
-  out += fmt::format("  {:<15} {}\n", labelColor("Valid:"), successColor(result.ValidEntries));
-  if (result.InvalidEntries > 0) {
-    out += fmt::format("  {:<15} {}\n", labelColor("Invalid:"), errorColor(result.InvalidEntries));
-  }
-  out += "\n";
+  out += SummaryBlock(result.ValidEntries, {{"Invalid:", result.InvalidEntries}});
   if (auto st = writeReport(out); !st) {
     reportOutputError(st.error());
     return true;
