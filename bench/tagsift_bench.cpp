@@ -12,8 +12,8 @@
 namespace {
 
 // TAGSIFT_NAMES in the environment overrides the built-in list.
-const std::vector<std::string>& names() {
-  static const std::vector<std::string> list = [] {
+const std::vector<std::string>& Names() {
+  static const std::vector<std::string> kList = [] {
     const char* path = std::getenv("TAGSIFT_NAMES");
     std::ifstream in(path != nullptr ? path : TAGSIFT_BENCH_NAMES);
     std::vector<std::string> out;
@@ -22,11 +22,11 @@ const std::vector<std::string>& names() {
     }
     return out;
   }();
-  return list;
+  return kList;
 }
 
 void BM_ParseString(benchmark::State& state) {
-  const std::vector<std::string>& list = names();
+  const std::vector<std::string>& list = Names();
   if (list.empty()) {
     state.SkipWithError("no release names");
     return;
@@ -57,14 +57,14 @@ BENCHMARK(BM_ParseString);
 //   "- 01 "      92      227      554             3184    13197       -
 // The single delimiters were quadratic through the run at the end of the name, "- 01 "
 // through a look over the rest of the tags for every episode number.
-const std::vector<std::string>& pieces() {
-  static const std::vector<std::string> list = {".",  "-",      "[",     "(",   "a.",
+const std::vector<std::string>& Pieces() {
+  static const std::vector<std::string> kList = {".",  "-",      "[",     "(",   "a.",
                                                 "x",  "S01E01.", "1080p.", "[a]", "- 01 ",
                                                 "(a", "\xff.", "_"};
-  return list;
+  return kList;
 }
 
-std::string repeated(std::string_view piece, std::size_t size) {
+std::string Repeated(std::string_view piece, std::size_t size) {
   std::string out;
   out.reserve(size + piece.size());
   while (out.size() < size) out += piece;
@@ -72,7 +72,7 @@ std::string repeated(std::string_view piece, std::size_t size) {
   return out;
 }
 
-std::string shown(std::string_view piece) {
+std::string Shown(std::string_view piece) {
   std::string out = "\"";
   for (char c : piece) {
     const auto b = static_cast<unsigned char>(c);
@@ -89,11 +89,11 @@ std::string shown(std::string_view piece) {
 }
 
 void BM_ParseRepeated(benchmark::State& state) {
-  const std::string& piece = pieces().at(static_cast<std::size_t>(state.range(0)));
-  const std::string name = repeated(piece, static_cast<std::size_t>(state.range(1)) << 10);
+  const std::string& piece = Pieces().at(static_cast<std::size_t>(state.range(0)));
+  const std::string name = Repeated(piece, static_cast<std::size_t>(state.range(1)) << 10);
   (void)tagsift::DefaultParser();
   for (auto _ : state) benchmark::DoNotOptimize(tagsift::ParseString(name));
-  state.SetLabel(shown(piece) + " x " + std::to_string(state.range(1)) + " KiB");
+  state.SetLabel(Shown(piece) + " x " + std::to_string(state.range(1)) + " KiB");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(name.size()));
 }

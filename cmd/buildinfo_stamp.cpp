@@ -10,10 +10,10 @@ std::string_view BuildTimeSetting() { return stamp::kBuildTime; }
 std::optional<BuildInfo> ReadBuildInfo() {
   BuildInfo info{std::string(stamp::kModuleVersion), {}};
   if (!stamp::kRevision.empty()) {
-    info.settings.push_back({"vcs.revision", std::string(stamp::kRevision)});
+    info.Settings.push_back({"vcs.revision", std::string(stamp::kRevision)});
   }
   if (!stamp::kCommitTime.empty()) {
-    info.settings.push_back({"vcs.time", std::string(stamp::kCommitTime)});
+    info.Settings.push_back({"vcs.time", std::string(stamp::kCommitTime)});
   }
   return info;
 }

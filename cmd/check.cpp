@@ -14,29 +14,29 @@ namespace relvet::cmd {
 
 void AddReportFlags(Command& cmd, ReportFlags& flags, const char* verboseUsage,
                     const char* recursiveUsage) {
-  FlagSet& f = cmd.flags;
-  f.Bool(&flags.verbose, "verbose", 'v', verboseUsage);
-  f.Bool(&flags.quiet, "quiet", 'q', "Quiet mode - only show errors");
-  f.Bool(&flags.recursive, "recursive", 'r', recursiveUsage);
-  f.String(&flags.cpuprofile, "cpuprofile", 0, "Write CPU profile to file");
-  f.Bool(&flags.json, "json", 0, "Output results in JSON format");
-  f.Bool(&flags.yaml, "yaml", 0, "Output results in YAML format");
+  FlagSet& f = cmd.Flags;
+  f.Bool(&flags.Verbose, "verbose", 'v', verboseUsage);
+  f.Bool(&flags.Quiet, "quiet", 'q', "Quiet mode - only show errors");
+  f.Bool(&flags.Recursive, "recursive", 'r', recursiveUsage);
+  f.String(&flags.Cpuprofile, "cpuprofile", 0, "Write CPU profile to file");
+  f.Bool(&flags.Json, "json", 0, "Output results in JSON format");
+  f.Bool(&flags.Yaml, "yaml", 0, "Output results in YAML format");
   cmd.MarkFlagsMutuallyExclusive({"json", "yaml"});
-  cmd.silenceErrors = true;
+  cmd.SilenceErrors = true;
 }
 
 void AddEngineFlags(Command& cmd, EngineFlags& flags) {
-  FlagSet& f = cmd.flags;
-  f.Int64(&flags.workers, "workers", 'w', "Number of parallel workers (0 = auto-detect)");
-  f.Int64(&flags.bufferSize, "buffer-size", 'b',
+  FlagSet& f = cmd.Flags;
+  f.Int64(&flags.Workers, "workers", 'w', "Number of parallel workers (0 = auto-detect)");
+  f.Int64(&flags.BufferSize, "buffer-size", 'b',
           "Buffer size for file reading in bytes (0 = auto, default 64KB)");
 }
 
 checksum::CheckSettings SettingsFrom(const EngineFlags& engine, const ReportFlags& report) {
-  return {{engine.workers, engine.bufferSize},
-          report.verbose,
-          report.quiet,
-          report.recursive,
+  return {{engine.Workers, engine.BufferSize},
+          report.Verbose,
+          report.Quiet,
+          report.Recursive,
           report.Format()};
 }
 
@@ -44,49 +44,49 @@ namespace {
 
 // Whatever is still buffered must reach standard output too: a run whose output was lost
 // has not done its job, even when every check passed.
-Status flushOutput() {
+Status FlushOutput() {
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    return std::unexpected(sysError("write", "/dev/stdout", errno != 0 ? errno : EIO));
+    return std::unexpected(SysError("write", "/dev/stdout", errno != 0 ? errno : EIO));
   }
   return {};
 }
 
 // A failure to write on standard error cannot be told to anyone; it still fails the run.
-bool errorsLost() { return std::fflush(stderr) != 0 || std::ferror(stderr) != 0; }
+bool ErrorsLost() { return std::fflush(stderr) != 0 || std::ferror(stderr) != 0; }
 
 // Memory or threads that cannot be had end the run like any other error, not with an abort.
-Status runGuarded(const std::function<Status()>& work) {
+Status RunGuarded(const std::function<Status()>& work) {
   try {
     return work();
   } catch (const std::bad_alloc&) {
-    return fail("out of memory");
+    return Fail("out of memory");
   } catch (const std::system_error& e) {
-    return fail(std::string("failed to start a thread: ") + e.what());
+    return Fail(std::string("failed to start a thread: ") + e.what());
   }
 }
 
 }  // namespace
 
 Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& work) {
-  const auto stopProfiling = process::setupProfiling(cpuprofile);
+  const auto stopProfiling = process::SetupProfiling(cpuprofile);
   if (!stopProfiling) {
-    fmt::print(stderr, "Error: {}\n", text::TerminalSafe(stopProfiling.error().text()));
-    return fail("");
+    fmt::print(stderr, "Error: {}\n", text::TerminalSafe(stopProfiling.error().Text()));
+    return Fail("");
   }
-  const Status result = runGuarded(work);
-  const Status flushed = flushOutput();
+  const Status result = RunGuarded(work);
+  const Status flushed = FlushOutput();
   if (!result || !flushed) {
     // The run's own error says more than a lost write; one line is enough.
     const Error& error = !result ? result.error() : flushed.error();
-    fmt::print(stderr, "Error: {}\n", text::TerminalSafe(error.text()));
+    fmt::print(stderr, "Error: {}\n", text::TerminalSafe(error.Text()));
     // A failed check is exactly when a profile is wanted; leaving it unfinished would
     // leave an empty file.
     (*stopProfiling)();
-    return fail("");
+    return Fail("");
   }
   (*stopProfiling)();
-  if (errorsLost()) return fail("");
+  if (ErrorsLost()) return Fail("");
   return {};
 }
 

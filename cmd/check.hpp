@@ -13,19 +13,19 @@
 namespace relvet::cmd {
 
 struct ReportFlags {
-  bool verbose = false;
-  bool quiet = false;
-  bool recursive = false;
-  std::string cpuprofile;
-  bool json = false;
-  bool yaml = false;
+  bool Verbose = false;
+  bool Quiet = false;
+  bool Recursive = false;
+  std::string Cpuprofile;
+  bool Json = false;
+  bool Yaml = false;
 
-  OutputFormat Format() const { return OutputFormatFor(json, yaml); }
+  OutputFormat Format() const { return OutputFormatFor(Json, Yaml); }
 };
 
 struct EngineFlags {
-  int64_t workers = 0;
-  int64_t bufferSize = 0;
+  int64_t Workers = 0;
+  int64_t BufferSize = 0;
 };
 
 // -v, -q, -r, --cpuprofile and the exclusive --json and --yaml, with the command's own words

@@ -8,16 +8,16 @@ namespace relvet::cmd {
 namespace {
 
 // A function-local list, so registrars in other files may run before this file's statics.
-std::vector<CommandFactory>& factories() {
+std::vector<CommandFactory>& Factories() {
   static std::vector<CommandFactory> list;
   return list;
 }
 
 }  // namespace
 
-Registrar::Registrar(CommandFactory factory) { factories().push_back(factory); }
+Registrar::Registrar(CommandFactory factory) { Factories().push_back(factory); }
 
-const std::vector<CommandFactory>& RegisteredCommands() { return factories(); }
+const std::vector<CommandFactory>& RegisteredCommands() { return Factories(); }
 
 std::unique_ptr<Command> NewRootCommand() {
   auto root =
@@ -32,7 +32,7 @@ int Execute(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const Status result = cli::ExecuteCommand(*root, args, stdout, stderr);
   if (!result) {
-    if (!result.error().text().empty()) fmt::print(stderr, "{}\n", result.error().text());
+    if (!result.error().Text().empty()) fmt::print(stderr, "{}\n", result.error().Text());
     return 1;
   }
   return 0;

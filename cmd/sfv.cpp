@@ -26,24 +26,24 @@ constexpr const char* kSfvLongHelp =
     "  # Validate recursively\n"
     "  relvet sfv -r /path/to/releases";
 
-std::unique_ptr<Command> newSfvCommand() {
+std::unique_ptr<Command> NewSfvCommand() {
   auto cmd =
       std::make_unique<Command>("sfv [folder...]", "Validate SFV CRC-32 checksums", kSfvLongHelp);
-  cmd->minArgs = 1;
+  cmd->MinArgs = 1;
   auto engine = std::make_shared<EngineFlags>();
   auto report = std::make_shared<ReportFlags>();
   AddEngineFlags(*cmd, *engine);
   AddReportFlags(*cmd, *report, "Show detailed validation results for each file",
                  "Recursively search for SFV files in subdirectories");
-  cmd->run = [engine, report](const std::vector<std::string>& folders) -> Status {
-    return RunCheck(report->cpuprofile, [&] {
+  cmd->Run = [engine, report](const std::vector<std::string>& folders) -> Status {
+    return RunCheck(report->Cpuprofile, [&] {
       return checksum::ValidateFolders(folders, SettingsFrom(*engine, *report));
     });
   };
   return cmd;
 }
 
-const Registrar registerSfv(newSfvCommand);
+const Registrar kRegisterSfv(NewSfvCommand);
 
 }  // namespace
 }  // namespace relvet::cmd

@@ -9,34 +9,34 @@ namespace relvet::cmd {
 namespace {
 
 struct UpdateOptions {
-  bool json = false;
-  bool yaml = false;
+  bool Json = false;
+  bool Yaml = false;
 };
 
-std::unique_ptr<Command> newUpdateCommand() {
+std::unique_ptr<Command> NewUpdateCommand() {
   auto cmd =
       std::make_unique<Command>("update", "Update relvet", "Update relvet to latest version.");
-  cmd->disableFlagsInUseLine = true;
-  cmd->usageTemplate =
+  cmd->DisableFlagsInUseLine = true;
+  cmd->UsageTemplate =
       "Usage:\n  {{.CommandPath}}\n\nFlags:\n"
       "{{.LocalFlags.FlagUsages | trimTrailingWhitespaces}}\n";
   auto opts = std::make_shared<UpdateOptions>();
-  cmd->flags.Bool(&opts->json, "json", 0, "Output update information in JSON format");
-  cmd->flags.Bool(&opts->yaml, "yaml", 0, "Output update information in YAML format");
+  cmd->Flags.Bool(&opts->Json, "json", 0, "Output update information in JSON format");
+  cmd->Flags.Bool(&opts->Yaml, "yaml", 0, "Output update information in YAML format");
   cmd->MarkFlagsMutuallyExclusive({"json", "yaml"});
 
-  cmd->run = [opts](const std::vector<std::string>&) -> Status {
+  cmd->Run = [opts](const std::vector<std::string>&) -> Status {
     selfupdate::UpdateRequest request;
-    request.currentVersion = std::string(VersionSetting());
-    request.format = OutputFormatFor(opts->json, opts->yaml);
-    request.config = selfupdate::ServiceConfig();
-    request.executablePath = selfupdate::ExecutablePath;
+    request.CurrentVersion = std::string(VersionSetting());
+    request.Format = OutputFormatFor(opts->Json, opts->Yaml);
+    request.Config = selfupdate::ServiceConfig();
+    request.ExecutablePath = selfupdate::ExecutablePath;
     return selfupdate::RunUpdate(request, stdout);
   };
   return cmd;
 }
 
-const Registrar registerUpdate(newUpdateCommand);
+const Registrar kRegisterUpdate(NewUpdateCommand);
 
 }  // namespace
 }  // namespace relvet::cmd

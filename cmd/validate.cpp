@@ -32,33 +32,33 @@ constexpr const char* kValidateLongHelp =
     "  relvet validate --overwrite app /path/to/release";
 
 struct ValidateFlags {
-  std::string preset;
-  std::string overwrite;
+  std::string Preset;
+  std::string Overwrite;
 };
 
-std::unique_ptr<Command> newValidateCommand() {
+std::unique_ptr<Command> NewValidateCommand() {
   auto cmd = std::make_unique<Command>("validate [folder...]", "Validate scene release folders",
                                        kValidateLongHelp);
-  cmd->minArgs = 1;
+  cmd->MinArgs = 1;
   auto flags = std::make_shared<ValidateFlags>();
   auto report = std::make_shared<ReportFlags>();
-  FlagSet& f = cmd->flags;
-  f.String(&flags->preset, "preset", 'p', "Path to preset YAML file (default: auto-detect)");
-  f.String(&flags->overwrite, "overwrite", 0,
+  FlagSet& f = cmd->Flags;
+  f.String(&flags->Preset, "preset", 'p', "Path to preset YAML file (default: auto-detect)");
+  f.String(&flags->Overwrite, "overwrite", 0,
            "Override category detection with specified category (bypasses automatic detection)");
   AddReportFlags(*cmd, *report, "Show detailed validation results for each rule",
                  "Recursively search for release folders in subdirectories");
-  cmd->run = [flags, report](const std::vector<std::string>& folders) -> Status {
-    return RunCheck(report->cpuprofile, [&] {
+  cmd->Run = [flags, report](const std::vector<std::string>& folders) -> Status {
+    return RunCheck(report->Cpuprofile, [&] {
       return validate::ValidateFolders(
-          folders, {flags->preset, report->verbose, report->quiet, report->recursive,
-                    flags->overwrite, report->Format()});
+          folders, {flags->Preset, report->Verbose, report->Quiet, report->Recursive,
+                    flags->Overwrite, report->Format()});
     });
   };
   return cmd;
 }
 
-const Registrar registerValidate(newValidateCommand);
+const Registrar kRegisterValidate(NewValidateCommand);
 
 }  // namespace
 }  // namespace relvet::cmd

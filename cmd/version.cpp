@@ -8,35 +8,35 @@ namespace relvet::cmd {
 namespace {
 
 struct VersionOptions {
-  bool json = false;
-  bool yaml = false;
+  bool Json = false;
+  bool Yaml = false;
 };
 
-std::unique_ptr<Command> newVersionCommand() {
+std::unique_ptr<Command> NewVersionCommand() {
   auto cmd = std::make_unique<Command>("version", "Print version information");
-  cmd->disableFlagsInUseLine = true;
-  cmd->usageTemplate =
+  cmd->DisableFlagsInUseLine = true;
+  cmd->UsageTemplate =
       "Usage:\n  {{.CommandPath}}\n\nPrints the version and build time information for relvet.\n";
   auto opts = std::make_shared<VersionOptions>();
-  cmd->flags.Bool(&opts->json, "json", 0, "Output version information in JSON format");
-  cmd->flags.Bool(&opts->yaml, "yaml", 0, "Output version information in YAML format");
+  cmd->Flags.Bool(&opts->Json, "json", 0, "Output version information in JSON format");
+  cmd->Flags.Bool(&opts->Yaml, "yaml", 0, "Output version information in YAML format");
   cmd->MarkFlagsMutuallyExclusive({"json", "yaml"});
-  cmd->silenceErrors = true;
+  cmd->SilenceErrors = true;
 
-  cmd->run = [opts](const std::vector<std::string>&) -> Status {
+  cmd->Run = [opts](const std::vector<std::string>&) -> Status {
     const std::optional<BuildInfo> info = ReadBuildInfo();
-    const OutputFormat format = OutputFormatFor(opts->json, opts->yaml);
+    const OutputFormat format = OutputFormatFor(opts->Json, opts->Yaml);
     const int status = selfupdate::ShowVersion(selfupdate::ResolveVersion(VersionSetting(), info),
                                    selfupdate::ResolveBuildTime(BuildTimeSetting(), info), format, stdout,
                                    stderr);
     // A failed write was reported by ShowVersion itself.
-    if (status != 0) return fail("");
+    if (status != 0) return Fail("");
     return {};
   };
   return cmd;
 }
 
-const Registrar registerVersion(newVersionCommand);
+const Registrar kRegisterVersion(NewVersionCommand);
 
 }  // namespace
 }  // namespace relvet::cmd

@@ -26,25 +26,25 @@ constexpr const char* kZipLongHelp =
     "  # Validate ZIP files recursively\n"
     "  relvet zip -r /path/to/releases";
 
-std::unique_ptr<Command> newZipCommand() {
+std::unique_ptr<Command> NewZipCommand() {
   auto cmd =
       std::make_unique<Command>("zip [folder...]", "Validate ZIP file integrity", kZipLongHelp);
-  cmd->minArgs = 1;
+  cmd->MinArgs = 1;
   // -b is accepted for symmetry with sfv; archive tests do not use it.
   auto engine = std::make_shared<EngineFlags>();
   auto report = std::make_shared<ReportFlags>();
   AddEngineFlags(*cmd, *engine);
   AddReportFlags(*cmd, *report, "Show detailed validation results for each entry",
                  "Recursively search for ZIP files in subdirectories");
-  cmd->run = [engine, report](const std::vector<std::string>& folders) -> Status {
-    return RunCheck(report->cpuprofile, [&] {
+  cmd->Run = [engine, report](const std::vector<std::string>& folders) -> Status {
+    return RunCheck(report->Cpuprofile, [&] {
       return checksum::ValidateZIPFolders(folders, SettingsFrom(*engine, *report));
     });
   };
   return cmd;
 }
 
-const Registrar registerZip(newZipCommand);
+const Registrar kRegisterZip(NewZipCommand);
 
 }  // namespace
 }  // namespace relvet::cmd

@@ -57,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   startWatchdog();
   started.store(Clock::now().time_since_epoch().count());
 
-  auto listed = listZIPFile(path);
+  auto listed = ListZIPFile(path);
   if (listed) {
     const ZIPFile file = listed->File;
     NoProgress noProgress;
-    auto result = validateListedZIP(std::move(*listed), {3, 0}, noProgress);
+    auto result = ValidateListedZIP(std::move(*listed), {3, 0}, noProgress);
     if (!result) std::abort();  // a listing is never empty
     const auto& r = *result;
     if (r.TotalEntries != static_cast<int64_t>(file.Entries.size()) ||
@@ -75,15 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::array<std::byte, 1000> buf;
     size_t nextError = 0;
     for (size_t i = 0; i < file.Entries.size(); ++i) {
-      const ZIPResult alone = testZIPEntry(reader, file.Entries[i], buf);
+      const ZIPResult alone = TestZIPEntry(reader, file.Entries[i], buf);
       const ZIPResult& pooled = r.Results[i];
       if (alone.Valid != pooled.Valid || alone.Error.has_value() != pooled.Error.has_value() ||
           pooled.Entry.Name != file.Entries[i].Name) {
         std::abort();
       }
       if (!pooled.Error) continue;
-      if (alone.Error->text() != pooled.Error->text() ||
-          r.Errors[nextError++].text() != pooled.Error->text()) {
+      if (alone.Error->Text() != pooled.Error->Text() ||
+          r.Errors[nextError++].Text() != pooled.Error->Text()) {
         std::abort();
       }
     }

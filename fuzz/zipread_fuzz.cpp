@@ -25,16 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A small window, so entries straddle its refills.
   relvet::zipread::ReadAhead window(4096);
   for (const auto& entry : reader->Entries()) {
-    if (reader->Find(entry.name) == nullptr) std::abort();
+    if (reader->Find(entry.Name) == nullptr) std::abort();
     auto tested = reader->TestEntry(entry, buf);
     // A passing entry delivered exactly its recorded size.
-    if (tested && *tested != entry.uncompressed_size) std::abort();
+    if (tested && *tested != entry.UncompressedSize) std::abort();
     // Reading through the window changes nothing.
     auto windowed = reader->TestEntry(entry, buf, &window);
     if (tested.has_value() != windowed.has_value()) std::abort();
     if (tested ? *tested != *windowed
-               : tested.error().stage != windowed.error().stage ||
-                     tested.error().error.text() != windowed.error().error.text()) {
+               : tested.error().Stage != windowed.error().Stage ||
+                     tested.error().Error.Text() != windowed.error().Error.Text()) {
       std::abort();
     }
   }

@@ -11,26 +11,26 @@ LexerSetup TagLexer::Initialize(const taginfo::Table& infos, const DelimPtr& del
 
 NamedCaptureFunc NamedCaptureLexer(const std::vector<std::string>& patterns) {
   struct Compiled {
-    std::unique_ptr<Regex> re;
-    std::vector<std::pair<std::size_t, std::string>> named;  // group index and name
+    std::unique_ptr<Regex> Re;
+    std::vector<std::pair<std::size_t, std::string>> Named;  // group index and name
   };
   auto compiled = std::make_shared<std::vector<Compiled>>();
   for (const std::string& p : patterns) {
     Compiled c{std::make_unique<Regex>(p), {}};
-    const std::vector<std::string>& names = c.re->GroupNames();
+    const std::vector<std::string>& names = c.Re->GroupNames();
     for (std::size_t k = 1; k < names.size(); ++k) {
-      if (!names[k].empty()) c.named.emplace_back(k, names[k]);
+      if (!names[k].empty()) c.Named.emplace_back(k, names[k]);
     }
-    if (!c.named.empty()) compiled->push_back(std::move(c));
+    if (!c.Named.empty()) compiled->push_back(std::move(c));
   }
   return [compiled](std::string_view src, std::string_view work, std::size_t i,
                     std::size_t n) -> NamedCapture {
     const std::string_view stretch = work.substr(i, n - i);
     for (const Compiled& c : *compiled) {
-      const Match m = c.re->Find(stretch);
+      const Match m = c.Re->Find(stretch);
       if (!m) continue;
       NamedCapture out;
-      for (const auto& [k, name] : c.named) {
+      for (const auto& [k, name] : c.Named) {
         if (const std::string_view v = m[k]; !v.empty()) out.pairs.emplace_back(name, v);
       }
       if (out.pairs.empty()) continue;

@@ -21,11 +21,11 @@ constexpr std::array<bool, 256> kDelimByte = [] {
   return t;
 }();
 
-bool delimAt(std::string_view s, std::size_t i) {
+bool DelimAt(std::string_view s, std::size_t i) {
   return kDelimByte[static_cast<unsigned char>(s[i])];
 }
 
-std::string delimPattern() {
+std::string DelimPattern() {
   std::vector<std::string> chars;
   for (int c = 0; c <= 254; ++c) {
     if (isAnyDelim(static_cast<char32_t>(c))) chars.emplace_back(1, static_cast<char>(c));
@@ -33,7 +33,7 @@ std::string delimPattern() {
   return "^((?:" + reutil::Join(true, chars) + ")+)";
 }
 
-ShortTags shortTagSet(const taginfo::Table& infos) {
+ShortTags ShortTagSet(const taginfo::Table& infos) {
   const std::string hdr = ToLower(String(TagType::HDR));
   ShortTags set;
   for (const auto& [kind, rows] : infos) {
@@ -42,7 +42,7 @@ ShortTags shortTagSet(const taginfo::Table& infos) {
       const std::string_view tag = row->Tag();
       std::size_t start = 0;
       for (std::size_t i = 0; i <= tag.size(); ++i) {
-        if (i < tag.size() && !delimAt(tag, i)) continue;
+        if (i < tag.size() && !DelimAt(tag, i)) continue;
         const std::string_view word = tag.substr(start, i - start);
         if (!word.empty() && word.size() < 5 && word.find('$') == std::string_view::npos) {
           set.Add(ToUpper(word));
@@ -59,8 +59,8 @@ ShortTags shortTagSet(const taginfo::Table& infos) {
 std::unique_ptr<TagParser> NewTagParser(const taginfo::Table& infos,
                                         const std::vector<std::shared_ptr<Lexer>>& lexers) {
   std::unique_ptr<TagParser> p(new TagParser());
-  p->delim_ = std::make_shared<const Regex>(delimPattern());
-  p->shortTags_ = std::make_shared<const ShortTags>(shortTagSet(infos));
+  p->delim_ = std::make_shared<const Regex>(DelimPattern());
+  p->shortTags_ = std::make_shared<const ShortTags>(ShortTagSet(infos));
   for (const std::shared_ptr<Lexer>& lexer : lexers) {
     LexerSetup setup = lexer->Initialize(infos, p->delim_, p->shortTags_);
     if (setup.once) {
@@ -85,9 +85,9 @@ std::size_t TagParser::next(std::string_view name, std::string_view work, std::s
     front.push_back(NewTag(TagType::Delim, nullptr, {std::string(kEllipsis), std::string(kEllipsis)}));
     return i + kEllipsis.size();
   }
-  if (delimAt(name, i)) {
+  if (DelimAt(name, i)) {
     std::size_t j = i + 1;
-    while (j < n && delimAt(name, j)) ++j;
+    while (j < n && DelimAt(name, j)) ++j;
     const std::string run(name.substr(i, j - i));
     front.push_back(NewTag(TagType::Delim, nullptr, {run, run}));
     return j;
@@ -102,7 +102,7 @@ std::size_t TagParser::next(std::string_view name, std::string_view work, std::s
     return r.i;
   }
   std::size_t j = i + 1;
-  while (j < n && !delimAt(name, j)) ++j;
+  while (j < n && !DelimAt(name, j)) ++j;
   const std::string word(name.substr(i, j - i));
   front.push_back(NewTag(TagType::Text, nullptr, {word, word}));
   started = true;
@@ -129,7 +129,7 @@ Parsed TagParser::Parse(std::string_view name) const {
   // Room for a tag per word and per delimiter run, as most words give one tag: a long
   // name then fills the list without moving it again and again.
   std::size_t runs = 0;
-  for (std::size_t k = i; k < n; ++k) runs += k == i || delimAt(name, k) != delimAt(name, k - 1);
+  for (std::size_t k = i; k < n; ++k) runs += k == i || DelimAt(name, k) != DelimAt(name, k - 1);
   front.reserve(front.size() + runs + back.size());
   bool started = false;
   while (i < n) i = next(name, work, i, n, front, back, started);
@@ -158,13 +158,13 @@ std::unique_ptr<TagParser> NewDefaultParser() {
 }
 
 BuilderPtr DefaultBuilder() {
-  static const BuilderPtr builder = NewTagBuilder();
-  return builder;
+  static const BuilderPtr kBuilder = NewTagBuilder();
+  return kBuilder;
 }
 
 const TagParser& DefaultParser() {
-  static const std::unique_ptr<TagParser> parser = NewDefaultParser();
-  return *parser;
+  static const std::unique_ptr<TagParser> kParser = NewDefaultParser();
+  return *kParser;
 }
 
 Release ParseString(std::string_view name) { return DefaultParser().ParseRelease(name); }

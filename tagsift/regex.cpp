@@ -20,31 +20,31 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // A text with every invalid byte replaced by U+FFFD (three bytes), and the way back.
-struct Repair {
-  std::vector<std::size_t> bad;
-  std::string conv;
+struct ByteRepair {
+  std::vector<std::size_t> Bad;
+  std::string Conv;
   // When indexed: the number of invalid bytes before each position (and the end), so that
   // the many stretches searched in a long name with many bad bytes cost no binary search.
-  std::vector<std::uint32_t> before;
+  std::vector<std::uint32_t> Before;
 
-  void build(std::string_view text, bool indexed = false) {
-    bad = text::InvalidBytes(text);
-    if (bad.empty()) return;
-    conv.reserve(text.size() + 2 * bad.size());
+  void Build(std::string_view text, bool indexed = false) {
+    Bad = text::InvalidBytes(text);
+    if (Bad.empty()) return;
+    Conv.reserve(text.size() + 2 * Bad.size());
     std::size_t from = 0;
-    for (std::size_t b : bad) {
-      conv.append(text.substr(from, b - from));
-      conv.append(kReplacement);
+    for (std::size_t b : Bad) {
+      Conv.append(text.substr(from, b - from));
+      Conv.append(kReplacement);
       from = b + 1;
     }
-    conv.append(text.substr(from));
+    Conv.append(text.substr(from));
     if (!indexed || text.size() >= UINT32_MAX) return;
-    before.resize(text.size() + 1);
+    Before.resize(text.size() + 1);
     std::uint32_t count = 0;
     std::size_t next = 0;
     for (std::size_t p = 0; p <= text.size(); ++p) {
-      before[p] = count;
-      if (next < bad.size() && bad[next] == p) {
+      Before[p] = count;
+      if (next < Bad.size() && Bad[next] == p) {
         ++count;
         ++next;
       }
@@ -52,46 +52,46 @@ struct Repair {
   }
 
   // Invalid bytes before p.
-  std::size_t badBefore(std::size_t p) const {
-    if (!before.empty()) return before[p];
-    return static_cast<std::size_t>(std::lower_bound(bad.begin(), bad.end(), p) - bad.begin());
+  std::size_t BadBefore(std::size_t p) const {
+    if (!Before.empty()) return Before[p];
+    return static_cast<std::size_t>(std::lower_bound(Bad.begin(), Bad.end(), p) - Bad.begin());
   }
 
   // Whether the byte at p (before the end) is invalid.
-  bool isBad(std::size_t p) const {
-    if (!before.empty()) return before[p + 1] != before[p];
-    return std::binary_search(bad.begin(), bad.end(), p);
+  bool IsBad(std::size_t p) const {
+    if (!Before.empty()) return Before[p + 1] != Before[p];
+    return std::binary_search(Bad.begin(), Bad.end(), p);
   }
 
-  std::size_t toConv(std::size_t p) const { return p + 2 * badBefore(p); }
+  std::size_t ToConv(std::size_t p) const { return p + 2 * BadBefore(p); }
 
-  std::size_t toOrig(std::size_t q) const {
+  std::size_t ToOrig(std::size_t q) const {
     // m = replacements that end at or before q; the j-th one starts at bad[j] + 2j.
-    std::size_t lo = 0, hi = bad.size();
+    std::size_t lo = 0, hi = Bad.size();
     while (lo < hi) {
       const std::size_t mid = (lo + hi) / 2;
-      if (bad[mid] + 2 * mid + 3 <= q) {
+      if (Bad[mid] + 2 * mid + 3 <= q) {
         lo = mid + 1;
       } else {
         hi = mid;
       }
     }
-    if (lo < bad.size() && bad[lo] + 2 * lo < q) return bad[lo];  // inside a replacement
+    if (lo < Bad.size() && Bad[lo] + 2 * lo < q) return Bad[lo];  // inside a replacement
     return q - 2 * lo;
   }
 };
 
-bool isCont(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+bool IsCont(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
 }  // namespace
 
 struct SubjectScope::State {
   struct Buffer {
-    std::string_view text;
-    Repair repair;
+    std::string_view Text;
+    ByteRepair Repair;
   };
-  Buffer buffers[2];
-  const State* prev = nullptr;
+  Buffer Buffers[2];
+  const State* Prev = nullptr;
 };
 
 namespace {
@@ -100,24 +100,24 @@ thread_local const SubjectScope::State* tlsTop = nullptr;
 
 using Buffer = SubjectScope::State::Buffer;
 
-bool contains(std::string_view outer, std::string_view inner) {
+bool Contains(std::string_view outer, std::string_view inner) {
   std::less_equal<const char*> le;
   return le(outer.data(), inner.data()) &&
          le(inner.data() + inner.size(), outer.data() + outer.size());
 }
 
 // Whether p starts a character of the buffer (or is its end).
-bool boundary(const Buffer& b, std::size_t p) {
-  if (p == 0 || p >= b.text.size()) return true;
-  if (!isCont(static_cast<unsigned char>(b.text[p]))) return true;
-  return b.repair.isBad(p);
+bool Boundary(const Buffer& b, std::size_t p) {
+  if (p == 0 || p >= b.Text.size()) return true;
+  if (!IsCont(static_cast<unsigned char>(b.Text[p]))) return true;
+  return b.Repair.IsBad(p);
 }
 
 // The registered buffer that holds the text, if any.
-const Buffer* registered(std::string_view text) {
-  for (const SubjectScope::State* s = tlsTop; s != nullptr; s = s->prev) {
-    for (const Buffer& b : s->buffers) {
-      if (b.text.data() != nullptr && contains(b.text, text)) return &b;
+const Buffer* Registered(std::string_view text) {
+  for (const SubjectScope::State* s = tlsTop; s != nullptr; s = s->Prev) {
+    for (const Buffer& b : s->Buffers) {
+      if (b.Text.data() != nullptr && Contains(b.Text, text)) return &b;
     }
   }
   return nullptr;
@@ -128,35 +128,35 @@ class Subject {
  public:
   explicit Subject(std::string_view text) : orig_(text.data() ? text : std::string_view("", 0)) {
     view_ = orig_;
-    const Buffer* b = registered(orig_);
-    if (b != nullptr && useBuffer(*b)) return;
+    const Buffer* b = Registered(orig_);
+    if (b != nullptr && UseBuffer(*b)) return;
     if (text::IsValidUTF8(orig_)) return;
-    own_.build(orig_);
+    own_.Build(orig_);
     repair_ = &own_;
-    view_ = own_.conv;
+    view_ = own_.Conv;
   }
   Subject(const Subject&) = delete;
   Subject& operator=(const Subject&) = delete;
 
-  std::string_view orig() const { return orig_; }
-  std::string_view view() const { return view_; }
-  std::size_t back(std::size_t q) const {
+  std::string_view Orig() const { return orig_; }
+  std::string_view View() const { return view_; }
+  std::size_t Back(std::size_t q) const {
     if (repair_ == nullptr) return q;
-    return repair_->toOrig(convBase_ + q) - origBase_;
+    return repair_->ToOrig(convBase_ + q) - origBase_;
   }
-  std::size_t back(const char* p) const { return back(static_cast<std::size_t>(p - view_.data())); }
+  std::size_t Back(const char* p) const { return Back(static_cast<std::size_t>(p - view_.data())); }
 
  private:
-  bool useBuffer(const Buffer& b) {
-    const std::size_t a = static_cast<std::size_t>(orig_.data() - b.text.data());
+  bool UseBuffer(const Buffer& b) {
+    const std::size_t a = static_cast<std::size_t>(orig_.data() - b.Text.data());
     const std::size_t e = a + orig_.size();
-    if (!boundary(b, a) || !boundary(b, e)) return false;
-    if (b.repair.bad.empty() || b.repair.badBefore(a) == b.repair.badBefore(e)) {
+    if (!Boundary(b, a) || !Boundary(b, e)) return false;
+    if (b.Repair.Bad.empty() || b.Repair.BadBefore(a) == b.Repair.BadBefore(e)) {
       return true;  // no bad byte in the stretch
     }
-    const std::size_t ca = b.repair.toConv(a);
-    view_ = std::string_view(b.repair.conv).substr(ca, b.repair.toConv(e) - ca);
-    repair_ = &b.repair;
+    const std::size_t ca = b.Repair.ToConv(a);
+    view_ = std::string_view(b.Repair.Conv).substr(ca, b.Repair.ToConv(e) - ca);
+    repair_ = &b.Repair;
     origBase_ = a;
     convBase_ = ca;
     return true;
@@ -164,28 +164,28 @@ class Subject {
 
   std::string_view orig_;
   std::string_view view_;
-  const Repair* repair_ = nullptr;
+  const ByteRepair* repair_ = nullptr;
   std::size_t origBase_ = 0;
   std::size_t convBase_ = 0;
-  Repair own_;
+  ByteRepair own_;
 };
 
-std::vector<Span> spansOf(const Subject& s, std::span<const re2::StringPiece> sub) {
+std::vector<Span> SpansOf(const Subject& s, std::span<const re2::StringPiece> sub) {
   std::vector<Span> spans(sub.size());
   for (std::size_t k = 0; k < sub.size(); ++k) {
     if (sub[k].data() == nullptr) continue;
-    spans[k].begin = s.back(sub[k].data());
-    spans[k].end = s.back(sub[k].data() + sub[k].size());
+    spans[k].begin = s.Back(sub[k].data());
+    spans[k].end = s.Back(sub[k].data() + sub[k].size());
   }
   return spans;
 }
 
-int runeWidth(std::string_view s, std::size_t pos) {
+int RuneWidth(std::string_view s, std::size_t pos) {
   if (pos >= s.size()) return 0;
-  return text::DecodeRune(s, pos).width;
+  return text::DecodeRune(s, pos).Width;
 }
 
-bool nameRune(char32_t r) {
+bool NameRune(char32_t r) {
   if (r < 0x80) {
     return (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z') || (r >= '0' && r <= '9') || r == '_';
   }
@@ -232,13 +232,13 @@ std::unique_ptr<Regex> Regex::Compile(std::string_view pattern, std::string* err
 
 bool Regex::Test(std::string_view text) const {
   Subject s(text);
-  const re2::StringPiece v(s.view().data(), s.view().size());
+  const re2::StringPiece v(s.View().data(), s.View().size());
   return re_->Match(v, 0, v.size(), re2::RE2::UNANCHORED, nullptr, 0);
 }
 
 Match Regex::Find(std::string_view text) const {
   Subject s(text);
-  const re2::StringPiece v(s.view().data(), s.view().size());
+  const re2::StringPiece v(s.View().data(), s.View().size());
   // Most patterns have few groups: their pieces live on the stack.
   std::array<re2::StringPiece, 16> small;
   std::vector<re2::StringPiece> large;
@@ -252,13 +252,13 @@ Match Regex::Find(std::string_view text) const {
   if (!re_->Match(v, 0, v.size(), re2::RE2::UNANCHORED, sub.data(), static_cast<int>(sub.size()))) {
     return {};
   }
-  return Match(s.orig(), spansOf(s, sub));
+  return Match(s.Orig(), SpansOf(s, sub));
 }
 
 std::vector<Match> Regex::FindAll(std::string_view text, int limit) const {
   std::vector<Match> out;
   Subject s(text);
-  const re2::StringPiece v(s.view().data(), s.view().size());
+  const re2::StringPiece v(s.View().data(), s.View().size());
   std::vector<re2::StringPiece> sub(names_.size());
   std::size_t pos = 0;
   std::size_t prevEnd = kNoPos;
@@ -273,13 +273,13 @@ std::vector<Match> Regex::FindAll(std::string_view text, int limit) const {
     if (end == pos) {
       // An empty match right after the previous match does not count.
       if (begin == prevEnd) accept = false;
-      const int w = runeWidth(s.view(), pos);
+      const int w = RuneWidth(s.View(), pos);
       pos = w > 0 ? pos + w : v.size() + 1;
     } else {
       pos = end;
     }
     prevEnd = end;
-    if (accept) out.emplace_back(s.orig(), spansOf(s, sub));
+    if (accept) out.emplace_back(s.Orig(), SpansOf(s, sub));
   }
   return out;
 }
@@ -287,7 +287,7 @@ std::vector<Match> Regex::FindAll(std::string_view text, int limit) const {
 std::string Regex::replace(std::string_view text,
                            const std::function<std::string(const Match&)>& repl) const {
   Subject s(text);
-  const re2::StringPiece v(s.view().data(), s.view().size());
+  const re2::StringPiece v(s.View().data(), s.View().size());
   std::vector<re2::StringPiece> sub(names_.size());
   std::string out;
   std::size_t lastEnd = 0;  // offsets in the searched view
@@ -299,12 +299,12 @@ std::string Regex::replace(std::string_view text,
     }
     const std::size_t begin = static_cast<std::size_t>(sub[0].data() - v.data());
     const std::size_t end = begin + sub[0].size();
-    out.append(s.orig().substr(s.back(lastEnd), s.back(begin) - s.back(lastEnd)));
+    out.append(s.Orig().substr(s.Back(lastEnd), s.Back(begin) - s.Back(lastEnd)));
     // No replacement for an empty match right after a match.
-    if (end > lastEnd || begin == 0) out.append(repl(Match(s.orig(), spansOf(s, sub))));
+    if (end > lastEnd || begin == 0) out.append(repl(Match(s.Orig(), SpansOf(s, sub))));
     lastEnd = end;
     // Always advance by at least one character.
-    const std::size_t w = static_cast<std::size_t>(runeWidth(s.view(), search));
+    const std::size_t w = static_cast<std::size_t>(RuneWidth(s.View(), search));
     if (search + w > end) {
       search += w;
     } else if (search + 1 > end) {
@@ -313,7 +313,7 @@ std::string Regex::replace(std::string_view text,
       search = end;
     }
   }
-  out.append(s.orig().substr(s.back(lastEnd)));
+  out.append(s.Orig().substr(s.Back(lastEnd)));
   return out;
 }
 
@@ -345,8 +345,8 @@ std::string Regex::Expand(std::string_view templ, const Match& m) const {
     std::size_t i = 0;
     while (i < rest.size()) {
       text::Decoded d = text::DecodeRune(rest, i);
-      if (!nameRune(d.rune) || d.Invalid()) break;
-      i += d.width;
+      if (!NameRune(d.Rune) || d.Invalid()) break;
+      i += d.Width;
     }
     if (i == 0 || (brace && (i >= rest.size() || rest[i] != '}'))) {
       out += '$';  // not a reference: the "$" stays as it is
@@ -379,9 +379,9 @@ std::string Regex::Expand(std::string_view templ, const Match& m) const {
 }
 
 struct RegexSet::Impl {
-  re2::RE2::Set set{opts(), re2::RE2::UNANCHORED};
+  re2::RE2::Set Set{Opts(), re2::RE2::UNANCHORED};
 
-  static re2::RE2::Options opts() {
+  static re2::RE2::Options Opts() {
     re2::RE2::Options o;
     o.set_log_errors(false);
     return o;
@@ -395,9 +395,9 @@ RegexSet::~RegexSet() = default;
 std::unique_ptr<RegexSet> RegexSet::Compile(const std::vector<std::string>& patterns) {
   auto impl = std::make_unique<Impl>();
   for (const std::string& p : patterns) {
-    if (impl->set.Add(re2::StringPiece(p.data(), p.size()), nullptr) < 0) return nullptr;
+    if (impl->Set.Add(re2::StringPiece(p.data(), p.size()), nullptr) < 0) return nullptr;
   }
-  if (!impl->set.Compile()) return nullptr;
+  if (!impl->Set.Compile()) return nullptr;
   return std::unique_ptr<RegexSet>(new RegexSet(std::move(impl)));
 }
 
@@ -405,7 +405,7 @@ bool RegexSet::Matches(std::string_view text, std::vector<int>* out) const {
   Subject s(text);
   re2::RE2::Set::ErrorInfo info{};
   out->clear();
-  if (!impl_->set.Match(re2::StringPiece(s.view().data(), s.view().size()), out, &info)) {
+  if (!impl_->Set.Match(re2::StringPiece(s.View().data(), s.View().size()), out, &info)) {
     return info.kind == re2::RE2::Set::kNoError;  // no pattern matched
   }
   std::sort(out->begin(), out->end());
@@ -414,14 +414,14 @@ bool RegexSet::Matches(std::string_view text, std::vector<int>* out) const {
 
 SubjectScope::SubjectScope(std::string_view first, std::string_view second)
     : state_(std::make_unique<State>()) {
-  state_->buffers[0].text = first;
-  state_->buffers[0].repair.build(first, true);
-  state_->buffers[1].text = second;
-  state_->buffers[1].repair.build(second, true);
-  state_->prev = tlsTop;
+  state_->Buffers[0].Text = first;
+  state_->Buffers[0].Repair.Build(first, true);
+  state_->Buffers[1].Text = second;
+  state_->Buffers[1].Repair.Build(second, true);
+  state_->Prev = tlsTop;
   tlsTop = state_.get();
 }
 
-SubjectScope::~SubjectScope() { tlsTop = state_->prev; }
+SubjectScope::~SubjectScope() { tlsTop = state_->Prev; }
 
 }  // namespace tagsift

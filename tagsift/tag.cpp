@@ -69,7 +69,7 @@ bool Tag::InfoExcl() const {
 
 namespace {
 
-std::string fillPlaceholders(std::string s, std::span<const std::string> values) {
+std::string FillPlaceholders(std::string s, std::span<const std::string> values) {
   // Values only land where a "$n" was, so text without "$" stays as it is.
   if (values.empty() || s.find('$') == std::string::npos) return s;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -83,14 +83,14 @@ std::string fillPlaceholders(std::string s, std::span<const std::string> values)
 std::string Tag::InfoTitle() const {
   const taginfo::Taginfo* info = Info();
   if (!info) return "";
-  return fillPlaceholders(info->Title(), placeholders());
+  return FillPlaceholders(info->Title(), placeholders());
 }
 
 std::string Tag::normalize(std::string_view s, std::span<const std::string> placeholders) const {
   if (!f_) return std::string(s);
   std::string out(s);
   if (const taginfo::Taginfo* info = (*f_)(s)) out = info->Tag();
-  return fillPlaceholders(std::move(out), placeholders);
+  return FillPlaceholders(std::move(out), placeholders);
 }
 
 std::string Tag::Text() const {

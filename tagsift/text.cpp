@@ -37,7 +37,7 @@ std::string Replace(std::string_view s, std::string_view from, std::string_view 
       out.append(to);
       ++done;
       if (i >= s.size()) break;
-      const std::size_t w = text::DecodeRune(s, i).width;
+      const std::size_t w = text::DecodeRune(s, i).Width;
       out.append(s.substr(i, w));
       i += w;
     }

@@ -19,18 +19,18 @@ namespace {
 constexpr size_t kMinNamePadding = 11;
 constexpr size_t kSuggestionDistance = 2;
 
-std::string trimRight(std::string text) {
+std::string TrimRight(std::string text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
   return text;
 }
 
-std::string toLower(std::string_view text) {
+std::string ToLower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
-size_t editDistance(std::string_view a, std::string_view b) {
+size_t EditDistance(std::string_view a, std::string_view b) {
   std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
@@ -44,39 +44,39 @@ size_t editDistance(std::string_view a, std::string_view b) {
   return prev[b.size()];
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (size_t pos = text.find(from); pos != std::string::npos;
        pos = text.find(from, pos + to.size())) {
     text.replace(pos, from.size(), to);
   }
 }
 
-void write(std::FILE* stream, std::string_view text) {
+void Write(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 // True when arg names a flag of c that takes a value and the value is the next word:
 // "--workers 4", "-w 4". Unknown flags are assumed to take one too.
-bool consumesNextWord(const std::string& arg, const Command& c) {
+bool ConsumesNextWord(const std::string& arg, const Command& c) {
   if (arg.find('=') != std::string::npos || arg.size() < 2 || arg[0] != '-') return false;
   if (arg[1] == '-') {
-    const Flag* flag = c.flags.Lookup(std::string_view(arg).substr(2));
+    const Flag* flag = c.Flags.Lookup(std::string_view(arg).substr(2));
     return flag == nullptr || !flag->IsSwitch();
   }
   if (arg.size() != 2) return false;
-  const Flag* flag = c.flags.LookupShort(arg[1]);
+  const Flag* flag = c.Flags.LookupShort(arg[1]);
   return flag == nullptr || !flag->IsSwitch();
 }
 
 // The words of args that are neither flags nor (as far as c's flags tell) flag values:
 // the candidates for subcommand names.
-std::vector<std::string> stripFlags(const std::vector<std::string>& args, const Command& c) {
+std::vector<std::string> StripFlags(const std::vector<std::string>& args, const Command& c) {
   std::vector<std::string> words;
   size_t i = 0;
   while (i < args.size()) {
     const std::string& arg = args[i++];
     if (arg == "--") break;
-    if (consumesNextWord(arg, c)) {
+    if (ConsumesNextWord(arg, c)) {
       if (args.size() - i <= 1) break;
       ++i;
       continue;
@@ -87,12 +87,12 @@ std::vector<std::string> stripFlags(const std::vector<std::string>& args, const 
 }
 
 // args without the first plain word equal to name.
-std::vector<std::string> withoutWord(const std::vector<std::string>& args, const Command& c,
+std::vector<std::string> WithoutWord(const std::vector<std::string>& args, const Command& c,
                                      const std::string& name) {
   for (size_t pos = 0; pos < args.size(); ++pos) {
     const std::string& arg = args[pos];
     if (arg == "--") break;
-    if (consumesNextWord(arg, c)) {
+    if (ConsumesNextWord(arg, c)) {
       ++pos;
       continue;
     }
@@ -105,13 +105,13 @@ std::vector<std::string> withoutWord(const std::vector<std::string>& args, const
   return args;
 }
 
-std::string suggestionsFor(const Command& c, std::string_view typed) {
-  const std::string lowered = toLower(typed);
+std::string SuggestionsFor(const Command& c, std::string_view typed) {
+  const std::string lowered = ToLower(typed);
   std::string out;
   for (const Command* sub : c.Commands()) {
     if (!sub->IsAvailableCommand()) continue;
-    const std::string name = toLower(sub->Name());
-    if (editDistance(lowered, name) <= kSuggestionDistance || name.starts_with(lowered)) {
+    const std::string name = ToLower(sub->Name());
+    if (EditDistance(lowered, name) <= kSuggestionDistance || name.starts_with(lowered)) {
       out += "\t" + sub->Name() + "\n";
     }
   }
@@ -119,30 +119,30 @@ std::string suggestionsFor(const Command& c, std::string_view typed) {
 }
 
 struct Found {
-  Command* command;
-  std::vector<std::string> args;
-  std::optional<Error> error;
+  cli::Command* Command;
+  std::vector<std::string> Args;
+  std::optional<relvet::Error> Error;
 };
 
 // Walks down the tree along the plain words of args. A leftover word at the root is an
 // unknown command.
-Found find(Command& root, const std::vector<std::string>& args) {
+Found Find(Command& root, const std::vector<std::string>& args) {
   Command* c = &root;
   std::vector<std::string> rest = args;
   for (;;) {
-    const std::vector<std::string> words = stripFlags(rest, *c);
+    const std::vector<std::string> words = StripFlags(rest, *c);
     if (words.empty()) break;
     Command* sub = c->FindSubcommand(words[0]);
     if (sub == nullptr) break;
-    rest = withoutWord(rest, *c, words[0]);
+    rest = WithoutWord(rest, *c, words[0]);
     c = sub;
   }
   if (c->Parent() == nullptr && !c->Commands().empty()) {
-    const std::vector<std::string> words = stripFlags(rest, *c);
+    const std::vector<std::string> words = StripFlags(rest, *c);
     if (!words.empty()) {
       return {c, rest,
               Error{"unknown command " + Quote(words[0]) + " for " + Quote(c->CommandPath()) +
-                        suggestionsFor(*c, words[0]),
+                        SuggestionsFor(*c, words[0]),
                     0}};
     }
   }
@@ -151,38 +151,38 @@ Found find(Command& root, const std::vector<std::string>& args) {
 
 enum class Outcome { Ran, ShowHelp, FailedQuietly };
 
-Result<Outcome> execute(Command& c, const std::vector<std::string>& args) {
+Result<Outcome> Execute(Command& c, const std::vector<std::string>& args) {
   c.InitDefaultHelpFlag();
-  const auto positional = c.flags.Parse(args);
+  const auto positional = c.Flags.Parse(args);
   if (!positional) return std::unexpected(positional.error());
   if (c.HelpRequested() || !c.Runnable()) return Outcome::ShowHelp;
-  if (positional->size() < c.minArgs) {
+  if (positional->size() < c.MinArgs) {
     return std::unexpected(Error{
-        fmt::format("requires at least {} arg(s), only received {}", c.minArgs, positional->size()),
+        fmt::format("requires at least {} arg(s), only received {}", c.MinArgs, positional->size()),
         0});
   }
   if (const Status st = c.ValidateFlagGroups(); !st) return std::unexpected(st.error());
-  if (const Status st = c.run(*positional); !st) {
-    if (c.silenceErrors) return Outcome::FailedQuietly;
+  if (const Status st = c.Run(*positional); !st) {
+    if (c.SilenceErrors) return Outcome::FailedQuietly;
     return std::unexpected(st.error());
   }
   return Outcome::Ran;
 }
 
-std::unique_ptr<Command> newHelpCommand(Command& root, std::FILE* out, std::FILE* err) {
+std::unique_ptr<Command> NewHelpCommand(Command& root, std::FILE* out, std::FILE* err) {
   auto help = std::make_unique<Command>(
       "help [command]", "Help about any command",
       "Help provides help for any command in the application.\nSimply type " + root.Name() +
           " help [path to command] for full details.");
-  help->run = [&root, out, err](const std::vector<std::string>& args) -> Status {
-    const Found found = find(root, args);
-    if (found.error) {
-      write(err, "Unknown help topic " + text::BackquoteList(args) + "\n");
-      write(err, root.UsageString());
+  help->Run = [&root, out, err](const std::vector<std::string>& args) -> Status {
+    const Found found = Find(root, args);
+    if (found.Error) {
+      Write(err, "Unknown help topic " + text::BackquoteList(args) + "\n");
+      Write(err, root.UsageString());
       return {};
     }
-    found.command->InitDefaultHelpFlag();
-    write(out, found.command->HelpString());
+    found.Command->InitDefaultHelpFlag();
+    Write(out, found.Command->HelpString());
     return {};
   };
   return help;
@@ -191,7 +191,7 @@ std::unique_ptr<Command> newHelpCommand(Command& root, std::FILE* out, std::FILE
 }  // namespace
 
 Command::Command(std::string useLine, std::string shortText, std::string longText)
-    : use(std::move(useLine)), shortHelp(std::move(shortText)), longHelp(std::move(longText)) {}
+    : Use(std::move(useLine)), ShortHelp(std::move(shortText)), LongHelp(std::move(longText)) {}
 
 Command& Command::AddCommand(std::unique_ptr<Command> sub) {
   if (sub.get() == this) throw std::logic_error("command can't be a child of itself");
@@ -200,13 +200,13 @@ Command& Command::AddCommand(std::unique_ptr<Command> sub) {
   return *commands_.back();
 }
 
-void Command::removeCommand(const Command* sub) {
+void Command::RemoveCommand(const Command* sub) {
   std::erase_if(commands_, [sub](const auto& c) { return c.get() == sub; });
 }
 
 void Command::MarkFlagsMutuallyExclusive(std::vector<std::string> names) {
   for (const std::string& name : names) {
-    if (flags.Lookup(name) == nullptr) {
+    if (Flags.Lookup(name) == nullptr) {
       throw std::logic_error("flag group refers to unknown flag: " + name);
     }
   }
@@ -214,20 +214,20 @@ void Command::MarkFlagsMutuallyExclusive(std::vector<std::string> names) {
 }
 
 void Command::InitDefaultHelpFlag() {
-  if (flags.Lookup("help") != nullptr) return;
-  const char shorthand = flags.LookupShort('h') == nullptr ? 'h' : 0;
-  flags.Bool(&help_, "help", shorthand, "help for " + Name());
+  if (Flags.Lookup("help") != nullptr) return;
+  const char shorthand = Flags.LookupShort('h') == nullptr ? 'h' : 0;
+  Flags.Bool(&help_, "help", shorthand, "help for " + Name());
 }
 
-std::string Command::Name() const { return use.substr(0, use.find(' ')); }
+std::string Command::Name() const { return Use.substr(0, Use.find(' ')); }
 
 std::string Command::CommandPath() const {
   return parent_ != nullptr ? parent_->CommandPath() + " " + Name() : Name();
 }
 
 std::string Command::UseLine() const {
-  std::string line = parent_ != nullptr ? parent_->CommandPath() + " " + use : use;
-  if (!disableFlagsInUseLine && !flags.Empty() && line.find("[flags]") == std::string::npos) {
+  std::string line = parent_ != nullptr ? parent_->CommandPath() + " " + Use : Use;
+  if (!DisableFlagsInUseLine && !Flags.Empty() && line.find("[flags]") == std::string::npos) {
     line += " [flags]";
   }
   return line;
@@ -256,7 +256,7 @@ bool Command::HasAvailableSubCommands() const {
   return std::ranges::any_of(commands_, [](const auto& c) { return c->IsAvailableCommand(); });
 }
 
-size_t Command::namePadding() const {
+size_t Command::NamePadding() const {
   size_t longest = kMinNamePadding;
   if (parent_ != nullptr) {
     for (const auto& c : parent_->commands_) longest = std::max(longest, c->Name().size());
@@ -265,11 +265,11 @@ size_t Command::namePadding() const {
 }
 
 std::string Command::UsageString() const {
-  const std::string flagUsages = trimRight(flags.Usages());
-  if (!usageTemplate.empty()) {
-    std::string text = usageTemplate;
-    replaceAll(text, "{{.CommandPath}}", CommandPath());
-    replaceAll(text, "{{.LocalFlags.FlagUsages | trimTrailingWhitespaces}}", flagUsages);
+  const std::string flagUsages = TrimRight(Flags.Usages());
+  if (!UsageTemplate.empty()) {
+    std::string text = UsageTemplate;
+    ReplaceAll(text, "{{.CommandPath}}", CommandPath());
+    ReplaceAll(text, "{{.LocalFlags.FlagUsages | trimTrailingWhitespaces}}", flagUsages);
     return text;
   }
   const bool listsCommands = HasAvailableSubCommands();
@@ -280,10 +280,10 @@ std::string Command::UsageString() const {
     text += "\n\nAvailable Commands:";
     for (const Command* c : Commands()) {
       if (!c->IsAvailableCommand() && c->Name() != "help") continue;
-      text += fmt::format("\n  {:<{}} {}", c->Name(), c->namePadding(), c->shortHelp);
+      text += fmt::format("\n  {:<{}} {}", c->Name(), c->NamePadding(), c->ShortHelp);
     }
   }
-  if (!flags.Empty()) text += "\n\nFlags:\n" + flagUsages;
+  if (!Flags.Empty()) text += "\n\nFlags:\n" + flagUsages;
   if (listsCommands) {
     text +=
         "\n\nUse \"" + CommandPath() + " [command] --help\" for more information about a command.";
@@ -292,8 +292,8 @@ std::string Command::UsageString() const {
 }
 
 std::string Command::HelpString() const {
-  const std::string& about = longHelp.empty() ? shortHelp : longHelp;
-  std::string text = about.empty() ? "" : trimRight(about) + "\n\n";
+  const std::string& about = LongHelp.empty() ? ShortHelp : LongHelp;
+  std::string text = about.empty() ? "" : TrimRight(about) + "\n\n";
   if (Runnable() || !commands_.empty()) text += UsageString();
   return text;
 }
@@ -310,13 +310,13 @@ Status Command::ValidateFlagGroups() const {
   for (const auto& [key, group] : groups) {
     std::vector<std::string> given;
     for (const std::string& name : group) {
-      if (flags.Lookup(name)->changed) given.push_back(name);
+      if (Flags.Lookup(name)->Changed) given.push_back(name);
     }
     if (given.size() < 2) continue;
     std::ranges::sort(given);
     std::string list;
     for (const std::string& name : given) list += (list.empty() ? "" : " ") + name;
-    return fail("if any flags in the group [" + key + "] are set none of the others can be; [" +
+    return Fail("if any flags in the group [" + key + "] are set none of the others can be; [" +
                 list + "] were all set");
   }
   return {};
@@ -325,26 +325,26 @@ Status Command::ValidateFlagGroups() const {
 Status ExecuteCommand(Command& root, const std::vector<std::string>& args, std::FILE* out,
                       std::FILE* err) {
   if (!root.commands_.empty()) {
-    if (root.helpCommand_ != nullptr) root.removeCommand(root.helpCommand_);
-    root.helpCommand_ = &root.AddCommand(newHelpCommand(root, out, err));
+    if (root.helpCommand_ != nullptr) root.RemoveCommand(root.helpCommand_);
+    root.helpCommand_ = &root.AddCommand(NewHelpCommand(root, out, err));
   }
 
-  const Found found = find(root, args);
-  if (found.error) {
-    write(err, "Error: " + found.error->text() + "\n");
-    write(err, "Run '" + found.command->CommandPath() + " --help' for usage.\n");
-    return std::unexpected(*found.error);
+  const Found found = Find(root, args);
+  if (found.Error) {
+    Write(err, "Error: " + found.Error->Text() + "\n");
+    Write(err, "Run '" + found.Command->CommandPath() + " --help' for usage.\n");
+    return std::unexpected(*found.Error);
   }
 
-  const auto outcome = execute(*found.command, found.args);
+  const auto outcome = Execute(*found.Command, found.Args);
   if (!outcome) {
-    write(err, "Error: " + outcome.error().text() + "\n");
-    write(err, found.command->UsageString() + "\n");
+    Write(err, "Error: " + outcome.error().Text() + "\n");
+    Write(err, found.Command->UsageString() + "\n");
     return std::unexpected(outcome.error());
   }
-  if (*outcome == Outcome::ShowHelp) write(out, found.command->HelpString());
+  if (*outcome == Outcome::ShowHelp) Write(out, found.Command->HelpString());
   // Told already by the body; the empty error only fails the run.
-  if (*outcome == Outcome::FailedQuietly) return fail("");
+  if (*outcome == Outcome::FailedQuietly) return Fail("");
   return {};
 }
 

@@ -23,19 +23,19 @@ class Command {
   Command(const Command&) = delete;
   Command& operator=(const Command&) = delete;
 
-  std::string use;  // the name, then what follows it: "sfv [folder...]"
-  std::string shortHelp;
-  std::string longHelp;
+  std::string Use;  // the name, then what follows it: "sfv [folder...]"
+  std::string ShortHelp;
+  std::string LongHelp;
   // Replaces the standard usage layout. Understands "{{.CommandPath}}" and
   // "{{.LocalFlags.FlagUsages | trimTrailingWhitespaces}}".
-  std::string usageTemplate;
-  bool disableFlagsInUseLine = false;
-  size_t minArgs = 0;  // positional arguments required; 0 accepts any number
+  std::string UsageTemplate;
+  bool DisableFlagsInUseLine = false;
+  size_t MinArgs = 0;  // positional arguments required; 0 accepts any number
   // The body reports its own failures: an error it returns fails the run without the
   // framework's "Error:" line and usage.
-  bool silenceErrors = false;
-  FlagSet flags;
-  Body run;  // empty: the command only shows its help
+  bool SilenceErrors = false;
+  FlagSet Flags;
+  Body Run;  // empty: the command only shows its help
 
   Command& AddCommand(std::unique_ptr<Command> sub);
   // Refuses a run in which more than one of these flags is given. The flags must exist.
@@ -50,7 +50,7 @@ class Command {
   // Long help (or short help), a blank line, then the usage.
   std::string HelpString() const;
 
-  bool Runnable() const { return static_cast<bool>(run); }
+  bool Runnable() const { return static_cast<bool>(Run); }
   Command* Parent() const { return parent_; }
   // Subcommands sorted by name.
   std::vector<Command*> Commands() const;
@@ -64,8 +64,8 @@ class Command {
  private:
   friend Status ExecuteCommand(Command&, const std::vector<std::string>&, std::FILE*, std::FILE*);
 
-  size_t namePadding() const;
-  void removeCommand(const Command* sub);
+  size_t NamePadding() const;
+  void RemoveCommand(const Command* sub);
 
   Command* parent_ = nullptr;
   std::vector<std::unique_ptr<Command>> commands_;

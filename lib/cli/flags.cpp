@@ -13,28 +13,28 @@ using text::QuoteByte;
 
 namespace {
 
-char lower(char c) { return static_cast<char>(c | 0x20); }
+char Lower(char c) { return static_cast<char>(c | 0x20); }
 
-Error numError(std::string_view func, std::string_view text, std::string_view reason) {
+Error NumError(std::string_view func, std::string_view text, std::string_view reason) {
   return Error{
       "strconv." + std::string(func) + ": parsing " + Quote(text) + ": " + std::string(reason), 0};
 }
 
 // Underscores may only stand between digits, or between a base prefix and a digit.
-bool underscoresOk(std::string_view s) {
+bool UnderscoresOk(std::string_view s) {
   char saw = '^';
   size_t i = 0;
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
   bool hex = false;
   if (s.size() >= 2 && s[0] == '0' &&
-      (lower(s[1]) == 'b' || lower(s[1]) == 'o' || lower(s[1]) == 'x')) {
+      (Lower(s[1]) == 'b' || Lower(s[1]) == 'o' || Lower(s[1]) == 'x')) {
     i = 2;
     saw = '0';
-    hex = lower(s[1]) == 'x';
+    hex = Lower(s[1]) == 'x';
   }
   for (; i < s.size(); ++i) {
     const char c = s[i];
-    if ((c >= '0' && c <= '9') || (hex && lower(c) >= 'a' && lower(c) <= 'f')) {
+    if ((c >= '0' && c <= '9') || (hex && Lower(c) >= 'a' && Lower(c) <= 'f')) {
       saw = '0';
       continue;
     }
@@ -53,16 +53,16 @@ enum class UintStatus { Ok, Syntax, Range };
 
 // The digits after the sign. An overflow is reported as soon as it happens, before any
 // later bad character, as Go does.
-UintStatus parseUnsigned(std::string_view s, uint64_t& out) {
+UintStatus ParseUnsigned(std::string_view s, uint64_t& out) {
   if (s.empty()) return UintStatus::Syntax;
   const std::string_view whole = s;
   unsigned base = 10;
   if (s[0] == '0') {
-    if (s.size() >= 3 && lower(s[1]) == 'b') {
+    if (s.size() >= 3 && Lower(s[1]) == 'b') {
       base = 2, s.remove_prefix(2);
-    } else if (s.size() >= 3 && lower(s[1]) == 'o') {
+    } else if (s.size() >= 3 && Lower(s[1]) == 'o') {
       base = 8, s.remove_prefix(2);
-    } else if (s.size() >= 3 && lower(s[1]) == 'x') {
+    } else if (s.size() >= 3 && Lower(s[1]) == 'x') {
       base = 16, s.remove_prefix(2);
     } else {
       base = 8, s.remove_prefix(1);
@@ -78,8 +78,8 @@ UintStatus parseUnsigned(std::string_view s, uint64_t& out) {
       continue;
     } else if (c >= '0' && c <= '9') {
       d = static_cast<unsigned>(c - '0');
-    } else if (lower(c) >= 'a' && lower(c) <= 'z') {
-      d = static_cast<unsigned>(lower(c) - 'a' + 10);
+    } else if (Lower(c) >= 'a' && Lower(c) <= 'z') {
+      d = static_cast<unsigned>(Lower(c) - 'a' + 10);
     } else {
       return UintStatus::Syntax;
     }
@@ -90,38 +90,38 @@ UintStatus parseUnsigned(std::string_view s, uint64_t& out) {
     if (n1 < n) return UintStatus::Range;
     n = n1;
   }
-  if (underscores && !underscoresOk(whole)) return UintStatus::Syntax;
+  if (underscores && !UnderscoresOk(whole)) return UintStatus::Syntax;
   out = n;
   return UintStatus::Ok;
 }
 
-std::string flagDisplayName(const Flag& flag) {
-  if (flag.shorthand != 0) return std::string("-") + flag.shorthand + ", --" + flag.name;
-  return "--" + flag.name;
+std::string FlagDisplayName(const Flag& flag) {
+  if (flag.Shorthand != 0) return std::string("-") + flag.Shorthand + ", --" + flag.Name;
+  return "--" + flag.Name;
 }
 
-const char* valueTypeName(const Flag& flag) {
-  if (std::holds_alternative<int64_t*>(flag.target)) return "int";
-  if (std::holds_alternative<std::string*>(flag.target)) return "string";
+const char* ValueTypeName(const Flag& flag) {
+  if (std::holds_alternative<int64_t*>(flag.Target)) return "int";
+  if (std::holds_alternative<std::string*>(flag.Target)) return "string";
   return "";
 }
 
 }  // namespace
 
 Result<int64_t> ParseInt64(std::string_view text) {
-  if (text.empty()) return std::unexpected(numError("ParseInt", text, "invalid syntax"));
+  if (text.empty()) return std::unexpected(NumError("ParseInt", text, "invalid syntax"));
   std::string_view digits = text;
   const bool negative = digits[0] == '-';
   if (digits[0] == '+' || digits[0] == '-') digits.remove_prefix(1);
   uint64_t magnitude = 0;
-  const UintStatus st = parseUnsigned(digits, magnitude);
+  const UintStatus st = ParseUnsigned(digits, magnitude);
   if (st == UintStatus::Syntax) {
-    return std::unexpected(numError("ParseInt", text, "invalid syntax"));
+    return std::unexpected(NumError("ParseInt", text, "invalid syntax"));
   }
-  constexpr uint64_t limit = uint64_t{1} << 63;
-  if (st == UintStatus::Range || (!negative && magnitude >= limit) ||
-      (negative && magnitude > limit)) {
-    return std::unexpected(numError("ParseInt", text, "value out of range"));
+  constexpr uint64_t kLimit = uint64_t{1} << 63;
+  if (st == UintStatus::Range || (!negative && magnitude >= kLimit) ||
+      (negative && magnitude > kLimit)) {
+    return std::unexpected(NumError("ParseInt", text, "value out of range"));
   }
   if (negative) return static_cast<int64_t>(0 - magnitude);
   return static_cast<int64_t>(magnitude);
@@ -134,7 +134,7 @@ Result<bool> ParseBool(std::string_view text) {
   for (const std::string_view no : {"0", "f", "F", "false", "FALSE", "False"}) {
     if (text == no) return false;
   }
-  return std::unexpected(numError("ParseBool", text, "invalid syntax"));
+  return std::unexpected(NumError("ParseBool", text, "invalid syntax"));
 }
 
 namespace {
@@ -160,31 +160,31 @@ Status storeValue(std::string* target, std::string_view value) {
 
 }  // namespace
 
-void FlagSet::define(Flag flag) {
-  if (flags_.contains(flag.name)) throw std::logic_error("flag redefined: " + flag.name);
-  if (flag.shorthand != 0) {
-    if (shorthands_.contains(flag.shorthand)) {
-      throw std::logic_error(std::string("flag shorthand redefined: ") + flag.shorthand);
+void FlagSet::Define(Flag flag) {
+  if (flags_.contains(flag.Name)) throw std::logic_error("flag redefined: " + flag.Name);
+  if (flag.Shorthand != 0) {
+    if (shorthands_.contains(flag.Shorthand)) {
+      throw std::logic_error(std::string("flag shorthand redefined: ") + flag.Shorthand);
     }
-    shorthands_[flag.shorthand] = flag.name;
+    shorthands_[flag.Shorthand] = flag.Name;
   }
-  std::string key = flag.name;
+  std::string key = flag.Name;
   flags_.emplace(std::move(key), std::move(flag));
 }
 
 void FlagSet::Bool(bool* target, std::string name, char shorthand, std::string usage) {
   *target = false;
-  define(Flag{std::move(name), shorthand, std::move(usage), target});
+  Define(Flag{std::move(name), shorthand, std::move(usage), target});
 }
 
 void FlagSet::Int64(int64_t* target, std::string name, char shorthand, std::string usage) {
   *target = 0;
-  define(Flag{std::move(name), shorthand, std::move(usage), target});
+  Define(Flag{std::move(name), shorthand, std::move(usage), target});
 }
 
 void FlagSet::String(std::string* target, std::string name, char shorthand, std::string usage) {
   target->clear();
-  define(Flag{std::move(name), shorthand, std::move(usage), target});
+  Define(Flag{std::move(name), shorthand, std::move(usage), target});
 }
 
 const Flag* FlagSet::Lookup(std::string_view name) const {
@@ -197,65 +197,65 @@ const Flag* FlagSet::LookupShort(char shorthand) const {
   return it == shorthands_.end() ? nullptr : Lookup(it->second);
 }
 
-Status FlagSet::set(Flag& flag, std::string_view value) {
+Status FlagSet::Set(Flag& flag, std::string_view value) {
   const Status stored =
-      std::visit([&](auto* target) { return storeValue(target, value); }, flag.target);
+      std::visit([&](auto* target) { return storeValue(target, value); }, flag.Target);
   if (!stored) {
-    return fail("invalid argument " + Quote(value) + " for " + Quote(flagDisplayName(flag)) +
-                " flag: " + stored.error().text());
+    return Fail("invalid argument " + Quote(value) + " for " + Quote(FlagDisplayName(flag)) +
+                " flag: " + stored.error().Text());
   }
-  flag.changed = true;
+  flag.Changed = true;
   return {};
 }
 
-Status FlagSet::parseLong(std::string_view arg, const std::vector<std::string>& args,
+Status FlagSet::ParseLong(std::string_view arg, const std::vector<std::string>& args,
                           size_t& next) {
   std::string_view name = arg.substr(2);
   if (name.empty() || name[0] == '-' || name[0] == '=') {
-    return fail("bad flag syntax: " + std::string(arg));
+    return Fail("bad flag syntax: " + std::string(arg));
   }
   const size_t eq = name.find('=');
   const bool hasValue = eq != std::string_view::npos;
   const std::string_view inlineValue = hasValue ? name.substr(eq + 1) : std::string_view{};
   if (hasValue) name = name.substr(0, eq);
   const auto it = flags_.find(name);
-  if (it == flags_.end()) return fail("unknown flag: --" + std::string(name));
+  if (it == flags_.end()) return Fail("unknown flag: --" + std::string(name));
   Flag& flag = it->second;
-  if (hasValue) return set(flag, inlineValue);
-  if (flag.IsSwitch()) return set(flag, "true");
-  if (next < args.size()) return set(flag, args[next++]);
-  return fail("flag needs an argument: " + std::string(arg));
+  if (hasValue) return Set(flag, inlineValue);
+  if (flag.IsSwitch()) return Set(flag, "true");
+  if (next < args.size()) return Set(flag, args[next++]);
+  return Fail("flag needs an argument: " + std::string(arg));
 }
 
 // "-qrw4": switches one by one until a flag that takes the rest (or the next argument)
 // as its value. Messages name the group from the failing letter on, as users of Go tools
 // are used to ("-qx" fails with "'x' in -x").
-Status FlagSet::parseShortGroup(std::string_view arg, const std::vector<std::string>& args,
+Status FlagSet::ParseShortGroup(std::string_view arg, const std::vector<std::string>& args,
                                 size_t& next) {
   std::string_view rest = arg.substr(1);
   while (!rest.empty()) {
     const char c = rest[0];
     const auto it = shorthands_.find(c);
     if (it == shorthands_.end()) {
-      return fail("unknown shorthand flag: " + QuoteByte(static_cast<unsigned char>(c)) + " in -" +
+      return Fail("unknown shorthand flag: " + QuoteByte(static_cast<unsigned char>(c)) + " in -" +
                   std::string(rest));
     }
     Flag& flag = flags_.at(it->second);
     Status st;
     if (rest.size() > 2 && rest[1] == '=') {
-      st = set(flag, rest.substr(2));
+      st = Set(flag, rest.substr(2));
       rest = {};
     } else if (flag.IsSwitch()) {
-      st = set(flag, "true");
+      st = Set(flag, "true");
       rest.remove_prefix(1);
     } else if (rest.size() > 1) {
-      st = set(flag, rest.substr(1));
+      st = Set(flag, rest.substr(1));
       rest = {};
     } else if (next < args.size()) {
-      st = set(flag, args[next++]);
+      st = Set(flag, args[next++]);
       rest = {};
     } else {
-      return fail("flag needs an argument: " + QuoteByte(static_cast<unsigned char>(c)) + " in -" +
+      return Fail("flag needs an argument: " + QuoteByte(static_cast<unsigned char>(c)) + " in -" +
                   std::string(rest));
     }
     if (!st) return st;
@@ -276,7 +276,7 @@ Result<std::vector<std::string>> FlagSet::Parse(const std::vector<std::string>& 
       positional.insert(positional.end(), args.begin() + static_cast<ptrdiff_t>(next), args.end());
       break;
     }
-    const Status st = arg[1] == '-' ? parseLong(arg, args, next) : parseShortGroup(arg, args, next);
+    const Status st = arg[1] == '-' ? ParseLong(arg, args, next) : ParseShortGroup(arg, args, next);
     if (!st) return std::unexpected(st.error());
   }
   return positional;
@@ -286,9 +286,9 @@ std::string FlagSet::Usages() const {
   std::vector<std::pair<std::string, const Flag*>> lines;
   size_t width = 0;
   for (const auto& [name, flag] : flags_) {
-    std::string left = flag.shorthand != 0 ? std::string("  -") + flag.shorthand + ", --" + name
+    std::string left = flag.Shorthand != 0 ? std::string("  -") + flag.Shorthand + ", --" + name
                                            : "      --" + name;
-    if (const std::string type = valueTypeName(flag); !type.empty()) left += " " + type;
+    if (const std::string type = ValueTypeName(flag); !type.empty()) left += " " + type;
     width = std::max(width, left.size());
     lines.emplace_back(std::move(left), &flag);
   }
@@ -298,7 +298,7 @@ std::string FlagSet::Usages() const {
     out += left;
     out.append(width - left.size() + 3, ' ');
     // A help text over several lines keeps its column.
-    for (const char c : flag->usage) {
+    for (const char c : flag->Usage) {
       if (c == '\n') {
         out += continuation;
       } else {

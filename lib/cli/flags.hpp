@@ -20,14 +20,14 @@ Result<int64_t> ParseInt64(std::string_view text);
 Result<bool> ParseBool(std::string_view text);
 
 struct Flag {
-  std::string name;
-  char shorthand = 0;  // 0: no one-letter form
-  std::string usage;
-  std::variant<bool*, int64_t*, std::string*> target;
+  std::string Name;
+  char Shorthand = 0;  // 0: no one-letter form
+  std::string Usage;
+  std::variant<bool*, int64_t*, std::string*> Target;
   // Given on the command line, whatever the value: "--json=false" counts as set.
-  bool changed = false;
+  bool Changed = false;
 
-  bool IsSwitch() const { return std::holds_alternative<bool*>(target); }
+  bool IsSwitch() const { return std::holds_alternative<bool*>(Target); }
 };
 
 class FlagSet {
@@ -49,10 +49,10 @@ class FlagSet {
   std::string Usages() const;
 
  private:
-  void define(Flag flag);
-  Status set(Flag& flag, std::string_view value);
-  Status parseLong(std::string_view arg, const std::vector<std::string>& args, size_t& next);
-  Status parseShortGroup(std::string_view arg, const std::vector<std::string>& args, size_t& next);
+  void Define(Flag flag);
+  Status Set(Flag& flag, std::string_view value);
+  Status ParseLong(std::string_view arg, const std::vector<std::string>& args, size_t& next);
+  Status ParseShortGroup(std::string_view arg, const std::vector<std::string>& args, size_t& next);
 
   std::map<std::string, Flag, std::less<>> flags_;
   std::map<char, std::string> shorthands_;

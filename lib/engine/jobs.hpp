@@ -34,12 +34,12 @@ inline constexpr int64_t kMaxWorkers = 256;
 
 // The worker count a run uses: an explicit request (above 0) capped at kMaxWorkers,
 // otherwise the automatic count.
-int64_t workerCountFor(int64_t requested, int64_t itemCount);
+int64_t WorkerCountFor(int64_t requested, int64_t itemCount);
 
 // The automatic worker count for a number of items.
-int64_t calculateOptimalWorkers(int64_t fileCount);
+int64_t CalculateOptimalWorkers(int64_t fileCount);
 // Logical processors available to this process.
-int64_t availableProcessors();
+int64_t AvailableProcessors();
 
 // makeWorker() runs once per worker, on the calling thread just before that worker starts,
 // and returns the worker's job function (index -> result); it may hold per-worker state such
@@ -135,7 +135,7 @@ Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect c
     noteFailure(describe(std::current_exception()));
   }
   stop();
-  if (failed.load()) return fail(failure);
+  if (failed.load()) return Fail(failure);
   return {};
 }
 

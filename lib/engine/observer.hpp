@@ -7,8 +7,8 @@
 namespace relvet::checksum {
 
 struct EngineOptions {
-  int64_t workers = 0;     // 0: calculateOptimalWorkers
-  int64_t bufferSize = 0;  // read buffer in bytes; 0: the default
+  int64_t Workers = 0;     // 0: calculateOptimalWorkers
+  int64_t BufferSize = 0;  // read buffer in bytes; 0: the default
 };
 
 class ProgressObserver {

@@ -6,11 +6,11 @@
 namespace relvet::checksum {
 
 struct CheckSettings {
-  EngineOptions engine;
-  bool verbose = false;    // list every entry in text reports
-  bool quiet = false;      // text reports only for failures, as one line on standard error
-  bool recursive = false;  // search whole trees below the folder arguments
-  OutputFormat format = OutputFormat::Text;
+  EngineOptions Engine;
+  bool Verbose = false;    // list every entry in text reports
+  bool Quiet = false;      // text reports only for failures, as one line on standard error
+  bool Recursive = false;  // search whole trees below the folder arguments
+  OutputFormat Format = OutputFormat::Text;
 };
 
 }  // namespace relvet::checksum

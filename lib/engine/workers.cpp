@@ -8,7 +8,7 @@
 
 namespace relvet::checksum {
 
-int64_t availableProcessors() {
+int64_t AvailableProcessors() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) {
     int n = CPU_COUNT(&set);
@@ -18,13 +18,13 @@ int64_t availableProcessors() {
   return n > 0 ? n : 1;
 }
 
-int64_t workerCountFor(int64_t requested, int64_t itemCount) {
+int64_t WorkerCountFor(int64_t requested, int64_t itemCount) {
   if (requested > 0) return std::min(requested, kMaxWorkers);
-  return calculateOptimalWorkers(itemCount);
+  return CalculateOptimalWorkers(itemCount);
 }
 
-int64_t calculateOptimalWorkers(int64_t fileCount) {
-  const int64_t cpus = availableProcessors();
+int64_t CalculateOptimalWorkers(int64_t fileCount) {
+  const int64_t cpus = AvailableProcessors();
   if (fileCount < cpus) return fileCount;
   int64_t cap = std::min<int64_t>(2 * cpus, 16);
   return std::min(fileCount, cap);

@@ -9,55 +9,55 @@
 
 namespace relvet::checksum {
 
-Result<std::vector<std::string>> findFiles(const std::string& dir,
+Result<std::vector<std::string>> FindFiles(const std::string& dir,
                                            const std::function<bool(const std::string&)>& match,
                                            const std::string& notFoundMessage) {
   auto entries =
-      fs::ListDir(dir, [&](const fs::DirEntry& e) { return !e.isDir && match(e.name); });
-  if (!entries) return std::unexpected(wrap("failed to read directory", entries.error()));
+      fs::ListDir(dir, [&](const fs::DirEntry& e) { return !e.IsDir && match(e.Name); });
+  if (!entries) return std::unexpected(Wrap("failed to read directory", entries.error()));
   std::vector<std::string> found;
-  for (const auto& e : *entries) found.push_back(paths::Join(dir, e.name));
-  if (found.empty()) return fail(notFoundMessage + dir);
+  for (const auto& e : *entries) found.push_back(paths::Join(dir, e.Name));
+  if (found.empty()) return Fail(notFoundMessage + dir);
   return found;
 }
 
 namespace {
 
-void walk(const std::string& path, bool isDir, const std::function<bool(const std::string&)>& match,
+void Walk(const std::string& path, bool isDir, const std::function<bool(const std::string&)>& match,
           TreeSearch& search) {
   if (!isDir) {
-    if (match(paths::Base(path))) search.found.push_back(path);
+    if (match(paths::Base(path))) search.Found.push_back(path);
     return;
   }
   auto entries =
-      fs::ListDir(path, [&](const fs::DirEntry& e) { return e.isDir || match(e.name); });
+      fs::ListDir(path, [&](const fs::DirEntry& e) { return e.IsDir || match(e.Name); });
   if (!entries) {
     // Skipped with everything below it, but never silently: what lies there went unchecked.
     const Error& e = entries.error();
-    search.unread.push_back({path, e.sys_errno != 0 ? errnoText(e.sys_errno) : e.text()});
+    search.Unread.push_back({path, e.SysErrno != 0 ? ErrnoText(e.SysErrno) : e.Text()});
     return;
   }
-  for (const auto& e : *entries) walk(paths::Join(path, e.name), e.isDir, match, search);
+  for (const auto& e : *entries) Walk(paths::Join(path, e.Name), e.IsDir, match, search);
 }
 
 }  // namespace
 
-TreeSearch searchTree(const std::string& root,
+TreeSearch SearchTree(const std::string& root,
                       const std::function<bool(const std::string&)>& match) {
   TreeSearch search;
   // The root is what the user named, so a link to a folder is taken as that folder.
   struct stat st;
   if (stat(root.c_str(), &st) != 0) {
-    search.unread.push_back({root, errnoText(errno)});
+    search.Unread.push_back({root, ErrnoText(errno)});
     return search;
   }
-  walk(root, S_ISDIR(st.st_mode), match, search);
+  Walk(root, S_ISDIR(st.st_mode), match, search);
   return search;
 }
 
-std::vector<std::string> findFilesRecursive(const std::string& root,
+std::vector<std::string> FindFilesRecursive(const std::string& root,
                                             const std::function<bool(const std::string&)>& match) {
-  return searchTree(root, match).found;
+  return SearchTree(root, match).Found;
 }
 
 }  // namespace relvet::checksum

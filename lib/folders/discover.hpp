@@ -10,31 +10,31 @@ namespace relvet::checksum {
 
 // Non-folder entries of dir whose name passes match, as dir joined with the name.
 // An empty result is an error with notFoundMessage followed by dir.
-Result<std::vector<std::string>> findFiles(const std::string& dir,
+Result<std::vector<std::string>> FindFiles(const std::string& dir,
                                            const std::function<bool(const std::string&)>& match,
                                            const std::string& notFoundMessage);
 
 // A folder of a tree that could not be listed, and why ("permission denied").
 struct UnreadFolder {
-  std::string path;
-  std::string reason;
+  std::string Path;
+  std::string Reason;
 };
 
 // What a tree walk found, and the folders it could not look into.
 struct TreeSearch {
-  std::vector<std::string> found;
-  std::vector<UnreadFolder> unread;
+  std::vector<std::string> Found;
+  std::vector<UnreadFolder> Unread;
 };
 
 // Depth-first walk in name order below root (root included) that collects non-folder paths
 // whose base name passes match. A root that is a link to a folder is searched; links below
 // it are never followed. Folders that cannot be listed are skipped with everything below
 // them and named in `unread`.
-TreeSearch searchTree(const std::string& root,
+TreeSearch SearchTree(const std::string& root,
                       const std::function<bool(const std::string&)>& match);
 
 // searchTree's finds alone.
-std::vector<std::string> findFilesRecursive(const std::string& root,
+std::vector<std::string> FindFilesRecursive(const std::string& root,
                                             const std::function<bool(const std::string&)>& match);
 
 }  // namespace relvet::checksum

@@ -17,77 +17,77 @@ namespace {
 
 using text::TerminalSafe;
 
-void printError(const std::string& text) {
+void PrintError(const std::string& text) {
   std::fflush(stdout);
-  writeOut(stderr, text);
+  WriteOut(stderr, text);
 }
 
 }  // namespace
 
-Result<std::string> checkFolderArgument(const std::string& folder) {
+Result<std::string> CheckFolderArgument(const std::string& folder) {
   auto abs = paths::Abs(folder);
   if (!abs) {
-    return fail(fmt::format("Error: failed to resolve path {}: {}\n", TerminalSafe(folder),
-                            TerminalSafe(abs.error().text())));
+    return Fail(fmt::format("Error: failed to resolve path {}: {}\n", TerminalSafe(folder),
+                            TerminalSafe(abs.error().Text())));
   }
   struct stat st;
   if (stat(abs->c_str(), &st) != 0) {
-    return fail(fmt::format("Error: {} does not exist: {}\n", TerminalSafe(folder),
-                            TerminalSafe(sysError("stat", *abs, errno).text())));
+    return Fail(fmt::format("Error: {} does not exist: {}\n", TerminalSafe(folder),
+                            TerminalSafe(SysError("stat", *abs, errno).Text())));
   }
   if (!S_ISDIR(st.st_mode)) {
-    return fail(fmt::format("Error: {} is not a directory\n", TerminalSafe(folder)));
+    return Fail(fmt::format("Error: {} is not a directory\n", TerminalSafe(folder)));
   }
   return *abs;
 }
 
-std::string unreadFolderWarning(const std::string& path, const std::string& reason) {
+std::string UnreadFolderWarning(const std::string& path, const std::string& reason) {
   return fmt::format("Warning: {} - folder not searched: {}\n", TerminalSafe(path),
                      TerminalSafe(reason));
 }
 
-Status checkFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
+Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
                     const FolderItems& items) {
   bool failed = false;
   for (const auto& folder : folders) {
-    auto abs = checkFolderArgument(folder);
+    auto abs = CheckFolderArgument(folder);
     if (!abs) {
-      printError(abs.error().text());
+      PrintError(abs.error().Text());
       failed = true;
       continue;
     }
     std::vector<std::string> found;
     if (recursive) {
-      TreeSearch search = items.findInTree(*abs);
+      TreeSearch search = items.FindInTree(*abs);
       // Even when quiet: it is the only word on why the run fails.
-      for (const auto& unread : search.unread) {
-        printError(unreadFolderWarning(unread.path, unread.reason));
+      for (const auto& unread : search.Unread) {
+        PrintError(UnreadFolderWarning(unread.Path, unread.Reason));
         failed = true;
       }
-      found = std::move(search.found);
+      found = std::move(search.Found);
       if (found.empty()) {
         if (!quiet) {
-          printError(fmt::format("No {} files found in {}\n", items.kind, TerminalSafe(folder)));
+          PrintError(fmt::format("No {} files found in {}\n", items.Kind, TerminalSafe(folder)));
         }
         failed = true;
       }
-    } else if (auto inFolder = items.findInFolder(*abs); !inFolder) {
-      printError(fmt::format("Error: {}\n", TerminalSafe(inFolder.error().text())));
+    } else if (auto inFolder = items.FindInFolder(*abs); !inFolder) {
+      PrintError(fmt::format("Error: {}\n", TerminalSafe(inFolder.error().Text())));
       failed = true;
     } else {
       found = std::move(*inFolder);
     }
     for (const auto& path : found) {
-      auto r = items.check(path);
+      auto r = items.Check(path);
       if (!r) {
-        printError(fmt::format("Error: {}\n", TerminalSafe(r.error().text())));
+        PrintError(fmt::format("Error: {}\n", TerminalSafe(r.error().Text())));
         failed = true;
       } else if (*r) {
         failed = true;
       }
     }
   }
-  if (failed) return fail("one or more folders had errors");
+  if (failed) return Fail("one or more folders had errors");
   return {};
 }
 

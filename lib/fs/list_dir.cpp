@@ -20,7 +20,7 @@ namespace relvet::fs {
 Result<std::vector<DirEntry>> ListDir(const std::string& path,
                                       const std::function<bool(const DirEntry&)>& keep) {
   UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) return std::unexpected(sysError("open", path, errno));
+  if (!dir) return std::unexpected(SysError("open", path, errno));
   std::vector<DirEntry> entries;
   alignas(dirent64) std::array<char, 32768> buf;
   for (;;) {
@@ -28,7 +28,7 @@ Result<std::vector<DirEntry>> ListDir(const std::string& path,
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(sysError("readdirent", path, errno));
+      return std::unexpected(SysError("readdirent", path, errno));
     }
     for (ssize_t off = 0; off < n;) {
       dirent64 ent;
@@ -42,9 +42,9 @@ Result<std::vector<DirEntry>> ListDir(const std::string& path,
       // Some file systems leave the type to a stat of the entry itself.
       if (ent.d_type == DT_UNKNOWN) {
         struct stat st {};
-        if (fstatat(dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-          entry.isDir = S_ISDIR(st.st_mode);
-          entry.isLink = S_ISLNK(st.st_mode);
+        if (fstatat(dir.get(), entry.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+          entry.IsDir = S_ISDIR(st.st_mode);
+          entry.IsLink = S_ISLNK(st.st_mode);
         }
       }
       if (keep && !keep(entry)) continue;
@@ -52,7 +52,7 @@ Result<std::vector<DirEntry>> ListDir(const std::string& path,
     }
   }
   std::sort(entries.begin(), entries.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+            [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; });
   return entries;
 }
 

@@ -9,9 +9,9 @@
 namespace relvet::fs {
 
 struct DirEntry {
-  std::string name;
-  bool isDir = false;   // the entry itself: a link to a folder is no folder here
-  bool isLink = false;  // a symbolic link, whatever it points to
+  std::string Name;
+  bool IsDir = false;   // the entry itself: a link to a folder is no folder here
+  bool IsLink = false;  // a symbolic link, whatever it points to
 };
 
 // The folder's entries sorted by name in byte order, "." and ".." left out; the error is

@@ -14,16 +14,16 @@ inline constexpr std::string_view kNotRegularFile = "not a regular file";
 struct OpenOptions {
   // A folder opens as well (reading it then fails at once with "is a directory") instead of
   // being refused.
-  bool allowDirectory = false;
+  bool AllowDirectory = false;
   // A socket cannot be opened at all, and the open says "no such device or address"; with
   // this it is refused as not a regular file, like a FIFO or a device.
-  bool nameSocket = false;
+  bool NameSocket = false;
 };
 
 struct OpenedFile {
-  UniqueFd fd;
-  uint64_t size = 0;  // of the regular file when it was opened; 0 for a folder
-  bool isDir = false;
+  UniqueFd Fd;
+  uint64_t Size = 0;  // of the regular file when it was opened; 0 for a folder
+  bool IsDir = false;
 };
 
 // Opens path read-only. A FIFO, socket or device (or a link to one) could block the open or

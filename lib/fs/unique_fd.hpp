@@ -33,7 +33,7 @@ class UniqueFd {
   }
 
   // Closes now, for writers that must know the close succeeded: 0, or -1 with errno set.
-  int close() noexcept {
+  int Close() noexcept {
     const int old = release();
     return old >= 0 ? ::close(old) : 0;
   }

@@ -10,6 +10,6 @@ namespace relvet::validate {
 // separator; `[...]` and `[^...]` are classes of characters and ranges; a backslash is an
 // ordinary character. An empty or unterminated class, or a range without an end, is the
 // error "syntax error in pattern".
-Result<bool> globMatch(std::string_view pattern, std::string_view name);
+Result<bool> GlobMatch(std::string_view pattern, std::string_view name);
 
 }  // namespace relvet::validate

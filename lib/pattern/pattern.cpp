@@ -15,7 +15,7 @@ namespace {
 
 // Compiling is the costly part of a regex rule and the same few patterns come back for
 // every entry of every folder, so compiled expressions are kept per thread.
-Result<const RE2*> compiled(std::string_view pattern) {
+Result<const RE2*> Compiled(std::string_view pattern) {
   thread_local std::unordered_map<std::string, std::unique_ptr<RE2>> cache;
   std::string key(pattern);
   auto it = cache.find(key);
@@ -25,14 +25,14 @@ Result<const RE2*> compiled(std::string_view pattern) {
     options.set_log_errors(false);
     it = cache.emplace(key, std::make_unique<RE2>(key, options)).first;
   }
-  if (!it->second->ok()) return fail("invalid regex pattern: " + it->second->error());
+  if (!it->second->ok()) return Fail("invalid regex pattern: " + it->second->error());
   return it->second.get();
 }
 
 // Expands the first {a,b,...} group and calls fn with each candidate in order until one
 // returns true. nullopt when the pattern has no such group; otherwise whether fn said true.
 template <class Fn>
-std::optional<bool> forEachAlternative(std::string_view pattern, Fn&& fn) {
+std::optional<bool> ForEachAlternative(std::string_view pattern, Fn&& fn) {
   size_t open = pattern.find('{');
   size_t close = pattern.find('}');
   if (open == std::string_view::npos || close == std::string_view::npos || open > close) {
@@ -53,52 +53,52 @@ std::optional<bool> forEachAlternative(std::string_view pattern, Fn&& fn) {
 }
 
 // A malformed glob fails on any name, the empty one included.
-Status checkGlob(std::string_view glob) {
-  auto m = globMatch(glob, "");
+Status CheckGlob(std::string_view glob) {
+  auto m = GlobMatch(glob, "");
   if (!m) return std::unexpected(m.error());
   return {};
 }
 
-Status checkWhole(std::string_view pattern, bool regex) {
+Status CheckWhole(std::string_view pattern, bool regex) {
   if (regex) {
-    auto re = compiled(pattern);
+    auto re = Compiled(pattern);
     if (!re) return std::unexpected(re.error());
     return {};
   }
   // A bad alternative only ever counts as no match, so the whole rule would quietly
   // match less than it says.
   Status bad;
-  auto braces = forEachAlternative(pattern, [&](const std::string& candidate) {
-    bad = checkGlob(candidate);
+  auto braces = ForEachAlternative(pattern, [&](const std::string& candidate) {
+    bad = CheckGlob(candidate);
     return !bad;
   });
   if (braces.has_value()) return bad;
-  return checkGlob(pattern);
+  return CheckGlob(pattern);
 }
 
 }  // namespace
 
-Result<bool> matchPattern(std::string_view name, std::string_view pattern, bool regex) {
+Result<bool> MatchPattern(std::string_view name, std::string_view pattern, bool regex) {
   if (regex) {
-    auto re = compiled(pattern);
+    auto re = Compiled(pattern);
     if (!re) return std::unexpected(re.error());
     return RE2::PartialMatch(re2::StringPiece(name.data(), name.size()), **re);
   }
-  auto braces = forEachAlternative(pattern, [&](const std::string& candidate) {
-    auto m = globMatch(candidate, name);
+  auto braces = ForEachAlternative(pattern, [&](const std::string& candidate) {
+    auto m = GlobMatch(candidate, name);
     return m && *m;
   });
   if (braces.has_value()) return *braces;
-  return globMatch(pattern, name);
+  return GlobMatch(pattern, name);
 }
 
-Status checkPattern(std::string_view pattern, bool regex) {
-  if (auto ok = checkWhole(pattern, regex); !ok) return ok;
+Status CheckPattern(std::string_view pattern, bool regex) {
+  if (auto ok = CheckWhole(pattern, regex); !ok) return ok;
   // Sub-folder rules match the text before the first '/' and the text after it separately.
   size_t slash = pattern.find('/');
   if (slash == std::string_view::npos) return {};
-  if (auto ok = checkWhole(pattern.substr(0, slash), regex); !ok) return ok;
-  return checkWhole(pattern.substr(slash + 1), regex);
+  if (auto ok = CheckWhole(pattern.substr(0, slash), regex); !ok) return ok;
+  return CheckWhole(pattern.substr(slash + 1), regex);
 }
 
 }  // namespace relvet::validate

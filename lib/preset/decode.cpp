@@ -21,12 +21,12 @@ using yaml::ScalarType;
 
 constexpr std::string_view kParseFailed = "failed to parse preset file";
 
-std::unexpected<Error> parseError(std::string message) {
-  return std::unexpected(wrap(kParseFailed, Error{std::move(message), 0}));
+std::unexpected<Error> ParseError(std::string message) {
+  return std::unexpected(Wrap(kParseFailed, Error{std::move(message), 0}));
 }
 
-std::string describe(const Node& node) {
-  switch (node.kind) {
+std::string Describe(const Node& node) {
+  switch (node.Kind) {
     case Kind::Null: return "null";
     case Kind::Sequence: return "a list";
     case Kind::Mapping: return "a mapping";
@@ -35,22 +35,22 @@ std::string describe(const Node& node) {
   }
   switch (yaml::Resolve(node)) {
     case ScalarType::Null: return "null";
-    case ScalarType::Bool: return "boolean " + node.value;
-    case ScalarType::Int: return "integer " + node.value;
-    case ScalarType::Float: return "float " + node.value;
-    case ScalarType::String: return "string " + Quote(node.value);
+    case ScalarType::Bool: return "boolean " + node.Value;
+    case ScalarType::Int: return "integer " + node.Value;
+    case ScalarType::Float: return "float " + node.Value;
+    case ScalarType::String: return "string " + Quote(node.Value);
   }
   return "a scalar";
 }
 
-std::unexpected<Error> cannotDecode(const Node& node, std::string_view target) {
-  return parseError(
-      fmt::format("{}cannot decode {} as {}", yaml::At(node), describe(node), target));
+std::unexpected<Error> CannotDecode(const Node& node, std::string_view target) {
+  return ParseError(
+      fmt::format("{}cannot decode {} as {}", yaml::At(node), Describe(node), target));
 }
 
-bool isNull(const Node& node) {
-  return node.kind == Kind::Null ||
-         (node.kind == Kind::Scalar && yaml::Resolve(node) == ScalarType::Null);
+bool IsNull(const Node& node) {
+  return node.Kind == Kind::Null ||
+         (node.Kind == Kind::Scalar && yaml::Resolve(node) == ScalarType::Null);
 }
 
 // Aliases let a small file stand for a huge record; cap the decoding work at a multiple of
@@ -58,9 +58,9 @@ bool isNull(const Node& node) {
 class Budget {
  public:
   explicit Budget(size_t nodes) : left_(10000 + 10 * static_cast<int64_t>(nodes)) {}
-  Status spend(const Node& at) {
+  Status Spend(const Node& at) {
     if (--left_ >= 0) return {};
-    return parseError(yaml::At(at) + "document contains excessive aliasing");
+    return ParseError(yaml::At(at) + "document contains excessive aliasing");
   }
 
  private:
@@ -69,43 +69,43 @@ class Budget {
 
 // Key/value pairs of a mapping, aliases followed.
 struct Pair {
-  const Node* key;
-  const Node* value;
+  const Node* Key;
+  const Node* Value;
 };
 
-std::vector<Pair> pairs(const Node& mapping) {
+std::vector<Pair> Pairs(const Node& mapping) {
   std::vector<Pair> out;
-  out.reserve(mapping.items.size() / 2);
-  for (size_t i = 0; i + 1 < mapping.items.size(); i += 2) {
-    out.push_back(Pair{Deref(mapping.items[i]), Deref(mapping.items[i + 1])});
+  out.reserve(mapping.Items.size() / 2);
+  for (size_t i = 0; i + 1 < mapping.Items.size(); i += 2) {
+    out.push_back(Pair{Deref(mapping.Items[i]), Deref(mapping.Items[i + 1])});
   }
   return out;
 }
 
-bool keyIs(const Node& key, std::string_view name) {
-  return key.kind == Kind::Scalar && key.value == name && !isNull(key);
+bool KeyIs(const Node& key, std::string_view name) {
+  return key.Kind == Kind::Scalar && key.Value == name && !IsNull(key);
 }
 
-Result<std::string> toString(const Node& node) {
-  if (isNull(node)) return std::string();
-  if (node.kind != Kind::Scalar) return cannotDecode(node, "a string");
-  return node.value;
+Result<std::string> ToString(const Node& node) {
+  if (IsNull(node)) return std::string();
+  if (node.Kind != Kind::Scalar) return CannotDecode(node, "a string");
+  return node.Value;
 }
 
-Result<int64_t> toInt(const Node& node) {
-  if (isNull(node)) return 0;
-  if (node.kind != Kind::Scalar || yaml::Resolve(node) != ScalarType::Int ||
-      !yaml::LooksInt(node.value)) {
-    return cannotDecode(node, "an integer");
+Result<int64_t> ToInt(const Node& node) {
+  if (IsNull(node)) return 0;
+  if (node.Kind != Kind::Scalar || yaml::Resolve(node) != ScalarType::Int ||
+      !yaml::LooksInt(node.Value)) {
+    return CannotDecode(node, "an integer");
   }
-  auto value = yaml::IntValue(node.value);
-  if (!value) return parseError(yaml::At(node) + "integer " + node.value + " is out of range");
+  auto value = yaml::IntValue(node.Value);
+  if (!value) return ParseError(yaml::At(node) + "integer " + node.Value + " is out of range");
   return *value;
 }
 
 // A boolean field also takes the YAML 1.1 words, which many preset files still use; as a
 // plain scalar only, so that a quoted "yes" stays text.
-std::optional<bool> boolWord(std::string_view v) {
+std::optional<bool> BoolWord(std::string_view v) {
   static constexpr std::string_view kTrue[] = {"true", "True", "TRUE", "y", "Y", "yes",
                                                "Yes",  "YES",  "on",   "On", "ON"};
   static constexpr std::string_view kFalse[] = {"false", "False", "FALSE", "n",  "N",  "no",
@@ -119,170 +119,170 @@ std::optional<bool> boolWord(std::string_view v) {
   return std::nullopt;
 }
 
-Result<bool> toBool(const Node& node) {
-  if (isNull(node)) return false;
-  if (node.kind == Kind::Scalar &&
-      (node.tag == "?" || yaml::Resolve(node) == ScalarType::Bool)) {
-    if (auto b = boolWord(node.value)) return *b;
+Result<bool> ToBool(const Node& node) {
+  if (IsNull(node)) return false;
+  if (node.Kind == Kind::Scalar &&
+      (node.Tag == "?" || yaml::Resolve(node) == ScalarType::Bool)) {
+    if (auto b = BoolWord(node.Value)) return *b;
   }
-  return cannotDecode(node, "a boolean");
+  return CannotDecode(node, "a boolean");
 }
 
 // The `rules` mapping of the document; nullptr when there is none (or it is null).
-Result<const Node*> rulesMapping(const Node* root, Budget& budget) {
-  if (root == nullptr || isNull(*root)) return nullptr;
-  if (root->kind != Kind::Mapping) return cannotDecode(*root, "a mapping");
-  for (const Pair& p : pairs(*root)) {
-    if (auto s = budget.spend(*p.key); !s) return std::unexpected(s.error());
-    if (!keyIs(*p.key, "rules")) continue;
-    if (isNull(*p.value)) return nullptr;
-    if (p.value->kind != Kind::Mapping) return cannotDecode(*p.value, "a mapping");
-    return p.value;
+Result<const Node*> RulesMapping(const Node* root, Budget& budget) {
+  if (root == nullptr || IsNull(*root)) return nullptr;
+  if (root->Kind != Kind::Mapping) return CannotDecode(*root, "a mapping");
+  for (const Pair& p : Pairs(*root)) {
+    if (auto s = budget.Spend(*p.Key); !s) return std::unexpected(s.error());
+    if (!KeyIs(*p.Key, "rules")) continue;
+    if (IsNull(*p.Value)) return nullptr;
+    if (p.Value->Kind != Kind::Mapping) return CannotDecode(*p.Value, "a mapping");
+    return p.Value;
   }
   return nullptr;
 }
 
 struct Category {
-  std::string name;
-  const Node* value;
+  std::string Name;
+  const Node* Value;
 };
 
-Result<std::vector<Category>> categories(const Node* rules, Budget& budget) {
+Result<std::vector<Category>> Categories(const Node* rules, Budget& budget) {
   std::vector<Category> out;
   if (rules == nullptr) return out;
-  for (const Pair& p : pairs(*rules)) {
-    if (auto s = budget.spend(*p.key); !s) return std::unexpected(s.error());
-    if (p.key->kind != Kind::Scalar && p.key->kind != Kind::Null) {
-      return cannotDecode(*p.key, "a category name");
+  for (const Pair& p : Pairs(*rules)) {
+    if (auto s = budget.Spend(*p.Key); !s) return std::unexpected(s.error());
+    if (p.Key->Kind != Kind::Scalar && p.Key->Kind != Kind::Null) {
+      return CannotDecode(*p.Key, "a category name");
     }
-    out.push_back(Category{isNull(*p.key) ? std::string() : p.key->value, p.value});
+    out.push_back(Category{IsNull(*p.Key) ? std::string() : p.Key->Value, p.Value});
   }
   return out;
 }
 
 // The shape checks; their messages name the category and are not wrapped.
-Status checkShape(const std::vector<Category>& cats, Budget& budget) {
+Status CheckShape(const std::vector<Category>& cats, Budget& budget) {
   for (const Category& cat : cats) {
-    const Node& value = *cat.value;
-    if (isNull(value)) {
-      return fail(fmt::format("category {} has no configuration", Quote(cat.name)));
+    const Node& value = *cat.Value;
+    if (IsNull(value)) {
+      return Fail(fmt::format("category {} has no configuration", Quote(cat.Name)));
     }
-    bool stringKeys = value.kind == Kind::Mapping;
+    bool stringKeys = value.Kind == Kind::Mapping;
     bool hasDeny = false;
     if (stringKeys) {
-      for (const Pair& p : pairs(value)) {
-        if (auto s = budget.spend(*p.key); !s) return s;
-        if (p.key->kind != Kind::Scalar || yaml::Resolve(*p.key) != ScalarType::String) {
+      for (const Pair& p : Pairs(value)) {
+        if (auto s = budget.Spend(*p.Key); !s) return s;
+        if (p.Key->Kind != Kind::Scalar || yaml::Resolve(*p.Key) != ScalarType::String) {
           stringKeys = false;
         }
-        if (keyIs(*p.key, "deny_unexpected")) hasDeny = true;
+        if (KeyIs(*p.Key, "deny_unexpected")) hasDeny = true;
       }
     }
     if (!stringKeys) {
-      return fail(fmt::format(
+      return Fail(fmt::format(
           "category {} has invalid format: expected map with 'deny_unexpected' and 'rules'",
-          Quote(cat.name)));
+          Quote(cat.Name)));
     }
     if (!hasDeny) {
-      return fail(fmt::format("category {} is missing required field 'deny_unexpected'",
-                              Quote(cat.name)));
+      return Fail(fmt::format("category {} is missing required field 'deny_unexpected'",
+                              Quote(cat.Name)));
     }
   }
   return {};
 }
 
 // A misspelt key ("patern", "maxx") would otherwise leave a rule that checks nothing.
-std::unexpected<Error> unknownKey(const Node& key, std::string_view where) {
-  std::string name = key.kind == Kind::Scalar ? Quote(key.value)
-                     : isNull(key)            ? "null"
-                                              : describe(key);
-  return parseError(fmt::format("{}unknown key {} in {}", yaml::At(key), name, where));
+std::unexpected<Error> UnknownKey(const Node& key, std::string_view where) {
+  std::string name = key.Kind == Kind::Scalar ? Quote(key.Value)
+                     : IsNull(key)            ? "null"
+                                              : Describe(key);
+  return ParseError(fmt::format("{}unknown key {} in {}", yaml::At(key), name, where));
 }
 
-Result<Rule> decodeRule(const Node& node, Budget& budget, const std::string& category) {
+Result<Rule> DecodeRule(const Node& node, Budget& budget, const std::string& category) {
   Rule rule;
-  if (isNull(node)) return rule;
-  if (node.kind != Kind::Mapping) return cannotDecode(node, "a rule mapping");
+  if (IsNull(node)) return rule;
+  if (node.Kind != Kind::Mapping) return CannotDecode(node, "a rule mapping");
   const Node* pattern = nullptr;
-  for (const Pair& p : pairs(node)) {
-    if (auto s = budget.spend(*p.key); !s) return std::unexpected(s.error());
-    const Node& key = *p.key;
-    const Node& value = *p.value;
-    if (keyIs(key, "pattern") || keyIs(key, "type") || keyIs(key, "description")) {
-      auto text = toString(value);
+  for (const Pair& p : Pairs(node)) {
+    if (auto s = budget.Spend(*p.Key); !s) return std::unexpected(s.error());
+    const Node& key = *p.Key;
+    const Node& value = *p.Value;
+    if (KeyIs(key, "pattern") || KeyIs(key, "type") || KeyIs(key, "description")) {
+      auto text = ToString(value);
       if (!text) return std::unexpected(text.error());
-      (key.value == "pattern" ? rule.Pattern
-       : key.value == "type"  ? rule.Type
+      (key.Value == "pattern" ? rule.Pattern
+       : key.Value == "type"  ? rule.Type
                               : rule.Description) = std::move(*text);
-      if (key.value == "pattern") pattern = &value;
-    } else if (keyIs(key, "min") || keyIs(key, "max")) {
-      auto n = toInt(value);
+      if (key.Value == "pattern") pattern = &value;
+    } else if (KeyIs(key, "min") || KeyIs(key, "max")) {
+      auto n = ToInt(value);
       if (!n) return std::unexpected(n.error());
-      (key.value == "min" ? rule.Min : rule.Max) = *n;
-    } else if (keyIs(key, "regex")) {
-      auto b = toBool(value);
+      (key.Value == "min" ? rule.Min : rule.Max) = *n;
+    } else if (KeyIs(key, "regex")) {
+      auto b = ToBool(value);
       if (!b) return std::unexpected(b.error());
       rule.Regex = *b;
     } else {
-      return unknownKey(key, "a rule of category " + Quote(category));
+      return UnknownKey(key, "a rule of category " + Quote(category));
     }
   }
   // A pattern the matcher cannot use would silently match nothing, and a rule meant to
   // forbid files would pass.
-  if (auto ok = validate::checkPattern(rule.Pattern, rule.Regex); !ok) {
-    return parseError(fmt::format("{}category {}: pattern {}: {}",
+  if (auto ok = validate::CheckPattern(rule.Pattern, rule.Regex); !ok) {
+    return ParseError(fmt::format("{}category {}: pattern {}: {}",
                                   yaml::At(pattern != nullptr ? *pattern : node), Quote(category),
-                                  Quote(rule.Pattern), ok.error().text()));
+                                  Quote(rule.Pattern), ok.error().Text()));
   }
   return rule;
 }
 
-Result<CategoryRules> decodeCategory(const Node& node, Budget& budget,
+Result<CategoryRules> DecodeCategory(const Node& node, Budget& budget,
                                      const std::string& name) {
   CategoryRules cat;
-  if (isNull(node)) return cat;
-  if (node.kind != Kind::Mapping) return cannotDecode(node, "a mapping");
-  for (const Pair& p : pairs(node)) {
-    if (auto s = budget.spend(*p.key); !s) return std::unexpected(s.error());
-    if (keyIs(*p.key, "deny_unexpected")) {
-      auto b = toBool(*p.value);
+  if (IsNull(node)) return cat;
+  if (node.Kind != Kind::Mapping) return CannotDecode(node, "a mapping");
+  for (const Pair& p : Pairs(node)) {
+    if (auto s = budget.Spend(*p.Key); !s) return std::unexpected(s.error());
+    if (KeyIs(*p.Key, "deny_unexpected")) {
+      auto b = ToBool(*p.Value);
       if (!b) return std::unexpected(b.error());
       cat.DenyUnexpected = *b;
-    } else if (keyIs(*p.key, "rules")) {
-      const Node& list = *p.value;
+    } else if (KeyIs(*p.Key, "rules")) {
+      const Node& list = *p.Value;
       cat.Rules.clear();
-      if (isNull(list)) continue;
-      if (list.kind != Kind::Sequence) return cannotDecode(list, "a list of rules");
-      for (const Node* item : list.items) {
+      if (IsNull(list)) continue;
+      if (list.Kind != Kind::Sequence) return CannotDecode(list, "a list of rules");
+      for (const Node* item : list.Items) {
         const Node& ruleNode = *Deref(item);
-        if (auto s = budget.spend(ruleNode); !s) return std::unexpected(s.error());
-        auto rule = decodeRule(ruleNode, budget, name);
+        if (auto s = budget.Spend(ruleNode); !s) return std::unexpected(s.error());
+        auto rule = DecodeRule(ruleNode, budget, name);
         if (!rule) return std::unexpected(rule.error());
         cat.Rules.push_back(std::move(*rule));
       }
     } else {
-      return unknownKey(*p.key, "category " + Quote(name));
+      return UnknownKey(*p.Key, "category " + Quote(name));
     }
   }
   return cat;
 }
 
-Result<PresetConfig> decodeConfig(const Node* root, const std::vector<Category>& cats,
+Result<PresetConfig> DecodeConfig(const Node* root, const std::vector<Category>& cats,
                                   Budget& budget) {
   PresetConfig config;
-  if (root == nullptr || isNull(*root)) return config;
-  for (const Pair& p : pairs(*root)) {
-    if (!keyIs(*p.key, "schema_version")) continue;
-    auto v = toInt(*p.value);
+  if (root == nullptr || IsNull(*root)) return config;
+  for (const Pair& p : Pairs(*root)) {
+    if (!KeyIs(*p.Key, "schema_version")) continue;
+    auto v = ToInt(*p.Value);
     if (!v) return std::unexpected(v.error());
     config.SchemaVersion = *v;
   }
   for (const Category& cat : cats) {
-    auto rules = decodeCategory(*cat.value, budget, cat.name);
+    auto rules = DecodeCategory(*cat.Value, budget, cat.Name);
     if (!rules) return std::unexpected(rules.error());
     // 1 and "1" are different YAML keys but the same category name.
-    if (!config.Rules.emplace(cat.name, std::move(*rules)).second) {
-      return parseError(fmt::format("duplicate category {}", Quote(cat.name)));
+    if (!config.Rules.emplace(cat.Name, std::move(*rules)).second) {
+      return ParseError(fmt::format("duplicate category {}", Quote(cat.Name)));
     }
   }
   return config;
@@ -292,17 +292,17 @@ Result<PresetConfig> decodeConfig(const Node* root, const std::vector<Category>&
 
 Result<PresetConfig> ParsePresets(std::string_view content) {
   auto doc = yaml::Parse(content);
-  if (!doc) return std::unexpected(wrap(kParseFailed, doc.error()));
-  Budget budget(doc->nodes.size());
-  const Node* root = doc->root ? Deref(doc->root) : nullptr;
+  if (!doc) return std::unexpected(Wrap(kParseFailed, doc.error()));
+  Budget budget(doc->Nodes.size());
+  const Node* root = doc->Root ? Deref(doc->Root) : nullptr;
 
-  auto rules = rulesMapping(root, budget);
+  auto rules = RulesMapping(root, budget);
   if (!rules) return std::unexpected(rules.error());
-  auto cats = categories(*rules, budget);
+  auto cats = Categories(*rules, budget);
   if (!cats) return std::unexpected(cats.error());
-  if (auto shape = checkShape(*cats, budget); !shape) return std::unexpected(shape.error());
+  if (auto shape = CheckShape(*cats, budget); !shape) return std::unexpected(shape.error());
 
-  return decodeConfig(root, *cats, budget);
+  return DecodeConfig(root, *cats, budget);
 }
 
 }  // namespace relvet::preset

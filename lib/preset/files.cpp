@@ -15,7 +15,7 @@
 namespace relvet::preset {
 namespace {
 
-Result<std::string> homeDir() {
+Result<std::string> HomeDir() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && *home != '\0') return std::string(home);
   std::vector<char> buf(16384);
@@ -25,73 +25,73 @@ Result<std::string> homeDir() {
       found->pw_dir != nullptr && *found->pw_dir != '\0') {
     return std::string(found->pw_dir);
   }
-  return fail("$HOME is not defined");
+  return Fail("$HOME is not defined");
 }
 
 // mkdir -p: every missing folder of path gets the given mode.
-Status mkdirAll(const std::string& path, mode_t mode) {
+Status MkdirAll(const std::string& path, mode_t mode) {
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return {};
-    return std::unexpected(sysError("mkdir", path, ENOTDIR));
+    return std::unexpected(SysError("mkdir", path, ENOTDIR));
   }
   std::string parent = paths::Dir(path);
   if (parent != path && parent != "." && parent != "/") {
-    if (auto s = mkdirAll(parent, mode); !s) return s;
+    if (auto s = MkdirAll(parent, mode); !s) return s;
   }
   if (mkdir(path.c_str(), mode) != 0) {
     int err = errno;
     // Someone else may have made it in the meantime.
     if (err == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
-    return std::unexpected(sysError("mkdir", path, err));
+    return std::unexpected(SysError("mkdir", path, err));
   }
   return {};
 }
 
-Status writeFile(const std::string& path, std::string_view content, mode_t mode) {
+Status WriteFile(const std::string& path, std::string_view content, mode_t mode) {
   fs::UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-  if (!fd) return std::unexpected(sysError("open", path, errno));
+  if (!fd) return std::unexpected(SysError("open", path, errno));
   size_t done = 0;
   while (done < content.size()) {
     ssize_t n = write(fd.get(), content.data() + done, content.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(sysError("write", path, errno));
+      return std::unexpected(SysError("write", path, errno));
     }
     done += static_cast<size_t>(n);
   }
-  if (fd.close() != 0) return std::unexpected(sysError("close", path, errno));
+  if (fd.Close() != 0) return std::unexpected(SysError("close", path, errno));
   return {};
 }
 
 }  // namespace
 
-Result<std::string> getDefaultConfigPath() {
-  auto home = homeDir();
-  if (!home) return std::unexpected(wrap("failed to get home directory", home.error()));
+Result<std::string> GetDefaultConfigPath() {
+  auto home = HomeDir();
+  if (!home) return std::unexpected(Wrap("failed to get home directory", home.error()));
   return paths::Join(paths::Join(*home, ".config/relvet"), "presets.yaml");
 }
 
-Status initializeDefaultConfig() {
-  auto path = getDefaultConfigPath();
+Status InitializeDefaultConfig() {
+  auto path = GetDefaultConfigPath();
   if (!path) return std::unexpected(path.error());
   struct stat st {};
   // Whatever is already there stays untouched.
   if (stat(path->c_str(), &st) == 0) return {};
   std::string dir = paths::Dir(*path);
-  if (auto s = mkdirAll(dir, 0755); !s) {
-    return std::unexpected(wrap("failed to create config directory " + dir, s.error()));
+  if (auto s = MkdirAll(dir, 0755); !s) {
+    return std::unexpected(Wrap("failed to create config directory " + dir, s.error()));
   }
-  if (auto s = writeFile(*path, DefaultPresetContent(), 0644); !s) {
-    return std::unexpected(wrap("failed to write default preset file to " + *path, s.error()));
+  if (auto s = WriteFile(*path, DefaultPresetContent(), 0644); !s) {
+    return std::unexpected(Wrap("failed to write default preset file to " + *path, s.error()));
   }
   return {};
 }
 
-Result<std::string> expandPath(std::string_view path) {
+Result<std::string> ExpandPath(std::string_view path) {
   if (path.empty() || path[0] != '~') return std::string(path);
-  auto home = homeDir();
-  if (!home) return std::unexpected(wrap("failed to get home directory", home.error()));
+  auto home = HomeDir();
+  if (!home) return std::unexpected(Wrap("failed to get home directory", home.error()));
   if (path.size() > 1 && path[1] == '\\') return paths::Join(*home, path.substr(2));
   if (path == "~") return *home;
   return paths::Join(*home, path.substr(1));

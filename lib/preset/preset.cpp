@@ -18,19 +18,19 @@ constexpr size_t kMaxPresetBytes = 1u << 20;
 
 // Reads only a regular file: a FIFO, socket or device (or a link to one) would block or
 // never end.
-Result<std::string> readFile(const std::string& path) {
+Result<std::string> ReadFile(const std::string& path) {
   auto refuse = [&](std::string_view reason) {
     return std::unexpected(Error{"read " + path + ": " + std::string(reason), 0});
   };
-  auto opened = fs::OpenRegularFile(path, {.allowDirectory = true, .nameSocket = false});
+  auto opened = fs::OpenRegularFile(path, {.AllowDirectory = true, .NameSocket = false});
   if (!opened) {
-    if (opened.error().sys_errno == 0) return refuse(opened.error().text());
+    if (opened.error().SysErrno == 0) return refuse(opened.error().Text());
     return std::unexpected(opened.error());
   }
   // A folder keeps the system's own wording, as reading it would give.
-  if (opened->isDir) return std::unexpected(sysError("read", path, EISDIR));
-  if (opened->size > kMaxPresetBytes) return refuse("preset file too large");
-  const fs::UniqueFd& fd = opened->fd;
+  if (opened->IsDir) return std::unexpected(SysError("read", path, EISDIR));
+  if (opened->Size > kMaxPresetBytes) return refuse("preset file too large");
+  const fs::UniqueFd& fd = opened->Fd;
   std::string content;
   std::array<char, 65536> buf{};
   // The file may grow while it is read: one byte past the limit is enough to know.
@@ -40,7 +40,7 @@ Result<std::string> readFile(const std::string& path) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(sysError("read", path, errno));
+      return std::unexpected(SysError("read", path, errno));
     }
     content.append(buf.data(), static_cast<size_t>(n));
   }
@@ -48,41 +48,41 @@ Result<std::string> readFile(const std::string& path) {
   return content;
 }
 
-bool exists(const std::string& path) {
+bool Exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
 }
 
 // The preset file to read: the given one, or the first default candidate that exists.
-Result<std::string> locate(std::string_view presetPath) {
-  if (!presetPath.empty()) return expandPath(presetPath);
-  if (auto s = initializeDefaultConfig(); !s) {
-    return std::unexpected(wrap("failed to initialize default config", s.error()));
+Result<std::string> Locate(std::string_view presetPath) {
+  if (!presetPath.empty()) return ExpandPath(presetPath);
+  if (auto s = InitializeDefaultConfig(); !s) {
+    return std::unexpected(Wrap("failed to initialize default config", s.error()));
   }
-  auto def = getDefaultConfigPath();
-  if (!def) return std::unexpected(wrap("failed to get default config path", def.error()));
+  auto def = GetDefaultConfigPath();
+  if (!def) return std::unexpected(Wrap("failed to get default config path", def.error()));
   for (const std::string& candidate : {*def, std::string("presets.yaml"),
                                        std::string("./presets.yaml")}) {
-    if (exists(candidate)) return candidate;
+    if (Exists(candidate)) return candidate;
   }
-  return fail("preset file not found in default locations");
+  return Fail("preset file not found in default locations");
 }
 
 }  // namespace
 
 Result<PresetConfig> LoadPresets(std::string_view presetPath) {
-  auto path = locate(presetPath);
+  auto path = Locate(presetPath);
   if (!path) return std::unexpected(path.error());
   auto abs = paths::Abs(*path);
-  if (!abs) return std::unexpected(wrap("failed to resolve preset path", abs.error()));
-  auto content = readFile(*abs);
-  if (!content) return std::unexpected(wrap("failed to read preset file", content.error()));
+  if (!abs) return std::unexpected(Wrap("failed to resolve preset path", abs.error()));
+  auto content = ReadFile(*abs);
+  if (!content) return std::unexpected(Wrap("failed to read preset file", content.error()));
   return ParsePresets(*content);
 }
 
 Result<std::span<const Rule>> PresetConfig::GetRulesForCategory(std::string_view category) const {
   auto it = Rules.find(category);
-  if (it == Rules.end()) return fail("no rules found for category: " + std::string(category));
+  if (it == Rules.end()) return Fail("no rules found for category: " + std::string(category));
   return std::span<const Rule>(it->second.Rules);
 }
 

@@ -47,10 +47,10 @@ Result<PresetConfig> ParsePresets(std::string_view content);
 std::string_view DefaultPresetContent();
 
 // ~/.config/relvet/presets.yaml, with the home folder resolved.
-Result<std::string> getDefaultConfigPath();
+Result<std::string> GetDefaultConfigPath();
 // Writes the default file at the default path when nothing is there yet.
-Status initializeDefaultConfig();
+Status InitializeDefaultConfig();
 // "~", "~/x", "~\x" and "~x" are taken relative to the user's own home folder.
-Result<std::string> expandPath(std::string_view path);
+Result<std::string> ExpandPath(std::string_view path);
 
 }  // namespace relvet::preset

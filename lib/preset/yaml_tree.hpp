@@ -19,21 +19,21 @@ enum class Kind { Null, Scalar, Sequence, Mapping, Alias };
 enum class ScalarType { Null, Bool, Int, Float, String };
 
 struct Node {
-  Kind kind = Kind::Null;
-  int line = 0;    // 1-based
-  int column = 0;  // 1-based
+  yaml::Kind Kind = yaml::Kind::Null;
+  int Line = 0;    // 1-based
+  int Column = 0;  // 1-based
   // "?" for an untagged plain scalar, "!" for an untagged quoted one, else the full tag.
-  std::string tag;
-  std::string value;  // scalar text
+  std::string Tag;
+  std::string Value;  // scalar text
   // Sequence items, or mapping keys and values interleaved (key, value, key, value...).
-  std::vector<const Node*> items;
-  const Node* target = nullptr;  // the anchored node an alias stands for
+  std::vector<const Node*> Items;
+  const Node* Target = nullptr;  // the anchored node an alias stands for
 };
 
 // Owns every node; aliases may form cycles, so nodes link by plain pointers.
 struct Document {
-  std::vector<std::unique_ptr<Node>> nodes;
-  const Node* root = nullptr;  // nullptr for an empty stream
+  std::vector<std::unique_ptr<Node>> Nodes;
+  const Node* Root = nullptr;  // nullptr for an empty stream
 };
 
 // Parses the first document of text. Rejects what libyaml rejects, duplicate mapping keys at

@@ -5,7 +5,7 @@
 namespace relvet::process {
 namespace {
 
-std::string lastDlError() {
+std::string LastDlError() {
   const char* why = ::dlerror();
   return why != nullptr ? why : "unknown error";
 }
@@ -16,20 +16,20 @@ Loader::Loader(std::string soname) : soname_(std::move(soname)) {
   // RTLD_LOCAL: the symbols stay out of the global namespace, so nothing else in the
   // process binds to them by accident.
   handle_ = ::dlopen(soname_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) error_ = lastDlError();
+  if (handle_ == nullptr) error_ = LastDlError();
 }
 
-void* Loader::find(const char* symbol) {
+void* Loader::Find(const char* symbol) {
   if (handle_ == nullptr || !error_.empty()) return nullptr;
   ::dlerror();
   void* sym = ::dlsym(handle_, symbol);
-  if (sym == nullptr) error_ = lastDlError();
+  if (sym == nullptr) error_ = LastDlError();
   return sym;
 }
 
-Status Loader::status() const {
+Status Loader::Status() const {
   if (error_.empty()) return {};
-  return fail("cannot load " + soname_ + ": " + error_);
+  return Fail("cannot load " + soname_ + ": " + error_);
 }
 
 }  // namespace relvet::process

@@ -13,15 +13,15 @@ class Loader {
   explicit Loader(std::string soname);
 
   template <class Fn>
-  void bind(Fn& slot, const char* symbol) {
-    slot = reinterpret_cast<Fn>(find(symbol));
+  void Bind(Fn& slot, const char* symbol) {
+    slot = reinterpret_cast<Fn>(Find(symbol));
   }
 
   // Whether the library and every symbol bound so far were found.
-  Status status() const;
+  relvet::Status Status() const;
 
  private:
-  void* find(const char* symbol);
+  void* Find(const char* symbol);
 
   std::string soname_;
   void* handle_ = nullptr;

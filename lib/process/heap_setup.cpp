@@ -30,9 +30,9 @@ constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 // Heap set aside at start: checking thousands of files needs a few megabytes of tables.
 constexpr size_t kReserve = size_t{16} << 20;
 
-uintptr_t alignUp(uintptr_t v) { return (v + kHugePage - 1) & ~(kHugePage - 1); }
-uintptr_t alignDown(uintptr_t v) { return v & ~(kHugePage - 1); }
-uintptr_t programBreak() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
+uintptr_t AlignUp(uintptr_t v) { return (v + kHugePage - 1) & ~(kHugePage - 1); }
+uintptr_t AlignDown(uintptr_t v) { return v & ~(kHugePage - 1); }
+uintptr_t ProgramBreak() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
 
 // Stores through a volatile pointer keep the compiler from dropping allocations whose only
 // purpose is their effect on the heap.
@@ -47,12 +47,12 @@ void* volatile heldBlock = nullptr;
 void SetUpHeap() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);   // large tables come from the heap too
   mallopt(M_TRIM_THRESHOLD, 256 << 20);  // freed memory is kept, not faulted in again
-  const uintptr_t before = programBreak();
+  const uintptr_t before = ProgramBreak();
   void* block = std::malloc(kReserve);
   heldBlock = block;
   std::free(block);
-  const uintptr_t after = programBreak();
-  const uintptr_t begin = alignUp(before), end = alignDown(after);
+  const uintptr_t after = ProgramBreak();
+  const uintptr_t begin = AlignUp(before), end = AlignDown(after);
   if (block == nullptr || end <= begin) return;  // the heap did not grow in place
   if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0) return;
   // The heap starts part-way into a huge page, and that head can only have small pages. A

@@ -18,79 +18,79 @@ namespace {
 // libprofiler is opened only when a profile is asked for: linked in, it was loaded (and read
 // its CPUPROFILE environment variables) in every run. The header serves for types only.
 struct Profiler {
-  decltype(&::ProfilerStart) start = nullptr;
-  decltype(&::ProfilerStop) stop = nullptr;
-  decltype(&::ProfilerGetCurrentState) currentState = nullptr;
+  decltype(&::ProfilerStart) Start = nullptr;
+  decltype(&::ProfilerStop) Stop = nullptr;
+  decltype(&::ProfilerGetCurrentState) CurrentState = nullptr;
 };
 
-Result<Profiler> loadOnce() {
+Result<Profiler> LoadOnce() {
   Loader loader("libprofiler.so.0");
   Profiler p;
-  loader.bind(p.start, "ProfilerStart");
-  loader.bind(p.stop, "ProfilerStop");
-  loader.bind(p.currentState, "ProfilerGetCurrentState");
-  if (auto ok = loader.status(); !ok) return std::unexpected(ok.error());
+  loader.Bind(p.Start, "ProfilerStart");
+  loader.Bind(p.Stop, "ProfilerStop");
+  loader.Bind(p.CurrentState, "ProfilerGetCurrentState");
+  if (auto ok = loader.Status(); !ok) return std::unexpected(ok.error());
   return p;  // never unloaded: the profiler's signal handler and thread live on
 }
 
 // Loaded once per process; later calls see the same table or the same error.
-const Result<Profiler>& loadProfiler() {
-  static const Result<Profiler> loaded = loadOnce();
-  return loaded;
+const Result<Profiler>& LoadProfiler() {
+  static const Result<Profiler> kLoaded = LoadOnce();
+  return kLoaded;
 }
 
 // The profiler reports "PROFILE: interrupts/evictions/bytes = ..." on standard error when it
 // stops; that line is not ours to show, so standard error points at /dev/null meanwhile.
-void stopProfilerQuietly(const Profiler& profiler) {
+void StopProfilerQuietly(const Profiler& profiler) {
   std::fflush(stderr);
   const fs::UniqueFd saved(::dup(STDERR_FILENO));
   const fs::UniqueFd devnull(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   const bool redirected = saved && devnull && ::dup2(devnull.get(), STDERR_FILENO) >= 0;
-  profiler.stop();
+  profiler.Stop();
   if (redirected) {
     std::fflush(stderr);
     ::dup2(saved.get(), STDERR_FILENO);
   }
 }
 
-Error startError(const std::string& path, int err) {
-  if (err != 0) return sysError("open", path, err);
+Error StartError(const std::string& path, int err) {
+  if (err != 0) return SysError("open", path, err);
   return Error{"profiler could not start", 0};
 }
 
 }  // namespace
 
-Result<std::function<void()>> setupProfiling(const std::string& path) {
+Result<std::function<void()>> SetupProfiling(const std::string& path) {
   if (path.empty()) return std::function<void()>([] {});
 
   fs::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd) {
     return std::unexpected(
-        wrap("failed to create CPU profile file", sysError("open", path, errno)));
+        Wrap("failed to create CPU profile file", SysError("open", path, errno)));
   }
 
-  const auto& loaded = loadProfiler();
+  const auto& loaded = LoadProfiler();
   if (!loaded) {
-    return std::unexpected(wrap("failed to start CPU profile", loaded.error()));
+    return std::unexpected(Wrap("failed to start CPU profile", loaded.error()));
   }
   const Profiler profiler = *loaded;
 
   ProfilerState state{};
-  profiler.currentState(&state);
+  profiler.CurrentState(&state);
   if (state.enabled) {
     // Started already, e.g. through the profiler's own environment variable.
     return std::unexpected(
-        wrap("failed to start CPU profile", Error{"cpu profiling already in use", 0}));
+        Wrap("failed to start CPU profile", Error{"cpu profiling already in use", 0}));
   }
   errno = 0;
-  if (profiler.start(path.c_str()) == 0) {
+  if (profiler.Start(path.c_str()) == 0) {
     const int err = errno;
-    return std::unexpected(wrap("failed to start CPU profile", startError(path, err)));
+    return std::unexpected(Wrap("failed to start CPU profile", StartError(path, err)));
   }
   // std::function wants a copyable callable; the file stays open until the profile stops.
   auto held = std::make_shared<fs::UniqueFd>(std::move(fd));
   return std::function<void()>([held, profiler] {
-    stopProfilerQuietly(profiler);
+    StopProfilerQuietly(profiler);
     held->reset();
   });
 }

@@ -9,7 +9,7 @@
 namespace relvet::color {
 namespace {
 
-int decide() {
+int Decide() {
   const char* no = std::getenv("NO_COLOR");
   if (no != nullptr && *no != '\0') return 0;
   const char* term = std::getenv("TERM");
@@ -24,7 +24,7 @@ std::atomic<int> state{-1};
 bool Enabled() {
   int s = state.load(std::memory_order_relaxed);
   if (s < 0) {
-    s = decide();
+    s = Decide();
     state.store(s, std::memory_order_relaxed);
   }
   return s == 1;

@@ -22,13 +22,13 @@ class Colorer {
   int sgr_;
 };
 
-inline constexpr int Magenta = 35, Yellow = 33, Green = 32, Cyan = 36, Red = 31;
+inline constexpr int kMagenta = 35, kYellow = 33, kGreen = 32, kCyan = 36, kRed = 31;
 
 // The roles every text report colours by.
-inline constexpr Colorer headerColor{Magenta};
-inline constexpr Colorer noteColor{Yellow};
-inline constexpr Colorer successColor{Green};
-inline constexpr Colorer labelColor{Cyan};
-inline constexpr Colorer errorColor{Red};
+inline constexpr Colorer kHeaderColor{kMagenta};
+inline constexpr Colorer kNoteColor{kYellow};
+inline constexpr Colorer kSuccessColor{kGreen};
+inline constexpr Colorer kLabelColor{kCyan};
+inline constexpr Colorer kErrorColor{kRed};
 
 }  // namespace relvet::color

@@ -11,50 +11,50 @@ namespace relvet::checksum {
 
 using text::TerminalSafe;
 
-std::FILE* displayStream(OutputFormat format) {
+std::FILE* DisplayStream(OutputFormat format) {
   return IsMachineReadable(format) ? stderr : stdout;
 }
 
-void writeOut(std::FILE* out, const std::string& text) {
+void WriteOut(std::FILE* out, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), out);
 }
 
-void reportOutputError(const Error& error) {
+void ReportOutputError(const Error& error) {
   std::fflush(stdout);
-  writeOut(stderr,
-           fmt::format("Error: failed to output result: {}\n", TerminalSafe(error.text())));
+  WriteOut(stderr,
+           fmt::format("Error: failed to output result: {}\n", TerminalSafe(error.Text())));
 }
 
-void Display::write(const std::string& text) {
-  if (!quiet_) writeOut(out_, text);
+void Display::Write(const std::string& text) {
+  if (!quiet_) WriteOut(out_, text);
 }
 
 namespace {
 
 struct fileNode {
-  std::string name;
-  bool isDir = false;
-  std::map<std::string, fileNode> children;  // byte order of names
+  std::string Name;
+  bool IsDir = false;
+  std::map<std::string, fileNode> Children;  // byte order of names
 };
 
-void printNode(const fileNode& node, const std::string& prefix, bool last,
+void PrintNode(const fileNode& node, const std::string& prefix, bool last,
                std::vector<std::string>& lines) {
   const char* connector = last ? "└─" : "├─";
-  std::string name = successColor(TerminalSafe(node.name));
+  std::string name = kSuccessColor(TerminalSafe(node.Name));
   if (prefix.empty()) {
     lines.push_back(fmt::format("{} {}", connector, name));
   } else {
     lines.push_back(fmt::format("{}{} {}", prefix, connector, name));
   }
   size_t i = 0;
-  for (const auto& [childName, child] : node.children) {
+  for (const auto& [childName, child] : node.Children) {
     ++i;
     std::string childPrefix = prefix.empty() ? "  " : prefix + (last ? "  " : "│ ");
-    printNode(child, childPrefix, i == node.children.size(), lines);
+    PrintNode(child, childPrefix, i == node.Children.size(), lines);
   }
 }
 
-std::vector<std::string> splitPath(const std::string& p) {
+std::vector<std::string> SplitPath(const std::string& p) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
@@ -68,7 +68,7 @@ std::vector<std::string> splitPath(const std::string& p) {
 
 }  // namespace
 
-std::vector<std::string> fileTreeLines(const std::vector<std::string>& files) {
+std::vector<std::string> FileTreeLines(const std::vector<std::string>& files) {
   std::vector<std::string> lines;
   if (files.empty()) return lines;
   std::string common = paths::Dir(files.front());
@@ -82,34 +82,34 @@ std::vector<std::string> fileTreeLines(const std::vector<std::string>& files) {
   fileNode root{paths::Base(common), true, {}};
   for (const auto& file : files) {
     auto rel = paths::Rel(common, file);
-    auto parts = splitPath(rel ? *rel : std::string());
+    auto parts = SplitPath(rel ? *rel : std::string());
     fileNode* node = &root;
     for (size_t k = 0; k + 1 < parts.size(); ++k) {
-      auto [it, inserted] = node->children.try_emplace(parts[k]);
+      auto [it, inserted] = node->Children.try_emplace(parts[k]);
       if (inserted) {
-        it->second.name = parts[k];
-        it->second.isDir = true;
+        it->second.Name = parts[k];
+        it->second.IsDir = true;
       }
       node = &it->second;
     }
-    node->children.insert_or_assign(parts.back(), fileNode{parts.back(), false, {}});
+    node->Children.insert_or_assign(parts.back(), fileNode{parts.back(), false, {}});
   }
-  printNode(root, "", true, lines);
+  PrintNode(root, "", true, lines);
   return lines;
 }
 
 void Display::ShowFiles(const std::vector<std::string>& files, int64_t workers) {
   if (quiet_) return;
-  std::string text = fmt::format("\n{} {}\n", labelColor("Concurrency:"),
+  std::string text = fmt::format("\n{} {}\n", kLabelColor("Concurrency:"),
                                  fmt::format("Using {} worker(s)", workers));
-  text += fmt::format("\n{}\n", headerColor("Files being validated:"));
-  for (const auto& line : fileTreeLines(files)) text += line + "\n";
-  write(text);
+  text += fmt::format("\n{}\n", kHeaderColor("Files being validated:"));
+  for (const auto& line : FileTreeLines(files)) text += line + "\n";
+  Write(text);
 }
 
 void Display::ShowProgress(int64_t total) {
   if (quiet_) return;
-  write("\n");
+  Write("\n");
   std::fflush(out_);
   bar_ = std::make_unique<ProgressBar>(total, kProgressDescription, out_);
 }
@@ -128,14 +128,14 @@ void Display::FinishProgress() {
   if (quiet_ || !bar_) return;
   bar_->Finish();
   bar_.reset();
-  write("\n");
+  Write("\n");
   std::fflush(out_);
 }
 
 ProgressDisplay::ProgressDisplay(const CheckSettings& settings, std::vector<std::string> tree)
-    : display_(NewFormatter(settings.verbose)), tree_(std::move(tree)) {
-  display_.SetQuiet(settings.quiet);
-  display_.SetOutput(displayStream(settings.format));
+    : display_(NewFormatter(settings.Verbose)), tree_(std::move(tree)) {
+  display_.SetQuiet(settings.Quiet);
+  display_.SetOutput(DisplayStream(settings.Format));
 }
 
 void ProgressDisplay::Started(int64_t total, int64_t workers) {
@@ -153,23 +153,23 @@ void ProgressDisplay::Advanced(int64_t done, uint64_t bytes) {
 void ProgressDisplay::Finished() { display_.FinishProgress(); }
 
 std::string PassedLine(std::string_view name) {
-  return fmt::format("  {} {}\n", successColor("✓"), text::TerminalSafe(name));
+  return fmt::format("  {} {}\n", kSuccessColor("✓"), text::TerminalSafe(name));
 }
 
 std::string FailedLine(std::string_view name, std::string_view why) {
-  return fmt::format("  {} {} {}\n", errorColor("✗"), text::TerminalSafe(name), errorColor(why));
+  return fmt::format("  {} {} {}\n", kErrorColor("✗"), text::TerminalSafe(name), kErrorColor(why));
 }
 
 std::string Parenthesized(const std::optional<Error>& error) {
-  return "(" + text::TerminalSafe(error ? error->text() : std::string()) + ")";
+  return "(" + text::TerminalSafe(error ? error->Text() : std::string()) + ")";
 }
 
 std::string SummaryBlock(int64_t valid,
                          std::initializer_list<std::pair<const char*, int64_t>> failures) {
-  std::string out = fmt::format("{}\n", headerColor("Summary:"));
-  out += fmt::format("  {:<15} {}\n", labelColor("Valid:"), successColor(valid));
+  std::string out = fmt::format("{}\n", kHeaderColor("Summary:"));
+  out += fmt::format("  {:<15} {}\n", kLabelColor("Valid:"), kSuccessColor(valid));
   for (const auto& [label, count] : failures) {
-    if (count > 0) out += fmt::format("  {:<15} {}\n", labelColor(label), errorColor(count));
+    if (count > 0) out += fmt::format("  {:<15} {}\n", kLabelColor(label), kErrorColor(count));
   }
   return out + "\n";
 }

@@ -18,17 +18,17 @@
 
 namespace relvet::checksum {
 
-using color::headerColor;
-using color::noteColor;
-using color::successColor;
-using color::labelColor;
-using color::errorColor;
+using color::kHeaderColor;
+using color::kNoteColor;
+using color::kSuccessColor;
+using color::kLabelColor;
+using color::kErrorColor;
 
 inline constexpr const char* kProgressDescription = "[cyan][bold]Validating files...[reset]";
 
 // Where the live display goes: standard output for text reports; standard error when
 // standard output carries a machine-readable report.
-std::FILE* displayStream(OutputFormat format);
+std::FILE* DisplayStream(OutputFormat format);
 
 // Lists of at most this many files are shown as a tree before they are checked.
 inline constexpr size_t kFileTreeLimit = 20;
@@ -45,7 +45,7 @@ class Display {
   void FinishProgress();
 
  private:
-  void write(const std::string& text);
+  void Write(const std::string& text);
 
   std::FILE* out_ = stdout;
   Formatter formatter_;
@@ -73,7 +73,7 @@ class ProgressDisplay final : public ProgressObserver {
 // none in a quiet one.
 template <class Run>
 auto WithProgress(const CheckSettings& settings, std::vector<std::string> tree, Run run) {
-  if (settings.quiet) {
+  if (settings.Quiet) {
     NoProgress none;
     return run(none);
   }
@@ -82,13 +82,13 @@ auto WithProgress(const CheckSettings& settings, std::vector<std::string> tree, 
 }
 
 // The file tree lines for a list of paths (the common folder first).
-std::vector<std::string> fileTreeLines(const std::vector<std::string>& files);
+std::vector<std::string> FileTreeLines(const std::vector<std::string>& files);
 
 // Writes text to a stream, ignoring console write errors.
-void writeOut(std::FILE* out, const std::string& text);
+void WriteOut(std::FILE* out, const std::string& text);
 
 // The line for a report that could not be written, on standard error.
-void reportOutputError(const Error& error);
+void ReportOutputError(const Error& error);
 
 // Lines of the text reports of the checks. A verbose result line: "  ✓ name" for a passed
 // item, "  ✗ name (why)" for a failed one; why is printed as given, in the error colour.

@@ -8,16 +8,16 @@
 
 namespace relvet::checksum {
 
-Status writeDocument(const nlohmann::ordered_json& doc, OutputFormat format) {
-  return writeReport(format == OutputFormat::Json ? support::DumpJson(doc)
+Status WriteDocument(const nlohmann::ordered_json& doc, OutputFormat format) {
+  return WriteReport(format == OutputFormat::Json ? support::DumpJson(doc)
                                                   : support::DumpYamlDocument(doc));
 }
 
-Status writeReport(std::string_view text) {
+Status WriteReport(std::string_view text) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0 ||
       std::ferror(stdout) != 0) {
-    return std::unexpected(sysError("write", "/dev/stdout", errno != 0 ? errno : EIO));
+    return std::unexpected(SysError("write", "/dev/stdout", errno != 0 ? errno : EIO));
   }
   return {};
 }

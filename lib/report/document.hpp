@@ -11,10 +11,10 @@ namespace relvet::checksum {
 
 // Writes doc as one JSON or YAML document to standard output; a YAML document starts
 // with "---" so that several reports read back as a stream.
-Status writeDocument(const nlohmann::ordered_json& doc, OutputFormat format);
+Status WriteDocument(const nlohmann::ordered_json& doc, OutputFormat format);
 
 // Writes a finished report to standard output and flushes it; a report that did not
 // reach its destination (disk full, output closed) is an error.
-Status writeReport(std::string_view text);
+Status WriteReport(std::string_view text);
 
 }  // namespace relvet::checksum

@@ -9,7 +9,7 @@ namespace relvet::support {
 namespace {
 
 // Only reached inside string literals: these bytes never occur in JSON syntax.
-std::string escapeHtml(const std::string& text) {
+std::string EscapeHtml(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -58,7 +58,7 @@ std::string DumpJson(const nlohmann::ordered_json& doc) {
   // throwing dump would lose the whole report.
   std::string text =
       WithValidUTF8(doc).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  std::string out = escapeHtml(text);
+  std::string out = EscapeHtml(text);
   out += '\n';
   return out;
 }

@@ -55,7 +55,7 @@ class ProgressBar {
   void Finish();
 
  private:
-  void render(bool final);
+  void Render(bool final);
 
   int64_t max_;
   int64_t value_ = 0;
@@ -67,6 +67,6 @@ class ProgressBar {
 };
 
 // Replaces [name] markup tags by ANSI sequences.
-std::string renderMarkup(const std::string& text);
+std::string RenderMarkup(const std::string& text);
 
 }  // namespace relvet::checksum

@@ -11,8 +11,8 @@ namespace relvet::support {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Keywords in their three spellings (lower, Capitalised, UPPER). yes/no, on/off
 // and y/n are YAML 1.1 booleans that 1.1 readers (Python's among them) still honour.
@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 33> kKeywords = {
     "ON", "off",  "Off",  "OFF",  ".inf", ".Inf", ".INF",  ".nan",  ".NaN",  ".NAN", "<<",
 };
 
-bool isKeyword(std::string_view text) {
+bool IsKeyword(std::string_view text) {
   for (std::string_view word : kKeywords) {
     if (text == word) return true;
   }
@@ -35,44 +35,44 @@ bool isKeyword(std::string_view text) {
   return false;
 }
 
-std::size_t skipDigits(std::string_view t, std::size_t& i) {
+std::size_t SkipDigits(std::string_view t, std::size_t& i) {
   const std::size_t start = i;
-  while (i < t.size() && isDigit(t[i])) ++i;
+  while (i < t.size() && IsDigit(t[i])) ++i;
   return i - start;
 }
 
-bool allOf(std::string_view t, std::string_view allowed) {
+bool AllOf(std::string_view t, std::string_view allowed) {
   return t.find_first_not_of(allowed) == std::string_view::npos;
 }
 
 // Decimal and base-60 integers and floats, underscores and sign already removed.
-bool isDecimalNumber(std::string_view t) {
+bool IsDecimalNumber(std::string_view t) {
   std::size_t i = 0;
-  const std::size_t intDigits = skipDigits(t, i);
+  const std::size_t intDigits = SkipDigits(t, i);
   if (i == t.size()) return intDigits > 0;
   if (t[i] == ':' && intDigits > 0) {
     while (i < t.size() && t[i] == ':') {
       ++i;
       const std::size_t start = i;
-      const std::size_t n = skipDigits(t, i);
+      const std::size_t n = SkipDigits(t, i);
       if (n == 0 || n > 2 || (n == 2 && t[start] > '5')) return false;
     }
     if (i == t.size()) return true;
     if (t[i] != '.') return false;
     ++i;
-    skipDigits(t, i);
+    SkipDigits(t, i);
     return i == t.size();
   }
   std::size_t fracDigits = 0;
   if (t[i] == '.') {
     ++i;
-    fracDigits = skipDigits(t, i);
+    fracDigits = SkipDigits(t, i);
   }
   if (intDigits == 0 && fracDigits == 0) return false;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     ++i;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    if (skipDigits(t, i) == 0) return false;
+    if (SkipDigits(t, i) == 0) return false;
   }
   return i == t.size();
 }
@@ -80,7 +80,7 @@ bool isDecimalNumber(std::string_view t) {
 // Any integer or float form of YAML 1.1 or 1.2 (and of Go's reader, which drops
 // every underscore before parsing). Errs on the side of "number": a needless
 // quote is harmless, a missing one changes the value or breaks the reader.
-bool isNumber(std::string_view text) {
+bool IsNumber(std::string_view text) {
   if (text.empty() || std::string_view("+-.0123456789").find(text[0]) == std::string_view::npos) {
     return false;
   }
@@ -95,27 +95,27 @@ bool isNumber(std::string_view text) {
     switch (v[1]) {
       case 'x':
       case 'X':
-        return allOf(rest, "0123456789abcdefABCDEF");
+        return AllOf(rest, "0123456789abcdefABCDEF");
       case 'o':
       case 'O':
-        return allOf(rest, "01234567");
+        return AllOf(rest, "01234567");
       case 'b':
       case 'B':
-        return allOf(rest, "01");
+        return AllOf(rest, "01");
       default:
         break;
     }
   }
-  return isDecimalNumber(v);
+  return IsDecimalNumber(v);
 }
 
 // 2001-12-14, 2001-12-14t21:59:43.10-05:00, 2001-12-14 21:59:43.10 -5 and the
 // one-digit month/day/hour forms. Out-of-range fields still count: Python's
 // reader crashes on "2001-13-45" instead of keeping it as text.
-bool isTimestamp(std::string_view s) {
+bool IsTimestamp(std::string_view s) {
   std::size_t i = 0;
   const auto digits = [&](std::size_t min, std::size_t max) {
-    const std::size_t n = skipDigits(s, i);
+    const std::size_t n = SkipDigits(s, i);
     return n >= min && n <= max;
   };
   const auto take = [&](char c) {
@@ -128,12 +128,12 @@ bool isTimestamp(std::string_view s) {
   if (!digits(4, 4) || !take('-') || !digits(1, 2) || !take('-') || !digits(1, 2)) return false;
   if (i == s.size()) return true;
   if (!take('T') && !take('t')) {
-    if (!isBlank(s[i])) return false;
-    while (i < s.size() && isBlank(s[i])) ++i;
+    if (!IsBlank(s[i])) return false;
+    while (i < s.size() && IsBlank(s[i])) ++i;
   }
   if (!digits(1, 2) || !take(':') || !digits(1, 2) || !take(':') || !digits(1, 2)) return false;
-  if (take('.')) skipDigits(s, i);
-  while (i < s.size() && isBlank(s[i])) ++i;
+  if (take('.')) SkipDigits(s, i);
+  while (i < s.size() && IsBlank(s[i])) ++i;
   if (i == s.size() || take('Z')) return i == s.size();
   if (!take('+') && !take('-')) return false;
   if (!digits(1, 2)) return false;
@@ -141,31 +141,31 @@ bool isTimestamp(std::string_view s) {
   return i == s.size();
 }
 
-bool isBreak(char32_t r) {
+bool IsBreak(char32_t r) {
   return r == '\n' || r == '\r' || r == 0x85 || r == 0x2028 || r == 0x2029;
 }
 
 // YAML's own printable set (c-printable), which decides what a YAML reader takes
 // unescaped; it is not text::IsPrint, the Go rule by Unicode category.
-bool isYamlPrintable(char32_t r) {
+bool IsYamlPrintable(char32_t r) {
   return (r >= 0x20 && r <= 0x7E) || (r >= 0xA0 && r <= 0xD7FF) ||
          (r >= 0xE000 && r <= 0xFFFD && r != 0xFEFF) || (r >= 0x10000 && r <= 0x10FFFF);
 }
 
-bool needsEscape(char32_t r) { return r == '\t' || isBreak(r) || !isYamlPrintable(r); }
+bool NeedsEscape(char32_t r) { return r == '\t' || IsBreak(r) || !IsYamlPrintable(r); }
 
-bool hasEscapedChars(std::string_view text) {
+bool HasEscapedChars(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const text::Decoded d = text::DecodeRune(text, i);
-    if (d.Invalid() || needsEscape(d.rune)) return true;
-    i += d.width;
+    if (d.Invalid() || NeedsEscape(d.Rune)) return true;
+    i += d.Width;
   }
   return false;
 }
 
 constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@`";
 
-bool plainSyntaxForbidden(std::string_view text) {
+bool PlainSyntaxForbidden(std::string_view text) {
   if (text.front() == ' ' || text.back() == ' ') return true;
   // A leading "-", "?" or ":" is only an indicator before a blank, but quoting
   // every leading indicator keeps the rule simple for all readers.
@@ -175,14 +175,14 @@ bool plainSyntaxForbidden(std::string_view text) {
   return text.find(": ") != std::string_view::npos || text.find(" #") != std::string_view::npos;
 }
 
-void appendHex(std::string& out, char32_t value, int digits) {
+void AppendHex(std::string& out, char32_t value, int digits) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
 }
 
 struct ShortEscape {
-  char32_t rune;
-  std::string_view text;
+  char32_t Rune;
+  std::string_view Text;
 };
 
 constexpr ShortEscape kShortEscapes[] = {
@@ -190,26 +190,26 @@ constexpr ShortEscape kShortEscapes[] = {
     {0x0C, "\\f"}, {0x0D, "\\r"}, {0x1B, "\\e"}, {0x85, "\\N"}, {0x2028, "\\L"}, {0x2029, "\\P"},
 };
 
-void appendEscaped(std::string& out, char32_t r) {
+void AppendEscaped(std::string& out, char32_t r) {
   for (const ShortEscape& e : kShortEscapes) {
-    if (e.rune == r) {
-      out += e.text;
+    if (e.Rune == r) {
+      out += e.Text;
       return;
     }
   }
   if (r <= 0xFF) {
     out += "\\x";
-    appendHex(out, r, 2);
+    AppendHex(out, r, 2);
   } else if (r <= 0xFFFF) {
     out += "\\u";
-    appendHex(out, r, 4);
+    AppendHex(out, r, 4);
   } else {
     out += "\\U";
-    appendHex(out, r, 8);
+    AppendHex(out, r, 8);
   }
 }
 
-std::string doubleQuoted(std::string_view text) {
+std::string DoubleQuoted(std::string_view text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
     const text::Decoded d = text::DecodeRune(text, i);
@@ -218,21 +218,21 @@ std::string doubleQuoted(std::string_view text) {
       ++i;
       continue;
     }
-    if (d.rune == '"' || d.rune == '\\') {
+    if (d.Rune == '"' || d.Rune == '\\') {
       out += '\\';
-      out += static_cast<char>(d.rune);
-    } else if (needsEscape(d.rune)) {
-      appendEscaped(out, d.rune);
+      out += static_cast<char>(d.Rune);
+    } else if (NeedsEscape(d.Rune)) {
+      AppendEscaped(out, d.Rune);
     } else {
-      out.append(text.substr(i, d.width));
+      out.append(text.substr(i, d.Width));
     }
-    i += d.width;
+    i += d.Width;
   }
   out += '"';
   return out;
 }
 
-std::string singleQuoted(std::string_view text) {
+std::string SingleQuoted(std::string_view text) {
   std::string out = "'";
   for (char c : text) {
     if (c == '\'') out += '\'';
@@ -245,14 +245,14 @@ std::string singleQuoted(std::string_view text) {
 }  // namespace
 
 bool ResolvesToNonString(std::string_view text) {
-  return text.empty() || isKeyword(text) || isNumber(text) || isTimestamp(text);
+  return text.empty() || IsKeyword(text) || IsNumber(text) || IsTimestamp(text);
 }
 
 QuoteStyle ChooseQuoteStyle(std::string_view text) {
-  if (text.empty() || hasEscapedChars(text) || ResolvesToNonString(text)) {
+  if (text.empty() || HasEscapedChars(text) || ResolvesToNonString(text)) {
     return QuoteStyle::Double;
   }
-  return plainSyntaxForbidden(text) ? QuoteStyle::Single : QuoteStyle::Plain;
+  return PlainSyntaxForbidden(text) ? QuoteStyle::Single : QuoteStyle::Plain;
 }
 
 std::string FormatYamlString(std::string_view raw) {
@@ -261,11 +261,11 @@ std::string FormatYamlString(std::string_view raw) {
     case QuoteStyle::Plain:
       return text;
     case QuoteStyle::Single:
-      return singleQuoted(text);
+      return SingleQuoted(text);
     case QuoteStyle::Double:
       break;
   }
-  return doubleQuoted(text);
+  return DoubleQuoted(text);
 }
 
 std::string FormatYamlFloat(double value) {

@@ -10,11 +10,11 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kIndent = 4;
 
-bool isBlockCollection(const Json& node) {
+bool IsBlockCollection(const Json& node) {
   return (node.is_object() || node.is_array()) && !node.empty();
 }
 
-std::string scalarText(const Json& node) {
+std::string ScalarText(const Json& node) {
   switch (node.type()) {
     case Json::value_t::string:
       return FormatYamlString(node.get_ref<const std::string&>());
@@ -38,51 +38,51 @@ std::string scalarText(const Json& node) {
 // A collection that is a mapping value starts on the next line, indented to the
 // next multiple of four, the way Go's yaml.v3 aligns it. Inside a list item
 // (indent 6, 10, ...) that is two columns further, not four.
-int valueIndent(int parentIndent) { return kIndent * ((parentIndent + kIndent) / kIndent); }
+int ValueIndent(int parentIndent) { return kIndent * ((parentIndent + kIndent) / kIndent); }
 
-void emitMapping(std::string& out, const Json& map, int indent, bool onDashLine);
-void emitSequence(std::string& out, const Json& seq, int indent, bool onDashLine);
+void EmitMapping(std::string& out, const Json& map, int indent, bool onDashLine);
+void EmitSequence(std::string& out, const Json& seq, int indent, bool onDashLine);
 
-void emitMappingValue(std::string& out, const Json& value, int mapIndent) {
-  if (!isBlockCollection(value)) {
+void EmitMappingValue(std::string& out, const Json& value, int mapIndent) {
+  if (!IsBlockCollection(value)) {
     out += ' ';
-    out += scalarText(value);
+    out += ScalarText(value);
     out += '\n';
     return;
   }
   out += '\n';
   if (value.is_object()) {
-    emitMapping(out, value, valueIndent(mapIndent), false);
+    EmitMapping(out, value, ValueIndent(mapIndent), false);
   } else {
-    emitSequence(out, value, valueIndent(mapIndent), false);
+    EmitSequence(out, value, ValueIndent(mapIndent), false);
   }
 }
 
-void emitMapping(std::string& out, const Json& map, int indent, bool onDashLine) {
+void EmitMapping(std::string& out, const Json& map, int indent, bool onDashLine) {
   bool first = true;
   for (const auto& [key, value] : map.items()) {
     if (!first || !onDashLine) out.append(static_cast<std::size_t>(indent), ' ');
     first = false;
     out += FormatYamlString(key);
     out += ':';
-    emitMappingValue(out, value, indent);
+    EmitMappingValue(out, value, indent);
   }
 }
 
 // An item's own collection continues on the dash line and aligns under the
 // text after "- ".
-void emitSequence(std::string& out, const Json& seq, int indent, bool onDashLine) {
+void EmitSequence(std::string& out, const Json& seq, int indent, bool onDashLine) {
   bool first = true;
   for (const Json& item : seq) {
     if (!first || !onDashLine) out.append(static_cast<std::size_t>(indent), ' ');
     first = false;
     out += "- ";
     if (item.is_object() && !item.empty()) {
-      emitMapping(out, item, indent + 2, true);
+      EmitMapping(out, item, indent + 2, true);
     } else if (item.is_array() && !item.empty()) {
-      emitSequence(out, item, indent + 2, true);
+      EmitSequence(out, item, indent + 2, true);
     } else {
-      out += scalarText(item);
+      out += ScalarText(item);
       out += '\n';
     }
   }
@@ -93,11 +93,11 @@ void emitSequence(std::string& out, const Json& seq, int indent, bool onDashLine
 std::string DumpYaml(const Json& doc) {
   std::string out;
   if (doc.is_object() && !doc.empty()) {
-    emitMapping(out, doc, 0, false);
+    EmitMapping(out, doc, 0, false);
   } else if (doc.is_array() && !doc.empty()) {
-    emitSequence(out, doc, 0, false);
+    EmitSequence(out, doc, 0, false);
   } else {
-    out = scalarText(doc);
+    out = ScalarText(doc);
     out += '\n';
   }
   return out;

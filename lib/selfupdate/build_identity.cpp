@@ -3,9 +3,9 @@
 namespace relvet::selfupdate {
 namespace {
 
-const BuildSetting* findSetting(const BuildInfo& info, std::string_view key) {
-  for (const BuildSetting& s : info.settings) {
-    if (s.key == key) return &s;
+const BuildSetting* FindSetting(const BuildInfo& info, std::string_view key) {
+  for (const BuildSetting& s : info.Settings) {
+    if (s.Key == key) return &s;
   }
   return nullptr;
 }
@@ -15,17 +15,17 @@ const BuildSetting* findSetting(const BuildInfo& info, std::string_view key) {
 std::string ResolveVersion(std::string_view setting, const std::optional<BuildInfo>& info) {
   if (!setting.empty()) return std::string(setting);
   if (!info) return "unknown";
-  if (!info->mainVersion.empty() && info->mainVersion != "(devel)") return info->mainVersion;
-  const BuildSetting* revision = findSetting(*info, "vcs.revision");
-  if (revision != nullptr && !revision->value.empty()) return revision->value.substr(0, 7);
+  if (!info->MainVersion.empty() && info->MainVersion != "(devel)") return info->MainVersion;
+  const BuildSetting* revision = FindSetting(*info, "vcs.revision");
+  if (revision != nullptr && !revision->Value.empty()) return revision->Value.substr(0, 7);
   return "dev";
 }
 
 std::string ResolveBuildTime(std::string_view setting, const std::optional<BuildInfo>& info) {
   if (!setting.empty()) return std::string(setting);
   if (!info) return "";
-  const BuildSetting* time = findSetting(*info, "vcs.time");
-  return time != nullptr ? time->value : "";
+  const BuildSetting* time = FindSetting(*info, "vcs.time");
+  return time != nullptr ? time->Value : "";
 }
 
 }  // namespace relvet::selfupdate

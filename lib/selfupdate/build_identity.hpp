@@ -9,15 +9,15 @@
 namespace relvet::selfupdate {
 
 struct BuildSetting {
-  std::string key;
-  std::string value;
+  std::string Key;
+  std::string Value;
 };
 
 // What the build recorded about its source: the module version ("(devel)" for a plain
 // checkout) and settings such as "vcs.revision" and "vcs.time".
 struct BuildInfo {
-  std::string mainVersion;
-  std::vector<BuildSetting> settings;
+  std::string MainVersion;
+  std::vector<BuildSetting> Settings;
 };
 
 // The setting when given; else the module version unless empty or "(devel)"; else the

@@ -8,14 +8,14 @@ inline constexpr const char* kDefaultAPIBase = "https://api.github.com";
 
 struct Config {
   // Address of the release-hosting service's REST API.
-  std::string apiBase = kDefaultAPIBase;
+  std::string ApiBase = kDefaultAPIBase;
   // Environment variable holding the API credential. It is read for each API request and
   // sent only to the API host; it is never written anywhere.
-  std::string tokenEnv = "GITHUB_TOKEN";
+  std::string TokenEnv = "GITHUB_TOKEN";
   // Name of the executable inside release archives and at the start of asset names.
-  std::string executable = "relvet";
-  std::string os;    // empty: the platform this program was built for
-  std::string arch;  // empty: the processor this program was built for
+  std::string Executable = "relvet";
+  std::string Os;    // empty: the platform this program was built for
+  std::string Arch;  // empty: the processor this program was built for
 };
 
 }  // namespace relvet::selfupdate

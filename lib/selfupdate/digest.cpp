@@ -11,11 +11,11 @@ namespace relvet::selfupdate {
 namespace {
 
 struct MdDeleter {
-  const dynlib::Crypto* lib;
-  void operator()(EVP_MD_CTX* ctx) const { lib->EVP_MD_CTX_free(ctx); }
+  const dynlib::Crypto* Lib;
+  void operator()(EVP_MD_CTX* ctx) const { Lib->EVP_MD_CTX_free(ctx); }
 };
 
-bool isHexDigest(std::string_view s) {
+bool IsHexDigest(std::string_view s) {
   if (s.size() != 64) return false;
   for (char c : s) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
@@ -27,7 +27,7 @@ bool isHexDigest(std::string_view s) {
 
 Result<std::string> Sha256Hex(std::string_view data) {
   auto lib = dynlib::LoadCrypto();
-  if (!lib) return std::unexpected(wrap("cannot compute SHA-256", lib.error()));
+  if (!lib) return std::unexpected(Wrap("cannot compute SHA-256", lib.error()));
   const dynlib::Crypto& c = **lib;
   std::unique_ptr<EVP_MD_CTX, MdDeleter> ctx(c.EVP_MD_CTX_new(), MdDeleter{&c});
   unsigned char md[EVP_MAX_MD_SIZE];
@@ -35,7 +35,7 @@ Result<std::string> Sha256Hex(std::string_view data) {
   if (!ctx || c.EVP_DigestInit_ex(ctx.get(), c.EVP_sha256(), nullptr) != 1 ||
       c.EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 ||
       c.EVP_DigestFinal_ex(ctx.get(), md, &len) != 1) {
-    return fail("cannot compute SHA-256");
+    return Fail("cannot compute SHA-256");
   }
   std::string hex;
   hex.reserve(len * 2);
@@ -54,12 +54,12 @@ Result<std::string> FindDigest(std::string_view checksums, std::string_view file
     // "<digest><blank><blank or *><name>"
     if (line.size() < 67 || line[64] != ' ' || (line[65] != ' ' && line[65] != '*')) continue;
     std::string_view digest = line.substr(0, 64);
-    if (!isHexDigest(digest) || line.substr(66) != fileName) continue;
+    if (!IsHexDigest(digest) || line.substr(66) != fileName) continue;
     std::string out(digest);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
   }
-  return fail(fmt::format("no SHA-256 digest listed for {}", fileName));
+  return Fail(fmt::format("no SHA-256 digest listed for {}", fileName));
 }
 
 }  // namespace relvet::selfupdate

@@ -1,20 +1,20 @@
 #include "selfupdate/dynlib.hpp"
 
-#define BIND(loader, table, name) (loader).bind((table).name, #name)
+#define BIND(loader, table, name) (loader).Bind((table).name, #name)
 
 namespace relvet::selfupdate::dynlib {
 namespace {
 
 template <class Table>
-Result<const Table*> finish(Loader& loader, const Table& table) {
-  if (auto ok = loader.status(); !ok) return std::unexpected(ok.error());
+Result<const Table*> Finish(Loader& loader, const Table& table) {
+  if (auto ok = loader.Status(); !ok) return std::unexpected(ok.error());
   return &table;
 }
 
 }  // namespace
 
 Result<const Curl*> LoadCurl() {
-  static const Result<const Curl*> loaded = []() -> Result<const Curl*> {
+  static const Result<const Curl*> kLoaded = []() -> Result<const Curl*> {
     static Curl lib;
     Loader l("libcurl.so.4");
     BIND(l, lib, curl_global_init);
@@ -32,15 +32,15 @@ Result<const Curl*> LoadCurl() {
     BIND(l, lib, curl_easy_strerror);
     BIND(l, lib, curl_slist_append);
     BIND(l, lib, curl_slist_free_all);
-    auto table = finish(l, lib);
+    auto table = Finish(l, lib);
     if (table) lib.curl_global_init(CURL_GLOBAL_DEFAULT);
     return table;
   }();
-  return loaded;
+  return kLoaded;
 }
 
 Result<const Archive*> LoadArchive() {
-  static const Result<const Archive*> loaded = []() -> Result<const Archive*> {
+  static const Result<const Archive*> kLoaded = []() -> Result<const Archive*> {
     static Archive lib;
     Loader l("libarchive.so.13");
     BIND(l, lib, archive_read_new);
@@ -54,13 +54,13 @@ Result<const Archive*> LoadArchive() {
     BIND(l, lib, archive_error_string);
     BIND(l, lib, archive_entry_pathname);
     BIND(l, lib, archive_entry_filetype);
-    return finish(l, lib);
+    return Finish(l, lib);
   }();
-  return loaded;
+  return kLoaded;
 }
 
 Result<const Crypto*> LoadCrypto() {
-  static const Result<const Crypto*> loaded = []() -> Result<const Crypto*> {
+  static const Result<const Crypto*> kLoaded = []() -> Result<const Crypto*> {
     static Crypto lib;
     Loader l("libcrypto.so.3");
     BIND(l, lib, EVP_MD_CTX_new);
@@ -69,9 +69,9 @@ Result<const Crypto*> LoadCrypto() {
     BIND(l, lib, EVP_DigestUpdate);
     BIND(l, lib, EVP_DigestFinal_ex);
     BIND(l, lib, EVP_sha256);
-    return finish(l, lib);
+    return Finish(l, lib);
   }();
-  return loaded;
+  return kLoaded;
 }
 
 }  // namespace relvet::selfupdate::dynlib

@@ -14,10 +14,10 @@
 namespace relvet::selfupdate {
 
 struct Endpoint {
-  std::string scheme;  // "https" or "http"
-  std::string host;    // lower case, IPv6 without brackets
-  int port = 0;        // explicit or the scheme's default
-  bool loopback = false;
+  std::string Scheme;  // "https" or "http"
+  std::string Host;    // lower case, IPv6 without brackets
+  int Port = 0;        // explicit or the scheme's default
+  bool Loopback = false;
 };
 
 // Parses an absolute http(s) URL. Plain http is refused unless the host is a loopback address.
@@ -28,9 +28,9 @@ Result<Endpoint> ParseEndpoint(std::string_view url);
 Status CheckAllowed(const Endpoint& base, std::string_view url);
 
 struct Request {
-  std::string url;
-  std::vector<std::string> headers;  // "Name: value"
-  size_t maxBytes = 0;               // larger answers fail
+  std::string Url;
+  std::vector<std::string> Headers;  // "Name: value"
+  size_t MaxBytes = 0;               // larger answers fail
 };
 
 // The body of a 2xx answer. Other statuses fail with the status and, when the body is a JSON

@@ -12,34 +12,34 @@
 namespace relvet::selfupdate {
 
 struct Repository {
-  std::string owner;
-  std::string name;
+  std::string Owner;
+  std::string Name;
 };
 
 // "owner/name".
 Result<Repository> ParseSlug(std::string_view slug);
 
 struct Asset {
-  std::string name;
-  std::string url;  // browser_download_url
+  std::string Name;
+  std::string Url;  // browser_download_url
 };
 
 // One entry of the service's release list, as published.
 struct ReleaseInfo {
-  std::string tag;
-  bool draft = false;
-  bool prerelease = false;
-  std::vector<Asset> assets;
+  std::string Tag;
+  bool Draft = false;
+  bool Prerelease = false;
+  std::vector<Asset> Assets;
 };
 
 // What an update needs from the chosen release.
 struct Release {
-  Version version;
-  std::string versionText;  // version.String(): no leading "v"
-  std::string assetURL;
-  std::string assetName;
-  std::string checksumsURL;   // empty when the release publishes no checksums file
-  std::string checksumsName;
+  relvet::selfupdate::Version Version;
+  std::string VersionText;  // version.String(): no leading "v"
+  std::string AssetURL;
+  std::string AssetName;
+  std::string ChecksumsURL;   // empty when the release publishes no checksums file
+  std::string ChecksumsName;
 };
 
 // Reads the JSON array the service answers with. Entries of unexpected shape are skipped.

@@ -17,50 +17,50 @@ namespace relvet::selfupdate {
 Config ServiceConfig() {
   Config config;
   if (const char* base = std::getenv(kUpdateAPIEnv); base != nullptr && *base != '\0') {
-    config.apiBase = base;
+    config.ApiBase = base;
     // Whoever set the address may not be whoever owns the token.
-    config.tokenEnv.clear();
+    config.TokenEnv.clear();
   }
   return config;
 }
 
 Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
-  auto current = ParseTolerant(request.currentVersion);
-  if (!current) return std::unexpected(wrap("could not parse version", current.error()));
+  auto current = ParseTolerant(request.CurrentVersion);
+  if (!current) return std::unexpected(Wrap("could not parse version", current.error()));
 
   auto repo = ParseSlug(kUpdateSlug);
   if (!repo) return std::unexpected(repo.error());
-  auto found = DetectLatest(request.config, *repo);
+  auto found = DetectLatest(request.Config, *repo);
   if (!found) {
-    return std::unexpected(wrap("error occurred while detecting version", found.error()));
+    return std::unexpected(Wrap("error occurred while detecting version", found.error()));
   }
   if (!*found) {
-    return fail(fmt::format("latest version for {}/{} could not be found from github repository",
-                            kUpdateSlug, request.currentVersion));
+    return Fail(fmt::format("latest version for {}/{} could not be found from github repository",
+                            kUpdateSlug, request.CurrentVersion));
   }
   const Release& latest = **found;
-  auto latestVersion = ParseTolerant(latest.versionText);
+  auto latestVersion = ParseTolerant(latest.VersionText);
   if (!latestVersion) {
-    return std::unexpected(wrap("could not parse latest version", latestVersion.error()));
+    return std::unexpected(Wrap("could not parse latest version", latestVersion.error()));
   }
 
-  const bool machine = IsMachineReadable(request.format);
+  const bool machine = IsMachineReadable(request.Format);
   // Keys in sorted order, as for every map the reports write.
   nlohmann::ordered_json doc;
-  doc["current_version"] = request.currentVersion;
-  doc["latest_version"] = latest.versionText;
+  doc["current_version"] = request.CurrentVersion;
+  doc["latest_version"] = latest.VersionText;
   std::string message;
   bool updated = false;
   if (*latestVersion <= *current) {
-    message = fmt::format("Current binary is the latest version: {}", request.currentVersion);
+    message = fmt::format("Current binary is the latest version: {}", request.CurrentVersion);
   } else {
-    auto exe = request.executablePath();
-    if (!exe) return std::unexpected(wrap("could not locate executable path", exe.error()));
-    if (auto ok = UpdateTo(request.config, latest, *exe); !ok) {
-      return std::unexpected(wrap("error occurred while updating binary", ok.error()));
+    auto exe = request.ExecutablePath();
+    if (!exe) return std::unexpected(Wrap("could not locate executable path", exe.error()));
+    if (auto ok = UpdateTo(request.Config, latest, *exe); !ok) {
+      return std::unexpected(Wrap("error occurred while updating binary", ok.error()));
     }
     updated = true;
-    message = fmt::format("Successfully updated to version: {}", latest.versionText);
+    message = fmt::format("Successfully updated to version: {}", latest.VersionText);
   }
 
   if (!machine) {
@@ -69,7 +69,7 @@ Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
   }
   doc["message"] = message;
   doc["updated"] = updated;
-  return fs::WriteOut(out, request.format == OutputFormat::Json ? support::DumpJson(doc)
+  return fs::WriteOut(out, request.Format == OutputFormat::Json ? support::DumpJson(doc)
                                                 : support::DumpYamlDocument(doc));
 }
 

@@ -15,10 +15,10 @@ inline constexpr const char* kUpdateSlug = "tarnwick/relvet";
 inline constexpr const char* kUpdateAPIEnv = "RELVET_UPDATE_API_URL";
 
 struct UpdateRequest {
-  std::string currentVersion;  // the version setting, unchanged
-  OutputFormat format = OutputFormat::Text;
-  Config config;
-  std::function<Result<std::string>()> executablePath;
+  std::string CurrentVersion;  // the version setting, unchanged
+  OutputFormat Format = OutputFormat::Text;
+  relvet::selfupdate::Config Config;
+  std::function<Result<std::string>()> ExecutablePath;
 };
 
 // The release service of this run: the default one, or the address in kUpdateAPIEnv, which

@@ -12,11 +12,11 @@
 namespace relvet::selfupdate {
 
 struct Version {
-  uint64_t major = 0;
-  uint64_t minor = 0;
-  uint64_t patch = 0;
-  std::vector<std::string> pre;    // pre-release identifiers, in order
-  std::vector<std::string> build;  // build metadata; plays no part in ordering
+  uint64_t Major = 0;
+  uint64_t Minor = 0;
+  uint64_t Patch = 0;
+  std::vector<std::string> Pre;    // pre-release identifiers, in order
+  std::vector<std::string> Build;  // build metadata; plays no part in ordering
 
   // "1.2.3-rc.1+build.5", never with a leading "v".
   std::string String() const;

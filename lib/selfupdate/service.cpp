@@ -12,11 +12,11 @@ constexpr size_t kMaxAPIBytes = 32u << 20;
 }  // namespace
 
 Result<Service> Service::Open(const Config& config) {
-  std::string base = config.apiBase;
+  std::string base = config.ApiBase;
   while (!base.empty() && base.back() == '/') base.pop_back();
   auto ep = ParseEndpoint(base);
-  if (!ep) return std::unexpected(wrap("invalid release service address", ep.error()));
-  return Service(std::move(base), std::move(*ep), config.tokenEnv);
+  if (!ep) return std::unexpected(Wrap("invalid release service address", ep.error()));
+  return Service(std::move(base), std::move(*ep), config.TokenEnv);
 }
 
 Result<std::string> Service::FetchAPI(const std::string& url) const {
@@ -26,10 +26,10 @@ Result<std::string> Service::FetchAPI(const std::string& url) const {
   // Read at the moment of use so the credential lives no longer than this request.
   const char* token = tokenEnv_.empty() ? nullptr : std::getenv(tokenEnv_.c_str());
   if (token != nullptr && *token != '\0') {
-    req.headers.push_back(std::string("Authorization: Bearer ") + token);
+    req.Headers.push_back(std::string("Authorization: Bearer ") + token);
   }
   auto body = Get(base_, req);
-  for (std::string& h : req.headers) std::fill(h.begin(), h.end(), '\0');
+  for (std::string& h : req.Headers) std::fill(h.begin(), h.end(), '\0');
   return body;
 }
 

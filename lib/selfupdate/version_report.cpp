@@ -21,7 +21,7 @@ int ShowVersion(std::string_view version, std::string_view buildTime, OutputForm
         fs::WriteOut(out, json ? support::DumpJson(doc) : support::DumpYamlDocument(doc));
     if (!written) {
       fmt::print(err, "Error: failed to output {}: {}\n", json ? "JSON" : "YAML",
-                 written.error().text());
+                 written.error().Text());
       return 1;
     }
     return 0;

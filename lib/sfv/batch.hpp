@@ -13,6 +13,6 @@ namespace relvet::checksum {
 Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings);
 
 // Parses, checks and prints one SFV file; the value says whether anything failed.
-Result<bool> validateSingleSFV(const std::string& sfvPath, const CheckSettings& settings);
+Result<bool> ValidateSingleSFV(const std::string& sfvPath, const CheckSettings& settings);
 
 }  // namespace relvet::checksum

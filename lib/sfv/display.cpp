@@ -14,32 +14,32 @@ using text::TerminalSafe;
 
 bool DisplayResult(const ValidationResult& result, const CheckSettings& settings) {
   const bool failed = result.InvalidFiles > 0 || result.MissingFiles > 0;
-  if (IsMachineReadable(settings.format)) {
+  if (IsMachineReadable(settings.Format)) {
     std::fflush(stdout);
-    if (auto st = OutputValidationResult(result, settings.format); !st) {
-      reportOutputError(st.error());
+    if (auto st = OutputValidationResult(result, settings.Format); !st) {
+      ReportOutputError(st.error());
       return true;
     }
     std::fflush(stdout);
     return failed;
   }
-  if (settings.quiet) {
+  if (settings.Quiet) {
     if (failed) {
       std::fflush(stdout);
-      writeOut(stderr, fmt::format("{}: {} invalid, {} missing\n",
+      WriteOut(stderr, fmt::format("{}: {} invalid, {} missing\n",
                                    TerminalSafe(result.SFVFile.Path),
                                    result.InvalidFiles, result.MissingFiles));
     }
     return failed;
   }
   std::string out;
-  out += fmt::format("\n{}\n", headerColor("Validating SFV:"));
-  out += fmt::format("  {:<13} {}\n", labelColor("SFV file:"),
+  out += fmt::format("\n{}\n", kHeaderColor("Validating SFV:"));
+  out += fmt::format("  {:<13} {}\n", kLabelColor("SFV file:"),
                      TerminalSafe(result.SFVFile.Path));
-  out += fmt::format("  {:<13} {}\n", labelColor("Total files:"), result.TotalFiles);
+  out += fmt::format("  {:<13} {}\n", kLabelColor("Total files:"), result.TotalFiles);
   out += "\n";
-  if (settings.verbose) {
-    out += fmt::format("{}\n", headerColor("Validation results:"));
+  if (settings.Verbose) {
+    out += fmt::format("{}\n", kHeaderColor("Validation results:"));
     for (const auto& r : result.Results) {
       if (r.Valid) {
         out += PassedLine(r.Entry.Filename);
@@ -51,8 +51,8 @@ bool DisplayResult(const ValidationResult& result, const CheckSettings& settings
   }
   out += SummaryBlock(result.ValidFiles,
                       {{"Invalid:", result.InvalidFiles}, {"Missing:", result.MissingFiles}});
-  if (auto st = writeReport(out); !st) {
-    reportOutputError(st.error());
+  if (auto st = WriteReport(out); !st) {
+    ReportOutputError(st.error());
     return true;
   }
   return failed;

@@ -50,7 +50,7 @@ class BufferPool {
   std::vector<std::pair<std::unique_ptr<std::byte[]>, size_t>> free_;
 };
 
-BufferPool& bufferPool() {
+BufferPool& SharedBufferPool() {
   static BufferPool pool;
   return pool;
 }
@@ -59,17 +59,17 @@ BufferPool& bufferPool() {
 class PooledBuffer {
  public:
   explicit PooledBuffer(size_t want) {
-    buf_ = bufferPool().Take(capacity_);
+    buf_ = SharedBufferPool().Take(capacity_);
     if (capacity_ < want) {
-      bufferPool().Give(std::move(buf_), capacity_);
+      SharedBufferPool().Give(std::move(buf_), capacity_);
       buf_ = std::make_unique_for_overwrite<std::byte[]>(want);
       capacity_ = want;
     }
     span_ = std::span<std::byte>(buf_.get(), want);
   }
-  ~PooledBuffer() { bufferPool().Give(std::move(buf_), capacity_); }
+  ~PooledBuffer() { SharedBufferPool().Give(std::move(buf_), capacity_); }
   PooledBuffer(PooledBuffer&&) = default;
-  std::span<std::byte> span() const { return span_; }
+  std::span<std::byte> Span() const { return span_; }
 
  private:
   std::unique_ptr<std::byte[]> buf_;
@@ -78,7 +78,7 @@ class PooledBuffer {
 };
 
 // Eight upper-case hexadecimal digits with leading zeros.
-std::string hex32(uint32_t v) {
+std::string Hex32(uint32_t v) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out(8, '0');
   for (int i = 7; i >= 0; --i, v >>= 4) out[static_cast<size_t>(i)] = kDigits[v & 0xF];
@@ -87,7 +87,7 @@ std::string hex32(uint32_t v) {
 
 }  // namespace
 
-const char* refuseEntryName(const SFVEntry& entry) {
+const char* RefuseEntryName(const SFVEntry& entry) {
   // A C string ends at the first NUL: the name would open some other, shorter file.
   if (entry.Filename.find('\0') != std::string::npos ||
       entry.Path.find('\0') != std::string::npos) {
@@ -104,29 +104,29 @@ const char* refuseEntryName(const SFVEntry& entry) {
   return nullptr;
 }
 
-size_t effectiveBufferSize(int64_t bufferSize) {
+size_t EffectiveBufferSize(int64_t bufferSize) {
   if (bufferSize == 0) bufferSize = kDefaultBuffer;
   if (bufferSize < static_cast<int64_t>(kMinBuffer)) bufferSize = kMinBuffer;
   if (bufferSize > static_cast<int64_t>(kMaxBuffer)) bufferSize = kMaxBuffer;
   return static_cast<size_t>(bufferSize);
 }
 
-Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> buffer,
+Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> buffer,
                                  uint64_t* bytesRead) {
   // A listed folder fails at its first read, with the reading's wording.
-  auto opened = fs::OpenRegularFile(path, {.allowDirectory = true, .nameSocket = true});
+  auto opened = fs::OpenRegularFile(path, {.AllowDirectory = true, .NameSocket = true});
   if (!opened) {
-    if (opened.error().sys_errno == 0) return std::unexpected(opened.error());
-    return std::unexpected(wrap("failed to open file", opened.error()));
+    if (opened.error().SysErrno == 0) return std::unexpected(opened.error());
+    return std::unexpected(Wrap("failed to open file", opened.error()));
   }
-  const int fd = opened->fd.get();
+  const int fd = opened->Fd.get();
   uint32_t crc = 0;
   uint64_t total = 0;
   for (;;) {
     ssize_t n = read(fd, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(wrap("failed to read file", sysError("read", path, errno)));
+      return std::unexpected(Wrap("failed to read file", SysError("read", path, errno)));
     }
     if (n == 0) break;
     crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(buffer.data()),
@@ -135,23 +135,23 @@ Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> b
     // Having read the size seen at open is the end: the read that would return 0 is
     // spared, which pays for the type check on small files. (Files that report no size,
     // such as those of /proc, are read to their end.)
-    if (opened->size > 0 && total >= opened->size) break;
+    if (opened->Size > 0 && total >= opened->Size) break;
   }
   if (bytesRead != nullptr) *bytesRead = total;
-  return hex32(crc);
+  return Hex32(crc);
 }
 
-SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
+SFVResult ValidateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
   SFVResult result;
   result.Entry = entry;
-  if (auto refusal = refuseEntryName(entry)) {
+  if (auto refusal = RefuseEntryName(entry)) {
     result.Error = Error{refusal, 0};
     return result;
   }
   // Opening the file answers "does it exist" as a separate look-up would (both follow
   // links and fail with ENOENT only for a missing path), with one system call less per file.
-  auto crc = computeCRC32(entry.Path, buffer, &result.BytesRead);
-  if (!crc && crc.error().sys_errno == ENOENT) {
+  auto crc = ComputeCRC32(entry.Path, buffer, &result.BytesRead);
+  if (!crc && crc.error().SysErrno == ENOENT) {
     result.Missing = true;
     std::string text = "file not found: ";
     text += entry.Filename;
@@ -181,13 +181,13 @@ Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const EngineOptions
 
 Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& options,
                                      ProgressObserver& observer) {
-  if (input.Entries.empty()) return fail("no entries to validate");
+  if (input.Entries.empty()) return Fail("no entries to validate");
   ValidationResult result;
   result.SFVFile = std::move(input);
   const SFVFile& sfvFile = result.SFVFile;
   const auto count = static_cast<int64_t>(sfvFile.Entries.size());
-  const int64_t workerCount = workerCountFor(options.workers, count);
-  const size_t bufSize = effectiveBufferSize(options.bufferSize);
+  const int64_t workerCount = WorkerCountFor(options.Workers, count);
+  const size_t bufSize = EffectiveBufferSize(options.BufferSize);
 
   result.Results.resize(sfvFile.Entries.size());
   result.TotalFiles = count;
@@ -195,7 +195,7 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& optio
       result.Results, workerCount, observer,
       [&] {
         return [&sfvFile, buffer = std::make_shared<PooledBuffer>(bufSize)](size_t index) {
-          return validateFile(sfvFile.Entries[index], buffer->span());
+          return ValidateFile(sfvFile.Entries[index], buffer->Span());
         };
       },
       [&](const SFVResult& r) {

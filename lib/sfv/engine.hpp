@@ -17,17 +17,17 @@ Result<ValidationResult> ValidateSFV(SFVFile&& sfvFile, const EngineOptions& opt
                                      ProgressObserver& observer);
 
 // The read-buffer size actually used for a --buffer-size value.
-size_t effectiveBufferSize(int64_t bufferSize);
+size_t EffectiveBufferSize(int64_t bufferSize);
 
 // Why an entry's name cannot be checked at all (its file is then never opened), or null.
 inline constexpr const char* kInvalidFileName = "invalid file name";
 inline constexpr const char* kLeavesFolder = "path leaves the release folder";
-const char* refuseEntryName(const SFVEntry& entry);
+const char* RefuseEntryName(const SFVEntry& entry);
 
-SFVResult validateFile(const SFVEntry& entry, std::span<std::byte> buffer);
+SFVResult ValidateFile(const SFVEntry& entry, std::span<std::byte> buffer);
 
 // CRC-32 (IEEE) of a whole file as 8 upper-case hex digits; bytesRead gets the size read.
-Result<std::string> computeCRC32(const std::string& path, std::span<std::byte> buffer,
+Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> buffer,
                                  uint64_t* bytesRead = nullptr);
 
 }  // namespace relvet::checksum

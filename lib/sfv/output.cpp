@@ -13,7 +13,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json entryRecord(const SFVEntry& e, bool yaml) {
+Json EntryRecord(const SFVEntry& e, bool yaml) {
   Json entry;
   entry[yaml ? "filename" : "Filename"] = e.Filename;
   entry[yaml ? "checksum" : "Checksum"] = e.Checksum;
@@ -21,13 +21,13 @@ Json entryRecord(const SFVEntry& e, bool yaml) {
   return entry;
 }
 
-Json resultRecord(const SFVResult& r) {
+Json ResultRecord(const SFVResult& r) {
   Json item;
   item["filename"] = std::string(r.Entry.Filename);
   item["path"] = std::string(r.Entry.Path);
   item["valid"] = r.Valid;
   if (!r.Computed.empty()) item["computed"] = r.Computed;
-  if (r.Error && !r.Error->text().empty()) item["error"] = r.Error->text();
+  if (r.Error && !r.Error->Text().empty()) item["error"] = r.Error->Text();
   return item;
 }
 
@@ -37,18 +37,18 @@ class ChunkWriter {
   explicit ChunkWriter(std::FILE* out) : out_(out) { buf_.reserve(kChunk + 4096); }
   void Add(std::string_view text) {
     buf_.append(text);
-    if (buf_.size() >= kChunk) flush();
+    if (buf_.size() >= kChunk) Flush();
   }
   Status Finish() {
-    flush();
+    Flush();
     if (err_ == 0 && std::fflush(out_) != 0) err_ = errno != 0 ? errno : EIO;
-    if (err_ != 0) return std::unexpected(sysError("write", "/dev/stdout", err_));
+    if (err_ != 0) return std::unexpected(SysError("write", "/dev/stdout", err_));
     return {};
   }
 
  private:
   static constexpr size_t kChunk = size_t{1} << 16;
-  void flush() {
+  void Flush() {
     if (err_ == 0 && !buf_.empty() &&
         std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) {
       err_ = errno != 0 ? errno : EIO;
@@ -61,7 +61,7 @@ class ChunkWriter {
 };
 
 // Appends text with every line indented by indent blanks.
-void addIndented(ChunkWriter& out, std::string_view text, size_t indent) {
+void AddIndented(ChunkWriter& out, std::string_view text, size_t indent) {
   const std::string pad(indent, ' ');
   while (!text.empty()) {
     size_t lf = text.find('\n');
@@ -74,11 +74,11 @@ void addIndented(ChunkWriter& out, std::string_view text, size_t indent) {
 
 }  // namespace
 
-nlohmann::ordered_json convertValidationResult(const ValidationResult& result,
+nlohmann::ordered_json ConvertValidationResult(const ValidationResult& result,
                                                OutputFormat format) {
   const bool yaml = format == OutputFormat::Yaml;
   nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-  for (const auto& e : result.SFVFile.Entries) entries.push_back(entryRecord(e, yaml));
+  for (const auto& e : result.SFVFile.Entries) entries.push_back(EntryRecord(e, yaml));
   nlohmann::ordered_json doc;
   doc["sfv_file"] = {{"path", result.SFVFile.Path},
                      {"dir", result.SFVFile.Dir},
@@ -89,11 +89,11 @@ nlohmann::ordered_json convertValidationResult(const ValidationResult& result,
   doc["missing_files"] = result.MissingFiles;
   if (!result.Results.empty()) {
     auto& results = doc["results"] = nlohmann::ordered_json::array();
-    for (const auto& r : result.Results) results.push_back(resultRecord(r));
+    for (const auto& r : result.Results) results.push_back(ResultRecord(r));
   }
   if (!result.Errors.empty()) {
     auto& errors = doc["errors"] = nlohmann::ordered_json::array();
-    for (const auto* e : result.Errors) errors.push_back(e->text());
+    for (const auto* e : result.Errors) errors.push_back(e->Text());
   }
   return doc;
 }
@@ -104,7 +104,7 @@ nlohmann::ordered_json convertValidationResult(const ValidationResult& result,
 // as a document tree and again as text. So only the frame (file, counts) is built as a
 // document, with one placeholder item in each list; each list is then written item by
 // item, every item laid out by the same writer at the placeholder's indentation.
-Status writeValidationResult(std::FILE* out, const ValidationResult& result,
+Status WriteValidationResult(std::FILE* out, const ValidationResult& result,
                              OutputFormat format) {
   if (!IsMachineReadable(format)) return {};
   const bool yaml = format == OutputFormat::Yaml;
@@ -139,13 +139,13 @@ Status writeValidationResult(std::FILE* out, const ValidationResult& result,
   ChunkWriter writer(out);
   auto writeItem = [&](const Json& item, size_t indent, bool first) {
     if (yaml) {
-      addIndented(writer, support::DumpYaml(Json::array({item})), indent);
+      AddIndented(writer, support::DumpYaml(Json::array({item})), indent);
       return;
     }
     std::string text = support::DumpJson(item);
     text.pop_back();  // the document's final line feed
     if (!first) writer.Add(",\n");
-    addIndented(writer, text, indent);
+    AddIndented(writer, text, indent);
   };
   std::string_view rest = frame;
   for (int list = 0; list < 3; ++list) {
@@ -157,11 +157,11 @@ Status writeValidationResult(std::FILE* out, const ValidationResult& result,
     writer.Add(rest.substr(0, lineStart));
     size_t i = 0;
     if (list == 0) {
-      for (const auto& e : result.SFVFile.Entries) writeItem(entryRecord(e, yaml), indent, i++ == 0);
+      for (const auto& e : result.SFVFile.Entries) writeItem(EntryRecord(e, yaml), indent, i++ == 0);
     } else if (list == 1) {
-      for (const auto& r : result.Results) writeItem(resultRecord(r), indent, i++ == 0);
+      for (const auto& r : result.Results) writeItem(ResultRecord(r), indent, i++ == 0);
     } else {
-      for (const auto* e : result.Errors) writeItem(Json(e->text()), indent, i++ == 0);
+      for (const auto* e : result.Errors) writeItem(Json(e->Text()), indent, i++ == 0);
     }
     // JSON continues the last item's line with what followed the placeholder.
     rest.remove_prefix(yaml ? lineEnd + 1 : lineEnd);
@@ -171,7 +171,7 @@ Status writeValidationResult(std::FILE* out, const ValidationResult& result,
 }
 
 Status OutputValidationResult(const ValidationResult& result, OutputFormat format) {
-  return writeValidationResult(stdout, result, format);
+  return WriteValidationResult(stdout, result, format);
 }
 
 }  // namespace relvet::checksum

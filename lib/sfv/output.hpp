@@ -14,7 +14,7 @@ namespace relvet::checksum {
 
 // The report of one SFV file; the entry records use capitalised keys in JSON and
 // lower-case ones in YAML.
-nlohmann::ordered_json convertValidationResult(const ValidationResult& result,
+nlohmann::ordered_json ConvertValidationResult(const ValidationResult& result,
                                                OutputFormat format);
 
 // Writes one report document to standard output; a text run writes nothing.
@@ -23,7 +23,7 @@ Status OutputValidationResult(const ValidationResult& result, OutputFormat forma
 
 // Writes the report of one SFV file to out as it is laid out, list item by list item,
 // never holding the whole document; the text is that of writeDocument(convertValidationResult()).
-Status writeValidationResult(std::FILE* out, const ValidationResult& result,
+Status WriteValidationResult(std::FILE* out, const ValidationResult& result,
                              OutputFormat format);
 
 }  // namespace relvet::checksum

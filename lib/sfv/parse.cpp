@@ -18,7 +18,7 @@ namespace {
 // Longest accepted line, its line feed not counted.
 constexpr size_t kMaxLine = 65535;
 
-bool isASCII(std::string_view s) {
+bool IsASCII(std::string_view s) {
   for (char c : s) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
@@ -26,11 +26,11 @@ bool isASCII(std::string_view s) {
 }
 
 // The ASCII members of the white-space set.
-bool isASCIISpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsASCIISpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Where an entry's file is expected. dirIsClean says dir is already lexically clean; a plain
 // name (one element, not "." or "..") then needs no cleaning, which is the usual case.
-std::string joinName(const std::string& dir, bool dirIsClean, std::string_view name) {
+std::string JoinName(const std::string& dir, bool dirIsClean, std::string_view name) {
   const bool plain = name.find('/') == std::string_view::npos && name != "." && name != "..";
   if (!dirIsClean || !plain) return paths::Join(dir, name);
   if (dir == ".") return std::string(name);
@@ -44,21 +44,21 @@ std::string joinName(const std::string& dir, bool dirIsClean, std::string_view n
 
 // The line rules for a line of ASCII bytes only, where white space is six characters:
 // the same outcome as the general rules with less work per line.
-bool parseASCIILine(std::string_view line, SFVEntry& entry) {
-  while (!line.empty() && isASCIISpace(line.front())) line.remove_prefix(1);
-  while (!line.empty() && isASCIISpace(line.back())) line.remove_suffix(1);
+bool ParseASCIILine(std::string_view line, SFVEntry& entry) {
+  while (!line.empty() && IsASCIISpace(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsASCIISpace(line.back())) line.remove_suffix(1);
   if (line.empty() || line.front() == ';') return false;
   size_t cut = line.size();
-  while (cut > 0 && !isASCIISpace(line[cut - 1])) --cut;
+  while (cut > 0 && !IsASCIISpace(line[cut - 1])) --cut;
   if (cut == 0) return false;  // one field only
   std::string_view checksum = line.substr(cut);
   if (checksum.size() != 8) return false;
   std::string_view name = line.substr(0, cut);
-  while (isASCIISpace(name.back())) name.remove_suffix(1);
+  while (IsASCIISpace(name.back())) name.remove_suffix(1);
   entry.Filename.reserve(name.size());
   bool inSpace = false;
   for (char c : name) {
-    if (isASCIISpace(c)) {
+    if (IsASCIISpace(c)) {
       inSpace = true;
       continue;
     }
@@ -74,7 +74,7 @@ bool parseASCIILine(std::string_view line, SFVEntry& entry) {
 }
 
 // The line rules for any line.
-bool parseAnyLine(std::string_view raw, SFVEntry& entry) {
+bool ParseAnyLine(std::string_view raw, SFVEntry& entry) {
   std::string_view line = text::TrimSpace(raw);
   if (line.empty() || line.front() == ';') return false;
   auto fields = text::Fields(line);
@@ -97,11 +97,11 @@ class EntryReader {
 
   // Applies the line rules to one line (its line feed removed); appends an entry when the
   // line is usable.
-  void line(std::string_view raw) {
+  void Line(std::string_view raw) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     SFVEntry entry;
-    if (!(isASCII(raw) ? parseASCIILine(raw, entry) : parseAnyLine(raw, entry))) return;
-    entry.Path = joinName(file_.Dir, dirIsClean_, entry.Filename);
+    if (!(IsASCII(raw) ? ParseASCIILine(raw, entry) : ParseAnyLine(raw, entry))) return;
+    entry.Path = JoinName(file_.Dir, dirIsClean_, entry.Filename);
     file_.Entries.push_back(std::move(entry));
   }
 
@@ -115,7 +115,7 @@ class EntryReader {
 // at least ten bytes ("a 12345678") and all but the last a line feed, which bounds a small
 // file's count; a large file's lines are counted first, as a bound from its size would
 // reserve several times the memory needed.
-size_t entryBound(int fd, uint64_t fileSize) {
+size_t EntryBound(int fd, uint64_t fileSize) {
   if (fileSize == 0) return 0;
   const auto size = static_cast<size_t>(fileSize);
   if (size <= (size_t{1} << 20)) return size / 11 + 1;
@@ -135,8 +135,8 @@ size_t entryBound(int fd, uint64_t fileSize) {
   return lines;
 }
 
-std::unexpected<Error> lineTooLong() {
-  return fail("error reading SFV file: line too long (more than 65535 bytes)");
+std::unexpected<Error> LineTooLong() {
+  return Fail("error reading SFV file: line too long (more than 65535 bytes)");
 }
 
 }  // namespace
@@ -145,14 +145,14 @@ void SFVEntry::JoinPath(const std::string& dir) { Path = paths::Join(dir, Filena
 
 Result<SFVFile> ParseSFVFile(const std::string& path) {
   // A folder fails at its first read, with the reading's wording.
-  auto opened = fs::OpenRegularFile(path, {.allowDirectory = true, .nameSocket = true});
-  if (!opened) return std::unexpected(wrap("failed to open SFV file", opened.error()));
-  const int fd = opened->fd.get();
+  auto opened = fs::OpenRegularFile(path, {.AllowDirectory = true, .NameSocket = true});
+  if (!opened) return std::unexpected(Wrap("failed to open SFV file", opened.error()));
+  const int fd = opened->Fd.get();
 
   SFVFile file;
   file.Path = path;
   file.Dir = paths::Dir(path);
-  file.Entries.reserve(entryBound(fd, opened->size));
+  file.Entries.reserve(EntryBound(fd, opened->Size));
   EntryReader reader(file);
 
   // Lines are taken straight from the read buffer; only a line cut by the buffer's end is
@@ -164,7 +164,7 @@ Result<SFVFile> ParseSFVFile(const std::string& path) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(wrap("error reading SFV file", sysError("read", path, errno)));
+      return std::unexpected(Wrap("error reading SFV file", SysError("read", path, errno)));
     }
     if (n == 0) break;
     std::string_view chunk(buf, static_cast<size_t>(n));
@@ -177,35 +177,35 @@ Result<SFVFile> ParseSFVFile(const std::string& path) {
     if (!pending.empty()) {
       size_t lf = chunk.find('\n');
       pending.append(chunk.substr(0, lf));
-      if (pending.size() > kMaxLine) return lineTooLong();
+      if (pending.size() > kMaxLine) return LineTooLong();
       if (lf == std::string_view::npos) continue;
-      reader.line(pending);
+      reader.Line(pending);
       pending.clear();
       chunk.remove_prefix(lf + 1);
     }
     for (size_t lf; (lf = chunk.find('\n')) != std::string_view::npos;) {
-      if (lf > kMaxLine) return lineTooLong();
-      reader.line(chunk.substr(0, lf));
+      if (lf > kMaxLine) return LineTooLong();
+      reader.Line(chunk.substr(0, lf));
       chunk.remove_prefix(lf + 1);
     }
-    if (chunk.size() > kMaxLine) return lineTooLong();
+    if (chunk.size() > kMaxLine) return LineTooLong();
     pending.assign(chunk);
   }
-  if (!pending.empty()) reader.line(pending);
-  if (file.Entries.empty()) return fail("no valid entries found in SFV file");
+  if (!pending.empty()) reader.Line(pending);
+  if (file.Entries.empty()) return Fail("no valid entries found in SFV file");
   return file;
 }
 
-bool hasSFVExtension(const std::string& name) {
+bool HasSFVExtension(const std::string& name) {
   return text::EqualFold(paths::Ext(name), ".sfv");
 }
 
 Result<std::vector<std::string>> FindSFVFiles(const std::string& dir) {
-  return findFiles(dir, hasSFVExtension, "no SFV files found in directory: ");
+  return FindFiles(dir, HasSFVExtension, "no SFV files found in directory: ");
 }
 
 Result<std::vector<std::string>> FindSFVFilesRecursive(const std::string& root) {
-  return findFilesRecursive(root, hasSFVExtension);
+  return FindFilesRecursive(root, HasSFVExtension);
 }
 
 }  // namespace relvet::checksum

@@ -15,6 +15,6 @@ Result<std::vector<std::string>> FindSFVFiles(const std::string& dir);
 Result<std::vector<std::string>> FindSFVFilesRecursive(const std::string& root);
 
 // ".sfv" under simple case folding.
-bool hasSFVExtension(const std::string& name);
+bool HasSFVExtension(const std::string& name);
 
 }  // namespace relvet::checksum

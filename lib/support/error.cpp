@@ -5,7 +5,7 @@
 
 namespace relvet {
 
-std::string errnoText(int err) {
+std::string ErrnoText(int err) {
   std::string text = std::strerror(err);
   if (!text.empty() && text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
       !std::isupper(static_cast<unsigned char>(text[1]))) {
@@ -14,10 +14,10 @@ std::string errnoText(int err) {
   return text;
 }
 
-Error sysError(std::string_view op, std::string_view path, int err) {
+Error SysError(std::string_view op, std::string_view path, int err) {
   std::string msg;
   msg.reserve(op.size() + path.size() + 40);
-  msg.append(op).append(" ").append(path).append(": ").append(errnoText(err));
+  msg.append(op).append(" ").append(path).append(": ").append(ErrnoText(err));
   return Error{std::move(msg), err};
 }
 

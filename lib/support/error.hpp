@@ -8,33 +8,33 @@
 namespace relvet {
 
 struct Error {
-  std::string message;
+  std::string Message;
   // errno of the failing system call at the bottom of the chain, 0 otherwise.
   // Lets callers decide "missing" from what happened instead of from the text.
-  int sys_errno = 0;
+  int SysErrno = 0;
 
-  const std::string& text() const { return message; }
+  const std::string& Text() const { return Message; }
 };
 
 template <class T>
 using Result = std::expected<T, Error>;
 
-inline std::unexpected<Error> fail(std::string message) {
+inline std::unexpected<Error> Fail(std::string message) {
   return std::unexpected(Error{std::move(message), 0});
 }
 
 // Prefixes an error with context, keeping its errno.
-inline Error wrap(std::string_view context, Error inner) {
-  inner.message = std::string(context) + ": " + inner.message;
+inline Error Wrap(std::string_view context, Error inner) {
+  inner.Message = std::string(context) + ": " + inner.Message;
   return inner;
 }
 
 // "op path: reason", the reason being strerror with a lower-case first letter
 // ("open /x: no such file or directory").
-Error sysError(std::string_view op, std::string_view path, int err);
+Error SysError(std::string_view op, std::string_view path, int err);
 
 // strerror text with a lower-case first letter.
-std::string errnoText(int err);
+std::string ErrnoText(int err);
 
 }  // namespace relvet
 

@@ -67,14 +67,14 @@ Result<std::string> Abs(std::string_view path) {
   if (!path.empty() && path.front() == '/') return Clean(path);
   std::string cwd(4096, '\0');
   while (getcwd(cwd.data(), cwd.size()) == nullptr) {
-    if (errno != ERANGE) return std::unexpected(sysError("getwd", "", errno));
+    if (errno != ERANGE) return std::unexpected(SysError("getwd", "", errno));
     cwd.resize(cwd.size() * 2);
   }
   cwd.resize(std::char_traits<char>::length(cwd.c_str()));
   return Join(cwd, path);
 }
 
-static std::vector<std::string_view> split(std::string_view p) {
+static std::vector<std::string_view> Split(std::string_view p) {
   std::vector<std::string_view> out;
   size_t i = 0;
   while (i < p.size()) {
@@ -89,16 +89,16 @@ static std::vector<std::string_view> split(std::string_view p) {
 Result<std::string> Rel(std::string_view base, std::string_view target) {
   std::string b = Clean(base), t = Clean(target);
   if ((b.front() == '/') != (t.front() == '/')) {
-    return fail("Rel: can't make " + t + " relative to " + b);
+    return Fail("Rel: can't make " + t + " relative to " + b);
   }
   if (b == t) return std::string(".");
   std::string_view bv = b == "." ? std::string_view() : std::string_view(b);
   std::string_view tv = t == "." ? std::string_view() : std::string_view(t);
-  auto bp = split(bv), tp = split(tv);
+  auto bp = Split(bv), tp = Split(tv);
   size_t k = 0;
   while (k < bp.size() && k < tp.size() && bp[k] == tp[k]) ++k;
   for (size_t m = k; m < bp.size(); ++m) {
-    if (bp[m] == "..") return fail("Rel: can't make " + t + " relative to " + b);
+    if (bp[m] == "..") return Fail("Rel: can't make " + t + " relative to " + b);
   }
   std::string out;
   for (size_t m = k; m < bp.size(); ++m) out += out.empty() ? ".." : "/..";

@@ -7,57 +7,57 @@
 namespace relvet::text {
 namespace {
 
-bool isASCII(std::string_view s) {
+bool IsASCII(std::string_view s) {
   for (unsigned char c : s) {
     if (c >= 0x80) return false;
   }
   return true;
 }
 
-char32_t upper(char32_t c) {
+char32_t Upper(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
   // utf8proc maps sharp s to U+1E9E; the simple mapping of the Unicode data leaves it alone.
   if (c == 0xDF) return c;
   return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
 }
 
-char32_t lower(char32_t c) {
+char32_t Lower(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
   return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
 }
 
 template <class Map>
-std::string mapRunes(std::string_view s, Map map) {
+std::string MapRunes(std::string_view s, Map map) {
   std::string out(s);
-  if (isASCII(s)) {
+  if (IsASCII(s)) {
     for (char& c : out) c = static_cast<char>(map(static_cast<unsigned char>(c)));
     return out;
   }
   out.clear();
   for (std::size_t i = 0; i < s.size();) {
     const Decoded d = DecodeRune(s, i);
-    AppendRune(out, map(d.rune));
-    i += d.width;
+    AppendRune(out, map(d.Rune));
+    i += d.Width;
   }
   return out;
 }
 
 }  // namespace
 
-std::string ToUpper(std::string_view s) { return mapRunes(s, upper); }
-std::string ToLower(std::string_view s) { return mapRunes(s, lower); }
+std::string ToUpper(std::string_view s) { return MapRunes(s, Upper); }
+std::string ToLower(std::string_view s) { return MapRunes(s, Lower); }
 
 bool EqualFold(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     const Decoded da = DecodeRune(a, i), db = DecodeRune(b, j);
-    i += da.width;
-    j += db.width;
-    const char32_t ca = da.rune, cb = db.rune;
+    i += da.Width;
+    j += db.Width;
+    const char32_t ca = da.Rune, cb = db.Rune;
     if (ca == cb) continue;
     // lower(upper(c)) joins orbits like {s, S, U+017F long s} that lower alone does not.
-    if (lower(upper(ca)) != lower(upper(cb)) && lower(ca) != lower(cb) &&
-        upper(ca) != upper(cb)) {
+    if (Lower(Upper(ca)) != Lower(Upper(cb)) && Lower(ca) != Lower(cb) &&
+        Upper(ca) != Upper(cb)) {
       return false;
     }
   }

@@ -9,14 +9,14 @@
 namespace relvet::text {
 namespace {
 
-void appendHex(std::string& out, char prefix, std::uint32_t v, int digits) {
+void AppendHex(std::string& out, char prefix, std::uint32_t v, int digits) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '\\';
   out += prefix;
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
 }
 
-void appendEscaped(std::string& out, char32_t r, char quote) {
+void AppendEscaped(std::string& out, char32_t r, char quote) {
   if (r == static_cast<char32_t>(quote) || r == '\\') {
     out += '\\';
     out += static_cast<char>(r);
@@ -37,44 +37,44 @@ void appendEscaped(std::string& out, char32_t r, char quote) {
     default: break;
   }
   if (r < ' ' || r == 0x7F) {
-    appendHex(out, 'x', r, 2);
+    AppendHex(out, 'x', r, 2);
   } else if (r < 0x10000) {
-    appendHex(out, 'u', r, 4);
+    AppendHex(out, 'u', r, 4);
   } else {
-    appendHex(out, 'U', r, 8);
+    AppendHex(out, 'U', r, 8);
   }
 }
 
-void appendEscapedText(std::string& out, std::string_view s) {
+void AppendEscapedText(std::string& out, std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const Decoded d = DecodeRune(s, i);
     if (d.Invalid()) {
-      appendHex(out, 'x', static_cast<unsigned char>(s[i]), 2);
-    } else if (d.rune >= 0x80 && IsPrint(d.rune)) {
-      out.append(s.substr(i, d.width));  // already UTF-8: no need to encode it again
+      AppendHex(out, 'x', static_cast<unsigned char>(s[i]), 2);
+    } else if (d.Rune >= 0x80 && IsPrint(d.Rune)) {
+      out.append(s.substr(i, d.Width));  // already UTF-8: no need to encode it again
     } else {
-      appendEscaped(out, d.rune, '"');
+      AppendEscaped(out, d.Rune, '"');
     }
-    i += d.width;
+    i += d.Width;
   }
 }
 
-bool canBackquote(std::string_view s) {
+bool CanBackquote(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const Decoded d = DecodeRune(s, i);
-    i += d.width;
-    if (d.width > 1) {
-      if (d.rune == 0xFEFF) return false;
+    i += d.Width;
+    if (d.Width > 1) {
+      if (d.Rune == 0xFEFF) return false;
       continue;
     }
     if (d.Invalid()) return false;
-    if ((d.rune < ' ' && d.rune != '\t') || d.rune == '`' || d.rune == 0x7F) return false;
+    if ((d.Rune < ' ' && d.Rune != '\t') || d.Rune == '`' || d.Rune == 0x7F) return false;
   }
   return true;
 }
 
 template <class Show>
-std::string listOf(const std::vector<std::string>& items, Show show) {
+std::string ListOf(const std::vector<std::string>& items, Show show) {
   std::string out = "[";
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out += ' ';
@@ -107,7 +107,7 @@ bool IsPrint(char32_t r) {
 std::string Escape(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  appendEscapedText(out, s);
+  AppendEscapedText(out, s);
   return out;
 }
 
@@ -115,25 +115,25 @@ std::string Quote(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
   out += '"';
-  appendEscapedText(out, s);
+  AppendEscapedText(out, s);
   out += '"';
   return out;
 }
 
 std::string QuoteByte(unsigned char byte) {
   std::string out = "'";
-  appendEscaped(out, byte, '\'');
+  AppendEscaped(out, byte, '\'');
   out += '\'';
   return out;
 }
 
 std::string QuoteList(const std::vector<std::string>& items) {
-  return listOf(items, [](const std::string& item) { return Quote(item); });
+  return ListOf(items, [](const std::string& item) { return Quote(item); });
 }
 
 std::string BackquoteList(const std::vector<std::string>& items) {
-  return listOf(items, [](const std::string& item) {
-    return canBackquote(item) ? "`" + item + "`" : Quote(item);
+  return ListOf(items, [](const std::string& item) {
+    return CanBackquote(item) ? "`" + item + "`" : Quote(item);
   });
 }
 

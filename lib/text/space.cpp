@@ -19,14 +19,14 @@ std::string_view TrimSpace(std::string_view s) {
   std::size_t start = 0;
   while (start < s.size()) {
     const Decoded d = DecodeRune(s, start);
-    if (!IsSpace(d.rune)) break;
-    start += d.width;
+    if (!IsSpace(d.Rune)) break;
+    start += d.Width;
   }
   std::size_t end = start;
   for (std::size_t i = start; i < s.size();) {
     const Decoded d = DecodeRune(s, i);
-    i += d.width;
-    if (!IsSpace(d.rune)) end = i;
+    i += d.Width;
+    if (!IsSpace(d.Rune)) end = i;
   }
   return s.substr(start, end - start);
 }
@@ -37,7 +37,7 @@ std::vector<std::string_view> Fields(std::string_view s) {
   bool inField = false;
   for (std::size_t i = 0; i < s.size();) {
     const Decoded d = DecodeRune(s, i);
-    const bool space = IsSpace(d.rune);
+    const bool space = IsSpace(d.Rune);
     if (space && inField) {
       out.push_back(s.substr(fieldStart, i - fieldStart));
       inField = false;
@@ -45,7 +45,7 @@ std::vector<std::string_view> Fields(std::string_view s) {
       fieldStart = i;
       inField = true;
     }
-    i += d.width;
+    i += d.Width;
   }
   if (inField) out.push_back(s.substr(fieldStart));
   return out;

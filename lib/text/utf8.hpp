@@ -13,11 +13,11 @@ namespace relvet::text {
 inline constexpr char32_t kRuneError = 0xFFFD;
 
 struct Decoded {
-  char32_t rune;
-  std::size_t width;  // 1 to 4
+  char32_t Rune;
+  std::size_t Width;  // 1 to 4
 
   // True for a byte that starts no valid sequence; an encoded U+FFFD is valid.
-  bool Invalid() const { return rune == kRuneError && width == 1; }
+  bool Invalid() const { return Rune == kRuneError && Width == 1; }
 };
 
 // Decodes the character starting at s[pos]; pos must be inside s.

@@ -15,7 +15,7 @@ namespace relvet::validate {
 Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options);
 
 // Detects, checks and prints one folder; false when it failed.
-bool validateSingleFolder(const std::string& folderPath, const preset::PresetConfig& config,
+bool ValidateSingleFolder(const std::string& folderPath, const preset::PresetConfig& config,
                           const ValidateOptions& options);
 
 // Checks one folder against one category's rules; prints nothing and never fails as a call.

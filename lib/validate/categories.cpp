@@ -9,13 +9,13 @@ namespace {
 
 // The category a release name reads as: the name of the parser's release type, which
 // matches the preset's category keys; the unknown type gives "".
-std::string categoryOfName(std::string_view name) {
+std::string CategoryOfName(std::string_view name) {
   return std::string(tagsift::String(tagsift::ParseString(name).Type));
 }
 
 }  // namespace
 
-std::string folderName(std::string_view folderPath) {
+std::string FolderName(std::string_view folderPath) {
   std::string name = paths::Base(folderPath);
   if (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
   return name;
@@ -23,16 +23,16 @@ std::string folderName(std::string_view folderPath) {
 
 std::string DetectCategory(std::string_view folderPath, std::string_view overwrite) {
   if (!overwrite.empty()) return std::string(overwrite);
-  return categoryOfName(folderName(folderPath));
+  return CategoryOfName(FolderName(folderPath));
 }
 
 std::vector<std::string> FindFoldersRecursive(const std::string& root) {
-  return SearchReleaseFolders(root).found;
+  return SearchReleaseFolders(root).Found;
 }
 
 checksum::TreeSearch SearchReleaseFolders(const std::string& root) {
   checksum::TreeSearch search;
-  auto& found = search.found;
+  auto& found = search.Found;
   // Explicit stack instead of recursion: a very deep tree must not exhaust the call stack.
   std::vector<std::string> pending{root};
   while (!pending.empty()) {
@@ -42,12 +42,12 @@ checksum::TreeSearch SearchReleaseFolders(const std::string& root) {
     auto entries = fs::ListDir(folder);
     if (!entries) {
       const Error& e = entries.error();
-      search.unread.push_back({folder, e.sys_errno != 0 ? errnoText(e.sys_errno) : e.text()});
+      search.Unread.push_back({folder, e.SysErrno != 0 ? ErrnoText(e.SysErrno) : e.Text()});
       continue;
     }
     // Pushed in reverse so that the first name is visited next.
     for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
-      if (it->isDir) pending.push_back(paths::Join(folder, it->name));
+      if (it->IsDir) pending.push_back(paths::Join(folder, it->Name));
     }
   }
   return search;

@@ -24,6 +24,6 @@ checksum::TreeSearch SearchReleaseFolders(const std::string& root);
 
 // The release name of a folder path: its last element, trailing separators ignored; the
 // root of a file system gives "".
-std::string folderName(std::string_view folderPath);
+std::string FolderName(std::string_view folderPath);
 
 }  // namespace relvet::validate

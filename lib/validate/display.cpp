@@ -13,22 +13,22 @@ namespace {
 
 using text::TerminalSafe;
 
-void writeOut(std::FILE* out, const std::string& text) {
+void WriteOut(std::FILE* out, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), out);
 }
 
 // Error lines follow whatever report text came before them.
-void writeErr(const std::string& text) {
+void WriteErr(const std::string& text) {
   std::fflush(stdout);
-  writeOut(stderr, text);
+  WriteOut(stderr, text);
 }
 
-std::string ruleLine(const RuleResult& r) {
-  std::string line = fmt::format("  {} {}", r.Valid ? successColor("✓") : errorColor("✗"),
+std::string RuleLine(const RuleResult& r) {
+  std::string line = fmt::format("  {} {}", r.Valid ? kSuccessColor("✓") : kErrorColor("✗"),
                                  TerminalSafe(r.Rule.Pattern));
   if (r.Matched > 0) line += fmt::format(" (found {})", r.Matched);
   if (!r.Valid && r.Error) {
-    line += fmt::format(" - {}", errorColor(TerminalSafe(r.Error->text())));
+    line += fmt::format(" - {}", kErrorColor(TerminalSafe(r.Error->Text())));
   } else if (!r.Description.empty()) {
     line += fmt::format(" - {}", TerminalSafe(r.Description));
   }
@@ -37,41 +37,41 @@ std::string ruleLine(const RuleResult& r) {
 
 }  // namespace
 
-std::string formatTextReport(const ValidationResult& result, bool verbose) {
-  std::string out = fmt::format("\n{}\n", headerColor("Validating Release:"));
-  out += fmt::format("  {:<13} {}\n", labelColor("Folder:"), TerminalSafe(result.FolderPath));
-  out += fmt::format("  {:<13} {}\n", labelColor("Category:"),
-                     result.Category.empty() ? noteColor("unknown")
+std::string FormatTextReport(const ValidationResult& result, bool verbose) {
+  std::string out = fmt::format("\n{}\n", kHeaderColor("Validating Release:"));
+  out += fmt::format("  {:<13} {}\n", kLabelColor("Folder:"), TerminalSafe(result.FolderPath));
+  out += fmt::format("  {:<13} {}\n", kLabelColor("Category:"),
+                     result.Category.empty() ? kNoteColor("unknown")
                                              : TerminalSafe(result.Category));
   out += "\n";
   if (!result.RuleResults.empty()) {
-    out += fmt::format("{}\n", headerColor("Rule Validation:"));
+    out += fmt::format("{}\n", kHeaderColor("Rule Validation:"));
     long long valid = 0, invalid = 0;
     for (const RuleResult& r : result.RuleResults) {
       (r.Valid ? valid : invalid) += 1;
-      if (!r.Valid || verbose) out += ruleLine(r);
+      if (!r.Valid || verbose) out += RuleLine(r);
     }
     out += "\n";
-    out += fmt::format("{}\n", headerColor("Summary:"));
-    out += fmt::format("  {:<15} {}\n", labelColor("Valid rules:"), successColor(valid));
+    out += fmt::format("{}\n", kHeaderColor("Summary:"));
+    out += fmt::format("  {:<15} {}\n", kLabelColor("Valid rules:"), kSuccessColor(valid));
     if (invalid > 0) {
-      out += fmt::format("  {:<15} {}\n", labelColor("Invalid rules:"), errorColor(invalid));
+      out += fmt::format("  {:<15} {}\n", kLabelColor("Invalid rules:"), kErrorColor(invalid));
     }
     out += "\n";
   } else {
-    out += fmt::format("{}\n\n", noteColor("No validation rules found for this category"));
+    out += fmt::format("{}\n\n", kNoteColor("No validation rules found for this category"));
   }
   if (!result.UnexpectedFiles.empty()) {
-    out += fmt::format("{}\n", errorColor("Unexpected Files/Directories:"));
+    out += fmt::format("{}\n", kErrorColor("Unexpected Files/Directories:"));
     for (const auto& entry : result.UnexpectedFiles) {
-      out += fmt::format("  {} {}\n", errorColor("✗"), TerminalSafe(entry));
+      out += fmt::format("  {} {}\n", kErrorColor("✗"), TerminalSafe(entry));
     }
     out += "\n";
   }
   if (!result.Errors.empty()) {
-    out += fmt::format("{}\n", errorColor("Errors:"));
+    out += fmt::format("{}\n", kErrorColor("Errors:"));
     for (const auto& e : result.Errors) {
-      out += fmt::format("  {}\n", errorColor(TerminalSafe(e.text())));
+      out += fmt::format("  {}\n", kErrorColor(TerminalSafe(e.Text())));
     }
     out += "\n";
   }
@@ -82,19 +82,19 @@ bool DisplayResult(const ValidationResult& result, const ValidateOptions& option
   const bool failed = !result.Valid;
   if (IsMachineReadable(options.Format)) {
     if (auto st = OutputValidationResult(result, options.Format); !st) {
-      writeErr(
-          fmt::format("Error: failed to output result: {}\n", TerminalSafe(st.error().text())));
+      WriteErr(
+          fmt::format("Error: failed to output result: {}\n", TerminalSafe(st.error().Text())));
       return true;
     }
     return failed;
   }
   if (options.Quiet) {
-    if (failed) writeErr(fmt::format("{}: validation failed\n", TerminalSafe(result.FolderPath)));
+    if (failed) WriteErr(fmt::format("{}: validation failed\n", TerminalSafe(result.FolderPath)));
     return failed;
   }
-  if (auto st = checksum::writeReport(formatTextReport(result, options.Verbose)); !st) {
-    writeErr(
-        fmt::format("Error: failed to output result: {}\n", TerminalSafe(st.error().text())));
+  if (auto st = checksum::WriteReport(FormatTextReport(result, options.Verbose)); !st) {
+    WriteErr(
+        fmt::format("Error: failed to output result: {}\n", TerminalSafe(st.error().Text())));
     return true;
   }
   return failed;

@@ -5,14 +5,14 @@
 
 namespace relvet::validate {
 
-using color::headerColor;
-using color::noteColor;
-using color::successColor;
-using color::labelColor;
-using color::errorColor;
+using color::kHeaderColor;
+using color::kNoteColor;
+using color::kSuccessColor;
+using color::kLabelColor;
+using color::kErrorColor;
 
 // The coloured text report of one folder (what text mode writes when not quiet).
-std::string formatTextReport(const ValidationResult& result, bool verbose);
+std::string FormatTextReport(const ValidationResult& result, bool verbose);
 
 // Prints one folder's outcome in the run's format; true when the folder failed or its
 // report could not be written.

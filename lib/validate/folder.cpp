@@ -28,7 +28,7 @@ ValidationResult ValidateFolder(const std::string& folderPath, const preset::Pre
   // the results are the same, the cost on a large batch is not.
   FolderListing listing(folderPath);
   for (const preset::Rule& r : *rules) {
-    RuleResult rr = validateRule(listing, r);
+    RuleResult rr = ValidateRule(listing, r);
     if (!rr.Valid) {
       result.Valid = false;
       if (rr.Error) result.Errors.push_back(*rr.Error);
@@ -36,10 +36,10 @@ ValidationResult ValidateFolder(const std::string& folderPath, const preset::Pre
     result.RuleResults.push_back(std::move(rr));
   }
   if (config.GetDenyUnexpected(category)) {
-    auto unexpected = findUnexpectedFiles(listing, *rules);
+    auto unexpected = FindUnexpectedFiles(listing, *rules);
     if (!unexpected) {
       result.Valid = false;
-      result.Errors.push_back(wrap("failed to check for unexpected files", unexpected.error()));
+      result.Errors.push_back(Wrap("failed to check for unexpected files", unexpected.error()));
     } else if (!unexpected->empty()) {
       result.Valid = false;
       result.Errors.push_back(Error{

@@ -7,7 +7,7 @@ namespace relvet::validate {
 FolderListing::FolderListing(std::string path)
     : path_(std::move(path)), entries_(fs::ListDir(path_)) {}
 
-const std::vector<fs::DirEntry>* FolderListing::subFolder(const std::string& name) {
+const std::vector<fs::DirEntry>* FolderListing::SubFolder(const std::string& name) {
   auto it = subFolders_.find(name);
   if (it == subFolders_.end()) {
     auto inner = fs::ListDir(paths::Join(path_, name));

@@ -15,11 +15,11 @@ class FolderListing {
   // Reads the folder's own entries now; a failure is kept and handed to every check.
   explicit FolderListing(std::string path);
 
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
   // The folder's entries in byte order of names, or the error "open <path>: <reason>".
-  const Result<std::vector<fs::DirEntry>>& entries() const { return entries_; }
+  const Result<std::vector<fs::DirEntry>>& Entries() const { return entries_; }
   // The entries of a direct sub-folder, read on first request; nullptr when it cannot be read.
-  const std::vector<fs::DirEntry>* subFolder(const std::string& name);
+  const std::vector<fs::DirEntry>* SubFolder(const std::string& name);
 
  private:
   std::string path_;

@@ -4,7 +4,7 @@
 
 namespace relvet::validate {
 
-nlohmann::ordered_json convertValidationResult(const ValidationResult& result) {
+nlohmann::ordered_json ConvertValidationResult(const ValidationResult& result) {
   nlohmann::ordered_json doc;
   doc["folder_path"] = result.FolderPath;
   doc["category"] = result.Category;
@@ -18,21 +18,21 @@ nlohmann::ordered_json convertValidationResult(const ValidationResult& result) {
       item["matched"] = r.Matched;
       item["valid"] = r.Valid;
       if (!r.Description.empty()) item["description"] = r.Description;
-      if (r.Error && !r.Error->text().empty()) item["error"] = r.Error->text();
+      if (r.Error && !r.Error->Text().empty()) item["error"] = r.Error->Text();
       rules.push_back(std::move(item));
     }
   }
   if (!result.UnexpectedFiles.empty()) doc["unexpected_files"] = result.UnexpectedFiles;
   if (!result.Errors.empty()) {
     auto& errors = doc["errors"] = nlohmann::ordered_json::array();
-    for (const auto& e : result.Errors) errors.push_back(e.text());
+    for (const auto& e : result.Errors) errors.push_back(e.Text());
   }
   return doc;
 }
 
 Status OutputValidationResult(const ValidationResult& result, OutputFormat format) {
   if (!IsMachineReadable(format)) return {};
-  return checksum::writeDocument(convertValidationResult(result), format);
+  return checksum::WriteDocument(ConvertValidationResult(result), format);
 }
 
 }  // namespace relvet::validate

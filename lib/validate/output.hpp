@@ -9,7 +9,7 @@
 namespace relvet::validate {
 
 // The report of one folder; empty optional lists and texts are left out.
-nlohmann::ordered_json convertValidationResult(const ValidationResult& result);
+nlohmann::ordered_json ConvertValidationResult(const ValidationResult& result);
 
 // Writes one report document to standard output; a text run writes nothing.
 Status OutputValidationResult(const ValidationResult& result, OutputFormat format);

@@ -13,54 +13,54 @@ namespace relvet::validate {
 namespace {
 
 struct SubPattern {
-  std::string_view folder, file;
+  std::string_view Folder, File;
 };
 
-SubPattern splitAtSlash(std::string_view pattern) {
+SubPattern SplitAtSlash(std::string_view pattern) {
   size_t slash = pattern.find('/');
   return SubPattern{pattern.substr(0, slash), pattern.substr(slash + 1)};
 }
 
 // A matching error never counts: the entry is simply not a match.
-bool matches(std::string_view name, std::string_view pattern, bool regex) {
-  auto m = matchPattern(name, pattern, regex);
+bool Matches(std::string_view name, std::string_view pattern, bool regex) {
+  auto m = MatchPattern(name, pattern, regex);
   return m && *m;
 }
 
 }  // namespace
 
-Result<int64_t> countMatches(FolderListing& listing, std::string_view pattern, bool countDirs,
+Result<int64_t> CountMatches(FolderListing& listing, std::string_view pattern, bool countDirs,
                              bool regex) {
-  const auto& entries = listing.entries();
-  if (!entries) return std::unexpected(wrap("failed to read directory", entries.error()));
+  const auto& entries = listing.Entries();
+  if (!entries) return std::unexpected(Wrap("failed to read directory", entries.error()));
   int64_t count = 0;
   if (pattern.find('/') != std::string_view::npos && pattern.find('{') != std::string_view::npos) {
-    SubPattern sub = splitAtSlash(pattern);
+    SubPattern sub = SplitAtSlash(pattern);
     for (const fs::DirEntry& e : *entries) {
-      if (!e.isDir || !matches(e.name, sub.folder, regex)) continue;
-      const auto* inner = listing.subFolder(e.name);
+      if (!e.IsDir || !Matches(e.Name, sub.Folder, regex)) continue;
+      const auto* inner = listing.SubFolder(e.Name);
       if (inner == nullptr) continue;
       for (const fs::DirEntry& f : *inner) {
-        if (!f.isDir && matches(f.name, sub.file, regex)) ++count;
+        if (!f.IsDir && Matches(f.Name, sub.File, regex)) ++count;
       }
     }
     return count;
   }
   for (const fs::DirEntry& e : *entries) {
-    if (e.isDir == countDirs && matches(e.name, pattern, regex)) ++count;
+    if (e.IsDir == countDirs && Matches(e.Name, pattern, regex)) ++count;
   }
   return count;
 }
 
-Result<int64_t> countMatches(const std::string& folderPath, std::string_view pattern,
+Result<int64_t> CountMatches(const std::string& folderPath, std::string_view pattern,
                              bool countDirs, bool regex) {
   FolderListing listing(folderPath);
-  return countMatches(listing, pattern, countDirs, regex);
+  return CountMatches(listing, pattern, countDirs, regex);
 }
 
-RuleResult validateRule(FolderListing& listing, const Rule& rule) {
+RuleResult ValidateRule(FolderListing& listing, const Rule& rule) {
   RuleResult result{rule, 0, false, std::nullopt, rule.Description};
-  auto count = countMatches(listing, rule.Pattern, rule.Type == "dir", rule.Regex);
+  auto count = CountMatches(listing, rule.Pattern, rule.Type == "dir", rule.Regex);
   if (!count) {
     result.Error = count.error();
     return result;
@@ -78,15 +78,15 @@ RuleResult validateRule(FolderListing& listing, const Rule& rule) {
   return result;
 }
 
-RuleResult validateRule(const std::string& folderPath, const Rule& rule) {
+RuleResult ValidateRule(const std::string& folderPath, const Rule& rule) {
   FolderListing listing(folderPath);
-  return validateRule(listing, rule);
+  return ValidateRule(listing, rule);
 }
 
-Result<std::vector<std::string>> findUnexpectedFiles(FolderListing& listing,
+Result<std::vector<std::string>> FindUnexpectedFiles(FolderListing& listing,
                                                      std::span<const preset::Rule> rules) {
-  const auto& entries = listing.entries();
-  if (!entries) return std::unexpected(wrap("failed to read directory", entries.error()));
+  const auto& entries = listing.Entries();
+  if (!entries) return std::unexpected(Wrap("failed to read directory", entries.error()));
 
   std::set<std::string, std::less<>> expected;
   // Sub-folders named by a rule with '/', each with the file names its rules accept.
@@ -95,49 +95,49 @@ Result<std::vector<std::string>> findUnexpectedFiles(FolderListing& listing,
     bool dirs = rule.Type == "dir";
     if (rule.Pattern.find('/') == std::string::npos) {
       for (const fs::DirEntry& e : *entries) {
-        if (e.isDir == dirs && matches(e.name, rule.Pattern, rule.Regex)) expected.insert(e.name);
+        if (e.IsDir == dirs && Matches(e.Name, rule.Pattern, rule.Regex)) expected.insert(e.Name);
       }
       continue;
     }
-    SubPattern sub = splitAtSlash(rule.Pattern);
+    SubPattern sub = SplitAtSlash(rule.Pattern);
     for (const fs::DirEntry& e : *entries) {
-      if (!e.isDir || !matches(e.name, sub.folder, rule.Regex)) continue;
-      auto& files = subFolders[e.name];
-      const auto* inner = listing.subFolder(e.name);
+      if (!e.IsDir || !Matches(e.Name, sub.Folder, rule.Regex)) continue;
+      auto& files = subFolders[e.Name];
+      const auto* inner = listing.SubFolder(e.Name);
       if (inner == nullptr) continue;
       for (const fs::DirEntry& f : *inner) {
-        if (!f.isDir && matches(f.name, sub.file, rule.Regex)) files.insert(f.name);
+        if (!f.IsDir && Matches(f.Name, sub.File, rule.Regex)) files.insert(f.Name);
       }
     }
   }
 
   std::vector<std::string> unexpected;
   for (const fs::DirEntry& e : *entries) {
-    if (!e.isDir) {
-      if (!expected.contains(e.name)) unexpected.push_back(e.name);
+    if (!e.IsDir) {
+      if (!expected.contains(e.Name)) unexpected.push_back(e.Name);
       continue;
     }
-    auto sub = subFolders.find(e.name);
+    auto sub = subFolders.find(e.Name);
     if (sub == subFolders.end()) {
       // A folder accepted by name keeps whatever it holds; any other is reported whole.
-      if (!expected.contains(e.name)) unexpected.push_back(e.name);
+      if (!expected.contains(e.Name)) unexpected.push_back(e.Name);
       continue;
     }
-    const auto* inner = listing.subFolder(e.name);
+    const auto* inner = listing.SubFolder(e.Name);
     if (inner == nullptr) continue;
     for (const fs::DirEntry& f : *inner) {
-      if (f.isDir || !sub->second.contains(f.name)) {
-        unexpected.push_back(e.name + "/" + f.name);
+      if (f.IsDir || !sub->second.contains(f.Name)) {
+        unexpected.push_back(e.Name + "/" + f.Name);
       }
     }
   }
   return unexpected;
 }
 
-Result<std::vector<std::string>> findUnexpectedFiles(const std::string& folderPath,
+Result<std::vector<std::string>> FindUnexpectedFiles(const std::string& folderPath,
                                                      std::span<const preset::Rule> rules) {
   FolderListing listing(folderPath);
-  return findUnexpectedFiles(listing, rules);
+  return FindUnexpectedFiles(listing, rules);
 }
 
 }  // namespace relvet::validate

@@ -11,8 +11,8 @@
 
 namespace relvet::checksum {
 
-Result<bool> validateSingleZIP(const std::string& zipPath, const CheckSettings& settings) {
-  auto listed = listZIPFile(zipPath);
+Result<bool> ValidateSingleZIP(const std::string& zipPath, const CheckSettings& settings) {
+  auto listed = ListZIPFile(zipPath);
   if (!listed) {
     ZIPValidationResult unlisted;
     unlisted.ZIPFile.Path = zipPath;
@@ -21,17 +21,17 @@ Result<bool> validateSingleZIP(const std::string& zipPath, const CheckSettings& 
     return DisplayZIPResult(unlisted, settings);
   }
   auto result = WithProgress(settings, {}, [&](ProgressObserver& observer) {
-    return validateListedZIP(std::move(*listed), settings.engine, observer);
+    return ValidateListedZIP(std::move(*listed), settings.Engine, observer);
   });
-  if (!result) return std::unexpected(wrap("failed to validate ZIP", result.error()));
+  if (!result) return std::unexpected(Wrap("failed to validate ZIP", result.error()));
   return DisplayZIPResult(*result, settings);
 }
 
 Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
-  return checkFolders(folders, settings.quiet, settings.recursive,
+  return CheckFolders(folders, settings.Quiet, settings.Recursive,
                       {"ZIP", FindZIPFiles,
-                       [](const std::string& root) { return searchTree(root, hasZIPExtension); },
-                       [&](const std::string& zip) { return validateSingleZIP(zip, settings); }});
+                       [](const std::string& root) { return SearchTree(root, HasZIPExtension); },
+                       [&](const std::string& zip) { return ValidateSingleZIP(zip, settings); }});
 }
 
 }  // namespace relvet::checksum

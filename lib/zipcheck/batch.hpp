@@ -15,6 +15,6 @@ Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSe
 
 // Lists, tests and prints one archive; the value says whether anything failed. An archive
 // that cannot be listed is reported as one failure, not returned as an error.
-Result<bool> validateSingleZIP(const std::string& zipPath, const CheckSettings& settings);
+Result<bool> ValidateSingleZIP(const std::string& zipPath, const CheckSettings& settings);
 
 }  // namespace relvet::checksum

@@ -55,7 +55,7 @@ class EntryTester {
       reader_ = &readers_.Get(entry.Path);
       openPath_ = entry.Path;
     }
-    return testZIPEntry(*reader_, entry, {buffer_.get(), kEntryBuffer}, &readAhead_);
+    return TestZIPEntry(*reader_, entry, {buffer_.get(), kEntryBuffer}, &readAhead_);
   }
 
  private:
@@ -68,50 +68,50 @@ class EntryTester {
 
 }  // namespace
 
-bool hasZIPExtension(const std::string& name) {
+bool HasZIPExtension(const std::string& name) {
   return text::ToLower(paths::Ext(name)) == ".zip";
 }
 
 Result<std::vector<std::string>> FindZIPFiles(const std::string& dir) {
-  return findFiles(dir, hasZIPExtension, "no ZIP files found in directory: ");
+  return FindFiles(dir, HasZIPExtension, "no ZIP files found in directory: ");
 }
 
 Result<std::vector<std::string>> FindZIPFilesRecursive(const std::string& root) {
-  return findFilesRecursive(root, hasZIPExtension);
+  return FindFilesRecursive(root, HasZIPExtension);
 }
 
-Result<ListedZIP> listZIPFile(const std::string& path) {
+Result<ListedZIP> ListZIPFile(const std::string& path) {
   auto reader = zipread::Reader::Open(path);
-  if (!reader) return std::unexpected(wrap("failed to open ZIP file", reader.error()));
+  if (!reader) return std::unexpected(Wrap("failed to open ZIP file", reader.error()));
   ListedZIP listed;
   listed.File.Path = path;
   const auto& entries = reader->Entries();
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (!entries[i].IsDir()) listed.File.Entries.push_back({entries[i].name, path, i});
+    if (!entries[i].IsDir()) listed.File.Entries.push_back({entries[i].Name, path, i});
   }
-  if (listed.File.Entries.empty()) return fail("no entries found in ZIP file");
+  if (listed.File.Entries.empty()) return Fail("no entries found in ZIP file");
   listed.Reader.emplace(std::move(*reader));
   return listed;
 }
 
 Result<ZIPFile> ParseZIPFile(const std::string& path) {
-  auto listed = listZIPFile(path);
+  auto listed = ListZIPFile(path);
   if (!listed) return std::unexpected(listed.error());
   return std::move(listed->File);
 }
 
-ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wanted,
+ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wanted,
                        std::span<std::byte> buffer, zipread::ReadAhead* readAhead) {
   ZIPResult result;
   result.Entry = wanted;
   if (!reader) {
-    result.Error = wrap("failed to open ZIP file", reader.error());
+    result.Error = Wrap("failed to open ZIP file", reader.error());
     return result;
   }
   // By position when the listing gave one (and it still names this entry), else by name.
   const auto& entries = reader->Entries();
   const zipread::Entry* entry =
-      wanted.Index < entries.size() && entries[wanted.Index].name == wanted.Name
+      wanted.Index < entries.size() && entries[wanted.Index].Name == wanted.Name
           ? &entries[wanted.Index]
           : reader->Find(wanted.Name);
   if (entry == nullptr) {
@@ -120,10 +120,10 @@ ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wa
   }
   auto tested = reader->TestEntry(*entry, buffer, readAhead);
   if (!tested) {
-    const bool opening = tested.error().stage == zipread::TestStage::Open;
-    result.Error = wrap(opening ? "failed to open entry"
+    const bool opening = tested.error().Stage == zipread::TestStage::Open;
+    result.Error = Wrap(opening ? "failed to open entry"
                                 : "failed to read entry (CRC-32 mismatch or corrupted)",
-                        tested.error().error);
+                        tested.error().Error);
     return result;
   }
   result.Valid = true;
@@ -131,9 +131,9 @@ ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wa
   return result;
 }
 
-ZIPResult validateZIPEntry(const std::string& zipPath, const std::string& entryName) {
+ZIPResult ValidateZIPEntry(const std::string& zipPath, const std::string& entryName) {
   auto buffer = std::make_unique_for_overwrite<std::byte[]>(kEntryBuffer);
-  return testZIPEntry(zipread::Reader::Open(zipPath), ZIPEntry{entryName, zipPath},
+  return TestZIPEntry(zipread::Reader::Open(zipPath), ZIPEntry{entryName, zipPath},
                       {buffer.get(), kEntryBuffer});
 }
 
@@ -144,14 +144,14 @@ Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, const EngineOpti
 
 Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const EngineOptions& options,
                                         ProgressObserver& observer) {
-  return validateListedZIP({std::move(zipFile), std::nullopt}, options, observer);
+  return ValidateListedZIP({std::move(zipFile), std::nullopt}, options, observer);
 }
 
-Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, const EngineOptions& options,
+Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const EngineOptions& options,
                                               ProgressObserver& observer) {
-  if (listed.File.Entries.empty()) return fail("no entries to validate");
+  if (listed.File.Entries.empty()) return Fail("no entries to validate");
   const auto count = static_cast<int64_t>(listed.File.Entries.size());
-  const int64_t workerCount = workerCountFor(options.workers, count);
+  const int64_t workerCount = WorkerCountFor(options.Workers, count);
 
   ZIPValidationResult result;
   result.ZIPFile = std::move(listed.File);

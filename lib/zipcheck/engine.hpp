@@ -17,7 +17,7 @@ Result<std::vector<std::string>> FindZIPFiles(const std::string& dir);
 // Archives anywhere below root (root included), in walk order; unreadable parts skipped.
 Result<std::vector<std::string>> FindZIPFilesRecursive(const std::string& root);
 // ".zip" after Unicode simple lower-casing of the extension.
-bool hasZIPExtension(const std::string& name);
+bool HasZIPExtension(const std::string& name);
 
 // Lists the file entries of one archive; on success there is at least one.
 Result<ZIPFile> ParseZIPFile(const std::string& path);
@@ -28,15 +28,15 @@ struct ListedZIP {
   ZIPFile File;
   std::optional<zipread::Reader> Reader;
 };
-Result<ListedZIP> listZIPFile(const std::string& path);
+Result<ListedZIP> ListZIPFile(const std::string& path);
 
 // Tests one entry on its own: opens the archive, finds the entry by name and reads it whole.
-ZIPResult validateZIPEntry(const std::string& zipPath, const std::string& entryName);
+ZIPResult ValidateZIPEntry(const std::string& zipPath, const std::string& entryName);
 
 // The same test through an archive already opened (or the error of opening it), so a worker
 // can open its archive once and test many entries with it; readAhead, when given, is the
 // worker's window over that archive. The entry is taken by its position when it has one.
-ZIPResult testZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& entry,
+ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& entry,
                        std::span<std::byte> buffer, zipread::ReadAhead* readAhead = nullptr);
 
 // Tests every entry of one archive with a pool of worker threads, telling observer how the
@@ -46,7 +46,7 @@ Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, const EngineOpti
 // The same, moving the listing (and its opened archive) into the run instead of copying it.
 Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const EngineOptions& options,
                                         ProgressObserver& observer);
-Result<ZIPValidationResult> validateListedZIP(ListedZIP&& listed, const EngineOptions& options,
+Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const EngineOptions& options,
                                               ProgressObserver& observer);
 
 }  // namespace relvet::checksum

@@ -3,20 +3,20 @@
 
 namespace relvet::checksum {
 
-ZIPOutputResult convertZIPValidationResult(const ZIPValidationResult& result) {
+ZIPOutputResult ConvertZIPValidationResult(const ZIPValidationResult& result) {
   ZIPOutputResult out;
   out.ZIPFile = result.ZIPFile.Path;
   out.TotalEntries = result.TotalEntries;
   out.ValidEntries = result.ValidEntries;
   out.InvalidEntries = result.InvalidEntries;
   for (const auto& r : result.Results) {
-    out.Results.push_back({r.Entry.Name, r.Valid, r.Error ? r.Error->text() : std::string()});
+    out.Results.push_back({r.Entry.Name, r.Valid, r.Error ? r.Error->Text() : std::string()});
   }
-  for (const auto& e : result.Errors) out.Errors.push_back(e.text());
+  for (const auto& e : result.Errors) out.Errors.push_back(e.Text());
   return out;
 }
 
-nlohmann::ordered_json toDocument(const ZIPOutputResult& report) {
+nlohmann::ordered_json ToDocument(const ZIPOutputResult& report) {
   nlohmann::ordered_json doc;
   doc["zip_file"] = report.ZIPFile;
   doc["total_entries"] = report.TotalEntries;
@@ -38,7 +38,7 @@ nlohmann::ordered_json toDocument(const ZIPOutputResult& report) {
 
 Status OutputZIPValidationResult(const ZIPValidationResult& result, OutputFormat format) {
   if (!IsMachineReadable(format)) return {};
-  return writeDocument(toDocument(convertZIPValidationResult(result)), format);
+  return WriteDocument(ToDocument(ConvertZIPValidationResult(result)), format);
 }
 
 }  // namespace relvet::checksum

@@ -26,9 +26,9 @@ struct ZIPOutputResult {
   std::vector<std::string> Errors;       // left out when empty
 };
 
-ZIPOutputResult convertZIPValidationResult(const ZIPValidationResult& result);
+ZIPOutputResult ConvertZIPValidationResult(const ZIPValidationResult& result);
 // The document with its keys in report order.
-nlohmann::ordered_json toDocument(const ZIPOutputResult& report);
+nlohmann::ordered_json ToDocument(const ZIPOutputResult& report);
 
 // Writes one report document to standard output; a text run writes nothing.
 Status OutputZIPValidationResult(const ZIPValidationResult& result, OutputFormat format);

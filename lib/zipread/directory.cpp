@@ -11,61 +11,61 @@ namespace relvet::zipread {
 
 namespace {
 
-constexpr uint32_t EndSig = 0x06054b50, End64Sig = 0x06064b50, LocatorSig = 0x07064b50,
-                   CentralSig = 0x02014b50;
-constexpr size_t EndLen = 22, End64Len = 56, LocatorLen = 20, CentralLen = 46;
-constexpr size_t MaxCommentLen = 0xFFFF;
-constexpr uint16_t Zip64ExtraTag = 0x0001;
+constexpr uint32_t kEndSig = 0x06054b50, kEnd64Sig = 0x06064b50, kLocatorSig = 0x07064b50,
+                   kCentralSig = 0x02014b50;
+constexpr size_t kEndLen = 22, kEnd64Len = 56, kLocatorLen = 20, kCentralLen = 46;
+constexpr size_t kMaxCommentLen = 0xFFFF;
+constexpr uint16_t kZip64ExtraTag = 0x0001;
 
-std::unexpected<Error> formatError() { return fail(std::string(ErrFormat)); }
+std::unexpected<Error> FormatError() { return Fail(std::string(kErrFormat)); }
 
 struct EndRecord {
-  uint64_t entries, size, offset;
-  uint64_t at;  // where the record (ZIP64 one when present) starts
-  bool zip64;
+  uint64_t Entries, Size, Offset;
+  uint64_t At;  // where the record (ZIP64 one when present) starts
+  bool Zip64;
 };
 
 // Searches backwards so a trailing comment of any legal length is skipped. A signature that
 // happens to sit inside a comment is passed over when its comment length would run past the
 // end of the file.
-Result<EndRecord> findEndRecord(const File& file) {
+Result<EndRecord> FindEndRecord(const File& file) {
   const uint64_t size = file.Size();
-  if (size < EndLen) return formatError();
-  const size_t tailLen = static_cast<size_t>(std::min<uint64_t>(size, EndLen + MaxCommentLen));
+  if (size < kEndLen) return FormatError();
+  const size_t tailLen = static_cast<size_t>(std::min<uint64_t>(size, kEndLen + kMaxCommentLen));
   const uint64_t tailStart = size - tailLen;
   std::vector<uint8_t> tail(tailLen);
   if (auto ok = file.ReadExact(tailStart, tail); !ok) return std::unexpected(ok.error());
 
-  for (size_t i = tailLen - EndLen + 1; i-- > 0;) {
+  for (size_t i = tailLen - kEndLen + 1; i-- > 0;) {
     const uint8_t* rec = tail.data() + i;
-    if (le::U32(rec) != EndSig) continue;
-    if (i + EndLen + le::U16(rec + 20) > tailLen) continue;
+    if (le::U32(rec) != kEndSig) continue;
+    if (i + kEndLen + le::U16(rec + 20) > tailLen) continue;
     return EndRecord{le::U16(rec + 10), le::U32(rec + 12), le::U32(rec + 16), tailStart + i,
                      false};
   }
-  return formatError();
+  return FormatError();
 }
 
 // Replaces the saturated classic fields with the ZIP64 record's when a locator precedes the
 // classic record. Without a locator the classic values stand.
-Status applyZip64(const File& file, EndRecord& end) {
-  if (end.at < LocatorLen) return {};
-  std::array<uint8_t, LocatorLen> loc{};
-  const uint64_t locAt = end.at - LocatorLen;
+Status ApplyZip64(const File& file, EndRecord& end) {
+  if (end.At < kLocatorLen) return {};
+  std::array<uint8_t, kLocatorLen> loc{};
+  const uint64_t locAt = end.At - kLocatorLen;
   if (auto ok = file.ReadExact(locAt, loc); !ok) return std::unexpected(ok.error());
-  if (le::U32(loc.data()) != LocatorSig) return {};
+  if (le::U32(loc.data()) != kLocatorSig) return {};
 
   const uint64_t recAt = le::U64(loc.data() + 8);
-  if (recAt > locAt || locAt - recAt < End64Len) return formatError();
-  std::array<uint8_t, End64Len> rec{};
+  if (recAt > locAt || locAt - recAt < kEnd64Len) return FormatError();
+  std::array<uint8_t, kEnd64Len> rec{};
   if (auto ok = file.ReadExact(recAt, rec); !ok) return std::unexpected(ok.error());
-  if (le::U32(rec.data()) != End64Sig) return formatError();
+  if (le::U32(rec.data()) != kEnd64Sig) return FormatError();
 
-  end.entries = le::U64(rec.data() + 32);
-  end.size = le::U64(rec.data() + 40);
-  end.offset = le::U64(rec.data() + 48);
-  end.at = recAt;
-  end.zip64 = true;
+  end.Entries = le::U64(rec.data() + 32);
+  end.Size = le::U64(rec.data() + 40);
+  end.Offset = le::U64(rec.data() + 48);
+  end.At = recAt;
+  end.Zip64 = true;
   return {};
 }
 
@@ -79,9 +79,9 @@ class Cursor {
 
   // n bytes at the current position; "not a valid zip file" when they would pass the end.
   Result<const uint8_t*> Peek(size_t n) {
-    if (n > Remaining()) return formatError();
+    if (n > Remaining()) return FormatError();
     if (pos_ < winStart_ || pos_ + n > winStart_ + winLen_) {
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(n, WindowLen),
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(n, kWindowLen),
                                                                  Remaining()));
       if (window_.size() < want) window_.resize(want);
       if (auto ok = file_.ReadExact(pos_, std::span(window_.data(), want)); !ok) {
@@ -96,7 +96,7 @@ class Cursor {
   void Skip(size_t n) { pos_ += n; }
 
  private:
-  static constexpr size_t WindowLen = 64 * 1024;
+  static constexpr size_t kWindowLen = 64 * 1024;
   const File& file_;
   uint64_t pos_, end_;
   std::vector<uint8_t> window_;
@@ -106,7 +106,7 @@ class Cursor {
 
 // ZIP64 extra field: the 64-bit values follow in this order, each present only when its
 // 32-bit field is saturated.
-Status applyZip64Extra(const uint8_t* extra, size_t len, bool needUSize, bool needCSize,
+Status ApplyZip64Extra(const uint8_t* extra, size_t len, bool needUSize, bool needCSize,
                        bool needOffset, Entry& e) {
   while (len >= 4) {
     const uint16_t tag = le::U16(extra);
@@ -114,7 +114,7 @@ Status applyZip64Extra(const uint8_t* extra, size_t len, bool needUSize, bool ne
     extra += 4;
     len -= 4;
     if (fieldLen > len) break;
-    if (tag == Zip64ExtraTag) {
+    if (tag == kZip64ExtraTag) {
       const uint8_t* f = extra;
       size_t left = fieldLen;
       auto take = [&](uint64_t& out) {
@@ -124,9 +124,9 @@ Status applyZip64Extra(const uint8_t* extra, size_t len, bool needUSize, bool ne
         left -= 8;
         return true;
       };
-      if (needUSize && !take(e.uncompressed_size)) return formatError();
-      if (needCSize && !take(e.compressed_size)) return formatError();
-      if (needOffset && !take(e.local_header_offset)) return formatError();
+      if (needUSize && !take(e.UncompressedSize)) return FormatError();
+      if (needCSize && !take(e.CompressedSize)) return FormatError();
+      if (needOffset && !take(e.LocalHeaderOffset)) return FormatError();
       needUSize = needCSize = needOffset = false;
     }
     extra += fieldLen;
@@ -134,101 +134,101 @@ Status applyZip64Extra(const uint8_t* extra, size_t len, bool needUSize, bool ne
   }
   // An uncompressed size of exactly 2^32-1 without ZIP64 is plausible in old archives; the
   // other two saturated without their 64-bit values are not.
-  if (needCSize || needOffset) return formatError();
+  if (needCSize || needOffset) return FormatError();
   return {};
 }
 
-Result<Entry> parseCentralHeader(const uint8_t* h, uint64_t base) {
+Result<Entry> ParseCentralHeader(const uint8_t* h, uint64_t base) {
   Entry e;
-  e.creator_version = le::U16(h + 4);
-  e.flags = le::U16(h + 8);
-  e.method = le::U16(h + 10);
-  e.crc32 = le::U32(h + 16);
+  e.CreatorVersion = le::U16(h + 4);
+  e.Flags = le::U16(h + 8);
+  e.Method = le::U16(h + 10);
+  e.Crc32 = le::U32(h + 16);
   const uint32_t csize = le::U32(h + 20), usize = le::U32(h + 24), offset = le::U32(h + 42);
-  e.compressed_size = csize;
-  e.uncompressed_size = usize;
-  e.local_header_offset = offset;
-  e.external_attrs = le::U32(h + 38);
+  e.CompressedSize = csize;
+  e.UncompressedSize = usize;
+  e.LocalHeaderOffset = offset;
+  e.ExternalAttrs = le::U32(h + 38);
   const size_t nameLen = le::U16(h + 28), extraLen = le::U16(h + 30);
-  e.name.assign(reinterpret_cast<const char*>(h + CentralLen), nameLen);
+  e.Name.assign(reinterpret_cast<const char*>(h + kCentralLen), nameLen);
 
-  constexpr uint32_t Sat = 0xFFFFFFFF;
-  if (auto ok = applyZip64Extra(h + CentralLen + nameLen, extraLen, usize == Sat, csize == Sat,
-                                offset == Sat, e);
+  constexpr uint32_t kSat = 0xFFFFFFFF;
+  if (auto ok = ApplyZip64Extra(h + kCentralLen + nameLen, extraLen, usize == kSat, csize == kSat,
+                                offset == kSat, e);
       !ok) {
     return std::unexpected(ok.error());
   }
-  if (e.local_header_offset > std::numeric_limits<uint64_t>::max() - base) return formatError();
-  e.local_header_offset += base;
+  if (e.LocalHeaderOffset > std::numeric_limits<uint64_t>::max() - base) return FormatError();
+  e.LocalHeaderOffset += base;
   return e;
 }
 
 }  // namespace
 
 Result<DirectoryEnd> FindDirectoryEnd(const File& file) {
-  auto end = findEndRecord(file);
+  auto end = FindEndRecord(file);
   if (!end) return std::unexpected(end.error());
-  if (end->entries == 0xFFFF || end->size == 0xFFFFFFFF || end->offset == 0xFFFFFFFF) {
-    if (auto ok = applyZip64(file, *end); !ok) return std::unexpected(ok.error());
+  if (end->Entries == 0xFFFF || end->Size == 0xFFFFFFFF || end->Offset == 0xFFFFFFFF) {
+    if (auto ok = ApplyZip64(file, *end); !ok) return std::unexpected(ok.error());
   }
 
   // The directory must end before its end record.
-  if (end->size > end->at || end->offset > end->at - end->size) return formatError();
+  if (end->Size > end->At || end->Offset > end->At - end->Size) return FormatError();
   DirectoryEnd d;
-  d.base = end->at - end->size - end->offset;
+  d.Base = end->At - end->Size - end->Offset;
   // A directory recorded at its own offset wins over the guess that bytes were prepended. This
   // also places directories followed by ZIP64 records that the classic fields do not point to
   // (streamed Info-ZIP archives write those).
-  if (d.base > 0 && end->offset <= file.Size() - 4) {
+  if (d.Base > 0 && end->Offset <= file.Size() - 4) {
     std::array<uint8_t, 4> sig{};
-    if (auto ok = file.ReadExact(end->offset, sig); !ok) return std::unexpected(ok.error());
-    if (le::U32(sig.data()) == CentralSig) d.base = 0;
+    if (auto ok = file.ReadExact(end->Offset, sig); !ok) return std::unexpected(ok.error());
+    if (le::U32(sig.data()) == kCentralSig) d.Base = 0;
   }
   // Each header takes at least CentralLen bytes, so a count the directory cannot hold is
   // refused before anything is allocated for it.
-  if (end->entries > end->size / CentralLen) return formatError();
-  d.entries = end->entries;
-  d.start = d.base + end->offset;
-  d.size = end->size;
-  d.zip64 = end->zip64;
+  if (end->Entries > end->Size / kCentralLen) return FormatError();
+  d.Entries = end->Entries;
+  d.Start = d.Base + end->Offset;
+  d.Size = end->Size;
+  d.Zip64 = end->Zip64;
   return d;
 }
 
 Result<std::vector<Entry>> ReadDirectory(const File& file, const DirectoryEnd& end) {
-  Cursor cur(file, end.start, end.start + end.size);
+  Cursor cur(file, end.Start, end.Start + end.Size);
   std::vector<Entry> entries;
   // The count is only a claim until the headers are there: reserve a bounded part of it.
-  entries.reserve(static_cast<size_t>(std::min<uint64_t>(end.entries, 1 << 16)));
+  entries.reserve(static_cast<size_t>(std::min<uint64_t>(end.Entries, 1 << 16)));
   while (cur.Remaining() >= 4) {
     auto sig = cur.Peek(4);
     if (!sig) return std::unexpected(sig.error());
-    if (le::U32(*sig) != CentralSig) break;
-    auto fixed = cur.Peek(CentralLen);
+    if (le::U32(*sig) != kCentralSig) break;
+    auto fixed = cur.Peek(kCentralLen);
     if (!fixed) return std::unexpected(fixed.error());
     const size_t total =
-        CentralLen + le::U16(*fixed + 28) + le::U16(*fixed + 30) + le::U16(*fixed + 32);
+        kCentralLen + le::U16(*fixed + 28) + le::U16(*fixed + 30) + le::U16(*fixed + 32);
     auto header = cur.Peek(total);
     if (!header) return std::unexpected(header.error());
-    auto entry = parseCentralHeader(*header, end.base);
+    auto entry = ParseCentralHeader(*header, end.Base);
     if (!entry) return std::unexpected(entry.error());
     entries.push_back(std::move(*entry));
     cur.Skip(total);
-    if (end.zip64 && entries.size() > end.entries) return formatError();
+    if (end.Zip64 && entries.size() > end.Entries) return FormatError();
   }
   // Writers without ZIP64 store the count modulo 65536; the headers themselves decide then.
   const uint64_t n = entries.size();
-  const bool countOk = end.zip64 ? n == end.entries : (n & 0xFFFF) == end.entries;
-  if (!countOk) return formatError();
+  const bool countOk = end.Zip64 ? n == end.Entries : (n & 0xFFFF) == end.Entries;
+  if (!countOk) return FormatError();
   return entries;
 }
 
 void MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end, uint64_t fileSize) {
-  constexpr uint64_t LocalLen = 30;
+  constexpr uint64_t kLocalLen = 30;
   const uint64_t max = std::numeric_limits<uint64_t>::max();
-  const uint64_t dirStart = end.start, dirEnd = end.start + end.size;
+  const uint64_t dirStart = end.Start, dirEnd = end.Start + end.Size;
   auto minEnd = [&](const Entry& e) {
-    const uint64_t len = e.compressed_size > max - LocalLen ? max : LocalLen + e.compressed_size;
-    return e.local_header_offset > max - len ? max : e.local_header_offset + len;
+    const uint64_t len = e.CompressedSize > max - kLocalLen ? max : kLocalLen + e.CompressedSize;
+    return e.LocalHeaderOffset > max - len ? max : e.LocalHeaderOffset + len;
   };
 
   std::vector<size_t> order;
@@ -238,7 +238,7 @@ void MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end, uint64_t
   }
   // Writers lay entries out in directory order, so the sort is rarely needed.
   auto byOffset = [&](size_t a, size_t b) {
-    return entries[a].local_header_offset < entries[b].local_header_offset;
+    return entries[a].LocalHeaderOffset < entries[b].LocalHeaderOffset;
   };
   if (!std::is_sorted(order.begin(), order.end(), byOffset)) {
     std::sort(order.begin(), order.end(), byOffset);
@@ -252,11 +252,11 @@ void MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end, uint64_t
   uint64_t nextStart = max;
   for (size_t k = 0; k < order.size(); ++k) {
     Entry& e = entries[order[k]];
-    const uint64_t at = e.local_header_offset;
+    const uint64_t at = e.LocalHeaderOffset;
     const uint64_t stop = minEnd(e);
     if (furthest != nullptr && at < reach) {
-      e.overlapping = true;
-      furthest->overlapping = true;
+      e.Overlapping = true;
+      furthest->Overlapping = true;
     }
     if (stop > reach) {
       reach = stop;
@@ -264,15 +264,15 @@ void MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end, uint64_t
     }
     // Data claimed past the end of the file is a truncation, reported as such when read.
     if (at < dirEnd && stop > dirStart && (at >= dirStart || stop <= fileSize)) {
-      e.overlapping = true;
+      e.Overlapping = true;
     }
     // The next greater start, found once per run of equal starts (a bomb's thousands).
     if (k >= runEnd) {
       runEnd = k + 1;
-      while (runEnd < order.size() && entries[order[runEnd]].local_header_offset == at) ++runEnd;
-      nextStart = runEnd < order.size() ? entries[order[runEnd]].local_header_offset : max;
+      while (runEnd < order.size() && entries[order[runEnd]].LocalHeaderOffset == at) ++runEnd;
+      nextStart = runEnd < order.size() ? entries[order[runEnd]].LocalHeaderOffset : max;
     }
-    e.span_limit = std::min(nextStart, at < dirStart ? dirStart : max);
+    e.SpanLimit = std::min(nextStart, at < dirStart ? dirStart : max);
   }
 }
 

@@ -11,11 +11,11 @@ namespace relvet::zipread {
 
 // The central directory's place, as the end records (classic or ZIP64) describe it.
 struct DirectoryEnd {
-  uint64_t entries = 0;
-  uint64_t start = 0;  // absolute offset, prepended bytes accounted for
-  uint64_t size = 0;
-  uint64_t base = 0;   // bytes in front of the archive proper (self-extractor stubs)
-  bool zip64 = false;
+  uint64_t Entries = 0;
+  uint64_t Start = 0;  // absolute offset, prepended bytes accounted for
+  uint64_t Size = 0;
+  uint64_t Base = 0;   // bytes in front of the archive proper (self-extractor stubs)
+  bool Zip64 = false;
 };
 
 Result<DirectoryEnd> FindDirectoryEnd(const File& file);

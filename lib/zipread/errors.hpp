@@ -4,12 +4,12 @@
 
 namespace relvet::zipread {
 
-inline constexpr std::string_view ErrFormat = "zip: not a valid zip file";
-inline constexpr std::string_view ErrAlgorithm = "zip: unsupported compression algorithm";
-inline constexpr std::string_view ErrChecksum = "zip: checksum error";
-inline constexpr std::string_view ErrUnexpectedEOF = "unexpected EOF";
-inline constexpr std::string_view ErrCorrupt = "flate: corrupt input";
-inline constexpr std::string_view ErrOverlap = "zip: overlapping entries";
-inline constexpr std::string_view ErrEncrypted = "zip: encrypted entry (not supported)";
+inline constexpr std::string_view kErrFormat = "zip: not a valid zip file";
+inline constexpr std::string_view kErrAlgorithm = "zip: unsupported compression algorithm";
+inline constexpr std::string_view kErrChecksum = "zip: checksum error";
+inline constexpr std::string_view kErrUnexpectedEof = "unexpected EOF";
+inline constexpr std::string_view kErrCorrupt = "flate: corrupt input";
+inline constexpr std::string_view kErrOverlap = "zip: overlapping entries";
+inline constexpr std::string_view kErrEncrypted = "zip: encrypted entry (not supported)";
 
 }  // namespace relvet::zipread

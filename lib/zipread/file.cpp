@@ -13,7 +13,7 @@ Result<std::shared_ptr<const File>> File::Open(const std::string& path) {
   // A FIFO, socket or device may block or never end; only regular files are archives.
   auto opened = fs::OpenRegularFile(path);
   if (!opened) return std::unexpected(opened.error());
-  return std::shared_ptr<const File>(new File(std::move(opened->fd), opened->size, path));
+  return std::shared_ptr<const File>(new File(std::move(opened->Fd), opened->Size, path));
 }
 
 Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
@@ -23,7 +23,7 @@ Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
                         static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(sysError("read", path_, errno));
+      return std::unexpected(SysError("read", path_, errno));
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -34,7 +34,7 @@ Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
 Status File::ReadExact(uint64_t offset, std::span<uint8_t> out) const {
   auto got = ReadAt(offset, out);
   if (!got) return std::unexpected(got.error());
-  if (*got != out.size()) return fail(std::string(ErrUnexpectedEOF));
+  if (*got != out.size()) return Fail(std::string(kErrUnexpectedEof));
   return {};
 }
 

@@ -12,13 +12,13 @@
 namespace relvet::zipread {
 
 namespace {
-constexpr uint32_t LocalSig = 0x04034b50;
-constexpr size_t LocalLen = 30;
+constexpr uint32_t kLocalSig = 0x04034b50;
+constexpr size_t kLocalLen = 30;
 // The header is read together with the start of the data, so a small entry costs one read.
 // The slack covers a local extra field; the data part is bounded so large entries do not
 // read ahead far.
-constexpr uint64_t HeadSlack = 64;
-constexpr uint64_t HeadDataLen = 16 * 1024;
+constexpr uint64_t kHeadSlack = 64;
+constexpr uint64_t kHeadDataLen = 16 * 1024;
 }  // namespace
 
 Result<Reader> Reader::Open(const std::string& path) {
@@ -33,7 +33,7 @@ Result<Reader> Reader::Open(const std::string& path) {
 }
 
 namespace {
-size_t nameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+size_t NameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
 }  // namespace
 
 Reader::Reader(std::shared_ptr<const File> file, std::vector<Entry> entries)
@@ -44,22 +44,22 @@ Reader::Reader(std::shared_ptr<const File> file, std::vector<Entry> entries)
   firstByName_.assign(slots, 0);
   const size_t mask = slots - 1;
   for (size_t i = 0; i < entries_.size(); ++i) {
-    const std::string& name = entries_[i].name;
-    for (size_t s = nameHash(name) & mask;; s = (s + 1) & mask) {
+    const std::string& name = entries_[i].Name;
+    for (size_t s = NameHash(name) & mask;; s = (s + 1) & mask) {
       if (firstByName_[s] == 0) {
         firstByName_[s] = i + 1;
         break;
       }
-      if (entries_[firstByName_[s] - 1].name == name) break;  // a later twin: the first wins
+      if (entries_[firstByName_[s] - 1].Name == name) break;  // a later twin: the first wins
     }
   }
 }
 
 const Entry* Reader::Find(std::string_view name) const {
   const size_t mask = firstByName_.size() - 1;
-  for (size_t s = nameHash(name) & mask; firstByName_[s] != 0; s = (s + 1) & mask) {
+  for (size_t s = NameHash(name) & mask; firstByName_[s] != 0; s = (s + 1) & mask) {
     const Entry& e = entries_[firstByName_[s] - 1];
-    if (e.name == name) return &e;
+    if (e.Name == name) return &e;
   }
   return nullptr;
 }
@@ -86,34 +86,34 @@ Result<size_t> ReadAhead::Read(const std::shared_ptr<const File>& file, uint64_t
 Result<EntryStream> Reader::OpenEntry(const Entry& entry, ReadAhead* readAhead) const {
   // Refused before anything is read: an overlap bomb's records would each inflate the same
   // data, and encrypted data read as plain proves nothing.
-  if (entry.overlapping) return fail(std::string(ErrOverlap));
-  if (entry.IsEncrypted()) return fail(std::string(ErrEncrypted));
+  if (entry.Overlapping) return Fail(std::string(kErrOverlap));
+  if (entry.IsEncrypted()) return Fail(std::string(kErrEncrypted));
   const uint64_t size = file_->Size();
-  const uint64_t at = entry.local_header_offset;
-  if (at > size || size - at < LocalLen) return fail(std::string(ErrFormat));
+  const uint64_t at = entry.LocalHeaderOffset;
+  if (at > size || size - at < kLocalLen) return Fail(std::string(kErrFormat));
   const uint64_t guess =
-      LocalLen + entry.name.size() + HeadSlack + std::min(entry.compressed_size, HeadDataLen);
+      kLocalLen + entry.Name.size() + kHeadSlack + std::min(entry.CompressedSize, kHeadDataLen);
   const size_t headLen = static_cast<size_t>(std::min(guess, size - at));
   auto head = std::make_unique_for_overwrite<uint8_t[]>(headLen);
   auto got = readAhead ? readAhead->Read(file_, at, std::span(head.get(), headLen))
                        : file_->ReadAt(at, std::span(head.get(), headLen));
   if (!got) return std::unexpected(got.error());
-  if (*got < LocalLen) return fail(std::string(ErrUnexpectedEOF));
+  if (*got < kLocalLen) return Fail(std::string(kErrUnexpectedEof));
   const uint8_t* h = head.get();
-  if (le::U32(h) != LocalSig) return fail(std::string(ErrFormat));
+  if (le::U32(h) != kLocalSig) return Fail(std::string(kErrFormat));
   // Only the local name and extra lengths matter: they place the data. Everything else is
   // taken from the central directory.
-  if ((le::U16(h + 6) & 0x1) != 0) return fail(std::string(ErrEncrypted));
-  const uint64_t dataStart = at + LocalLen + le::U16(h + 26) + le::U16(h + 28);
-  if (dataStart > size) return fail(std::string(ErrFormat));
+  if ((le::U16(h + 6) & 0x1) != 0) return Fail(std::string(kErrEncrypted));
+  const uint64_t dataStart = at + kLocalLen + le::U16(h + 26) + le::U16(h + 28);
+  if (dataStart > size) return Fail(std::string(kErrFormat));
   // The local name and extra field may push the data into the next entry. Data claimed past
   // the end of the file is left to the read, which reports the truncation.
-  if (entry.compressed_size <= size - dataStart &&
-      dataStart + entry.compressed_size > entry.span_limit) {
-    return fail(std::string(ErrOverlap));
+  if (entry.CompressedSize <= size - dataStart &&
+      dataStart + entry.CompressedSize > entry.SpanLimit) {
+    return Fail(std::string(kErrOverlap));
   }
-  if (entry.method != MethodStored && entry.method != MethodDeflate) {
-    return fail(std::string(ErrAlgorithm));
+  if (entry.Method != kMethodStored && entry.Method != kMethodDeflate) {
+    return Fail(std::string(kErrAlgorithm));
   }
   return EntryStream(file_, entry, dataStart, std::move(head), at, *got);
 }

@@ -42,8 +42,8 @@ class ReadAhead {
 enum class TestStage { Open, Read };
 
 struct TestError {
-  TestStage stage;
-  Error error;
+  TestStage Stage;
+  relvet::Error Error;
 };
 
 class Reader {

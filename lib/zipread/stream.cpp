@@ -14,50 +14,50 @@
 namespace relvet::zipread {
 
 namespace {
-constexpr uint32_t DescriptorSig = 0x08074b50;
-constexpr size_t MaxInputLen = 128 * 1024;
+constexpr uint32_t kDescriptorSig = 0x08074b50;
+constexpr size_t kMaxInputLen = 128 * 1024;
 
-std::unexpected<Error> errorOf(std::string_view text) { return fail(std::string(text)); }
+std::unexpected<Error> ErrorOf(std::string_view text) { return Fail(std::string(text)); }
 }  // namespace
 
 struct EntryStream::Inflater {
-  inflate_state state;  // large; left uninitialised until isal_inflate_init
-  std::unique_ptr<uint8_t[]> input;
-  size_t inputLen;
-  size_t inputCap = 0;
+  inflate_state State;  // large; left uninitialised until isal_inflate_init
+  std::unique_ptr<uint8_t[]> Input;
+  size_t InputLen;
+  size_t InputCap = 0;
 };
 
 // Allocating a fresh state (about 90 KB) for every entry costs more than inflating a small
 // entry; archives of many small files would spend their time in the allocator.
 thread_local std::unique_ptr<EntryStream::Inflater> EntryStream::spareInflater_;
 
-std::unique_ptr<EntryStream::Inflater> EntryStream::takeInflater(size_t inputLen) {
+std::unique_ptr<EntryStream::Inflater> EntryStream::TakeInflater(size_t inputLen) {
   std::unique_ptr<Inflater> inf = std::move(spareInflater_);
   if (!inf) inf.reset(new Inflater);
-  isal_inflate_init(&inf->state);
-  if (inf->inputCap < inputLen) {
-    inf->input.reset(new uint8_t[inputLen]);
-    inf->inputCap = inputLen;
+  isal_inflate_init(&inf->State);
+  if (inf->InputCap < inputLen) {
+    inf->Input.reset(new uint8_t[inputLen]);
+    inf->InputCap = inputLen;
   }
-  inf->inputLen = inputLen;
+  inf->InputLen = inputLen;
   return inf;
 }
 
-void EntryStream::giveInflater(std::unique_ptr<Inflater> inflater) {
+void EntryStream::GiveInflater(std::unique_ptr<Inflater> inflater) {
   if (inflater) spareInflater_ = std::move(inflater);
 }
 
 EntryStream::EntryStream(std::shared_ptr<const File> file, const Entry& entry, uint64_t dataStart,
                          std::unique_ptr<uint8_t[]> head, uint64_t headStart, size_t headLen)
     : file_(std::move(file)),
-      method_(entry.method),
-      recordedCRC_(entry.crc32),
+      method_(entry.Method),
+      recordedCRC_(entry.Crc32),
       hasDescriptor_(entry.HasDataDescriptor()),
-      usize_(entry.uncompressed_size),
+      usize_(entry.UncompressedSize),
       inPos_(dataStart) {
   const uint64_t maxEnd = std::numeric_limits<uint64_t>::max();
   dataEnd_ =
-      entry.compressed_size > maxEnd - dataStart ? maxEnd : dataStart + entry.compressed_size;
+      entry.CompressedSize > maxEnd - dataStart ? maxEnd : dataStart + entry.CompressedSize;
   readEnd_ = std::min(dataEnd_, file_->Size());
   if (head && headStart <= dataStart && dataStart - headStart < headLen) {
     headPos_ = static_cast<size_t>(dataStart - headStart);
@@ -66,18 +66,18 @@ EntryStream::EntryStream(std::shared_ptr<const File> file, const Entry& entry, u
     head_ = std::move(head);
     inPos_ += headEnd_ - headPos_;
   }
-  if (method_ == MethodDeflate) {
+  if (method_ == kMethodDeflate) {
     // Small entries read in small steps: archives of many tiny files open many streams.
-    inflater_ = takeInflater(
-        static_cast<size_t>(std::clamp<uint64_t>(readEnd_ - dataStart, 1, MaxInputLen)));
+    inflater_ = TakeInflater(
+        static_cast<size_t>(std::clamp<uint64_t>(readEnd_ - dataStart, 1, kMaxInputLen)));
   }
 }
 
 EntryStream::EntryStream(EntryStream&&) noexcept = default;
 EntryStream& EntryStream::operator=(EntryStream&&) noexcept = default;
-EntryStream::~EntryStream() { giveInflater(std::move(inflater_)); }
+EntryStream::~EntryStream() { GiveInflater(std::move(inflater_)); }
 
-Result<size_t> EntryStream::failWith(Error err) {
+Result<size_t> EntryStream::FailWith(Error err) {
   error_ = err;
   return std::unexpected(std::move(err));
 }
@@ -86,20 +86,20 @@ Result<size_t> EntryStream::Read(std::span<std::byte> buf) {
   if (error_) return std::unexpected(*error_);
   if (done_ || buf.empty()) return 0;
   std::span<uint8_t> out(reinterpret_cast<uint8_t*>(buf.data()), buf.size());
-  auto n = method_ == MethodDeflate ? readDeflated(out) : readStored(out);
-  if (!n) return failWith(n.error());
+  auto n = method_ == kMethodDeflate ? ReadDeflated(out) : ReadStored(out);
+  if (!n) return FailWith(n.error());
   if (*n > 0) {
     crc_ = crc32_gzip_refl(crc_, out.data(), *n);
     produced_ += *n;
-    if (produced_ > usize_) return failWith(Error{std::string(ErrFormat)});
+    if (produced_ > usize_) return FailWith(Error{std::string(kErrFormat)});
     return n;
   }
-  if (auto ok = finish(); !ok) return failWith(ok.error());
+  if (auto ok = Finish(); !ok) return FailWith(ok.error());
   done_ = true;
   return 0;
 }
 
-Result<size_t> EntryStream::readStored(std::span<uint8_t> out) {
+Result<size_t> EntryStream::ReadStored(std::span<uint8_t> out) {
   if (headPos_ < headEnd_) {
     const size_t n = std::min(out.size(), headEnd_ - headPos_);
     std::memcpy(out.data(), head_.get() + headPos_, n);
@@ -107,19 +107,19 @@ Result<size_t> EntryStream::readStored(std::span<uint8_t> out) {
     return n;
   }
   if (inPos_ == dataEnd_) return 0;
-  if (inPos_ >= readEnd_) return errorOf(ErrUnexpectedEOF);
+  if (inPos_ >= readEnd_) return ErrorOf(kErrUnexpectedEof);
   const size_t want = static_cast<size_t>(std::min<uint64_t>(out.size(), readEnd_ - inPos_));
   auto got = file_->ReadAt(inPos_, out.first(want));
   if (!got) return got;
-  if (*got == 0) return errorOf(ErrUnexpectedEOF);  // the file shrank under us
+  if (*got == 0) return ErrorOf(kErrUnexpectedEof);  // the file shrank under us
   inPos_ += *got;
   return got;
 }
 
 // ISA-L reports neither a stream cut short nor trailing garbage, so the end of the stream is
 // taken from its block state and the input is limited to the entry's own compressed bytes.
-Result<size_t> EntryStream::readDeflated(std::span<uint8_t> out) {
-  inflate_state& st = inflater_->state;
+Result<size_t> EntryStream::ReadDeflated(std::span<uint8_t> out) {
+  inflate_state& st = inflater_->State;
   const uint32_t room =
       static_cast<uint32_t>(std::min<size_t>(out.size(), std::numeric_limits<uint32_t>::max()));
   while (!streamEnded_) {
@@ -129,19 +129,19 @@ Result<size_t> EntryStream::readDeflated(std::span<uint8_t> out) {
       headPos_ = headEnd_;
     } else if (st.avail_in == 0 && inPos_ < readEnd_) {
       const size_t want =
-          static_cast<size_t>(std::min<uint64_t>(inflater_->inputLen, readEnd_ - inPos_));
-      auto got = file_->ReadAt(inPos_, std::span(inflater_->input.get(), want));
+          static_cast<size_t>(std::min<uint64_t>(inflater_->InputLen, readEnd_ - inPos_));
+      auto got = file_->ReadAt(inPos_, std::span(inflater_->Input.get(), want));
       if (!got) return got;
-      if (*got == 0) return errorOf(ErrUnexpectedEOF);
+      if (*got == 0) return ErrorOf(kErrUnexpectedEof);
       inPos_ += *got;
-      st.next_in = inflater_->input.get();
+      st.next_in = inflater_->Input.get();
       st.avail_in = static_cast<uint32_t>(*got);
     }
     const uint32_t inBefore = st.avail_in;
     const auto blockBefore = st.block_state;
     st.next_out = out.data();
     st.avail_out = room;
-    if (isal_inflate(&st) < 0) return errorOf(ErrCorrupt);
+    if (isal_inflate(&st) < 0) return ErrorOf(kErrCorrupt);
     const size_t produced = room - st.avail_out;
     if (st.block_state == ISAL_BLOCK_FINISH) streamEnded_ = true;
     if (produced > 0) return produced;
@@ -151,41 +151,41 @@ Result<size_t> EntryStream::readDeflated(std::span<uint8_t> out) {
     if (st.block_state == ISAL_BLOCK_INPUT_DONE) {
       streamEnded_ = true;
     } else if (st.avail_in == 0 && inPos_ >= readEnd_) {
-      return errorOf(ErrUnexpectedEOF);
+      return ErrorOf(kErrUnexpectedEof);
     } else if (st.avail_in > 0) {
-      return errorOf(ErrCorrupt);
+      return ErrorOf(kErrCorrupt);
     }
   }
   return 0;
 }
 
-Status EntryStream::finish() {
-  if (produced_ < usize_) return errorOf(ErrUnexpectedEOF);
+Status EntryStream::Finish() {
+  if (produced_ < usize_) return ErrorOf(kErrUnexpectedEof);
   if (hasDescriptor_) {
-    if (auto ok = checkDescriptor(); !ok) return ok;
+    if (auto ok = CheckDescriptor(); !ok) return ok;
     // Streaming writers may leave 0 in the directory too; the descriptor's CRC-32 was
     // compared above.
-    if (recordedCRC_ != 0 && crc_ != recordedCRC_) return errorOf(ErrChecksum);
+    if (recordedCRC_ != 0 && crc_ != recordedCRC_) return ErrorOf(kErrChecksum);
     return {};
   }
   // Without a descriptor the directory's CRC-32 is the only one, so 0 is compared like any
   // other value: skipping it would pass any data whose recorded CRC-32 was zeroed.
-  if (crc_ != recordedCRC_) return errorOf(ErrChecksum);
+  if (crc_ != recordedCRC_) return ErrorOf(kErrChecksum);
   return {};
 }
 
 // The descriptor follows the compressed data: an optional signature, the CRC-32, then the two
 // sizes. Writers disagree on the sizes' width and the central directory has them anyway, so
 // only the CRC-32 is compared; at least 32-bit sizes must be present.
-Status EntryStream::checkDescriptor() {
-  if (dataEnd_ > file_->Size()) return errorOf(ErrUnexpectedEOF);
+Status EntryStream::CheckDescriptor() {
+  if (dataEnd_ > file_->Size()) return ErrorOf(kErrUnexpectedEof);
   std::array<uint8_t, 16> d{};
   auto got = file_->ReadAt(dataEnd_, d);
   if (!got) return std::unexpected(got.error());
   size_t at = 0;
-  if (*got >= 4 && le::U32(d.data()) == DescriptorSig) at = 4;
-  if (*got < at + 12) return errorOf(ErrUnexpectedEOF);
-  if (le::U32(d.data() + at) != crc_) return errorOf(ErrChecksum);
+  if (*got >= 4 && le::U32(d.data()) == kDescriptorSig) at = 4;
+  if (*got < at + 12) return ErrorOf(kErrUnexpectedEof);
+  if (le::U32(d.data() + at) != crc_) return ErrorOf(kErrChecksum);
   return {};
 }
 

@@ -37,15 +37,15 @@ class EntryStream {
               std::unique_ptr<uint8_t[]> head, uint64_t headStart, size_t headLen);
 
   // Inflate state is large; each thread keeps the one of its last closed stream for the next.
-  static std::unique_ptr<Inflater> takeInflater(size_t inputLen);
-  static void giveInflater(std::unique_ptr<Inflater> inflater);
+  static std::unique_ptr<Inflater> TakeInflater(size_t inputLen);
+  static void GiveInflater(std::unique_ptr<Inflater> inflater);
   static thread_local std::unique_ptr<Inflater> spareInflater_;
 
-  Result<size_t> readStored(std::span<uint8_t> out);
-  Result<size_t> readDeflated(std::span<uint8_t> out);
-  Status finish();
-  Status checkDescriptor();
-  Result<size_t> failWith(Error err);
+  Result<size_t> ReadStored(std::span<uint8_t> out);
+  Result<size_t> ReadDeflated(std::span<uint8_t> out);
+  Status Finish();
+  Status CheckDescriptor();
+  Result<size_t> FailWith(Error err);
 
   std::shared_ptr<const File> file_;
   uint16_t method_;

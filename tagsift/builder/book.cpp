@@ -11,7 +11,7 @@ using enum TagType;
 
 // Splits s at the cut: the part before, trimmed on its right, and the part after, trimmed
 // on its left.
-std::pair<std::string, std::string> cutAt(std::string_view s, Split c, DelimTest beforeTrim,
+std::pair<std::string, std::string> CutAt(std::string_view s, Split c, DelimTest beforeTrim,
                                           DelimTest afterTrim) {
   return {trimRight(s.substr(0, c.at), beforeTrim), trimLeft(s.substr(c.at + c.size), afterTrim)};
 }
@@ -50,22 +50,22 @@ int bookTitles(const Patterns& p, Release& r) {
 
   if (const std::size_t semi = r.Title.rfind(';'); semi != std::string::npos) {
     std::tie(r.Title, r.Subtitle) =
-        cutAt(r.Title, Split{semi, 1}, isTitleTrimDelim, isTitleTrimDelim);
+        CutAt(r.Title, Split{semi, 1}, isTitleTrimDelim, isTitleTrimDelim);
   }
   if (r.Artist.empty()) {
     if (const Split s = findSeparator(r.Title, {" - ", "--", "~"}, false)) {
-      std::tie(r.Artist, r.Title) = cutAt(r.Title, s, isTitleTrimDelim, isBreakDelim);
+      std::tie(r.Artist, r.Title) = CutAt(r.Title, s, isTitleTrimDelim, isBreakDelim);
     }
   }
   if (r.Subtitle.empty()) {
     if (const Split s = findSeparator(r.Title, {" - ", "--", "~"}, false)) {
-      std::tie(r.Title, r.Subtitle) = cutAt(r.Title, s, isBreakDelim, isTitleTrimDelim);
+      std::tie(r.Title, r.Subtitle) = CutAt(r.Title, s, isBreakDelim, isTitleTrimDelim);
     }
   }
   if (r.Artist.empty()) {
     // "Author-Title", but not "Book 1-2" or "Title-2".
     if (const Split s = findSeparator(r.Title, {"-"}, true)) {
-      auto [author, rest] = cutAt(r.Title, s, isTitleTrimDelim, isBreakDelim);
+      auto [author, rest] = CutAt(r.Title, s, isTitleTrimDelim, isBreakDelim);
       if (!p.digsuf.Test(author) && !p.digpre.Test(rest)) {
         r.Artist = std::move(author);
         r.Title = std::move(rest);

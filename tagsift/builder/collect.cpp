@@ -9,16 +9,16 @@ namespace {
 
 using enum TagType;
 
-void setFirst(std::string& field, const std::string& value) {
+void SetFirst(std::string& field, const std::string& value) {
   if (field.empty()) field = value;
 }
 
 // A later source replaces a weaker one: anything beats CD, anything but CD beats DVD.
-void setSource(std::string& field, const std::string& value) {
+void SetSource(std::string& field, const std::string& value) {
   if (field.empty() || field == "CD" || (field == "DVD" && value != "CD")) field = value;
 }
 
-void setMeta(Release& r, const Tag& t) {
+void SetMeta(Release& r, const Tag& t) {
   auto [key, value] = t.Meta();
   std::string* field = nullptr;
   if (key == "site") {
@@ -38,18 +38,18 @@ void setMeta(Release& r, const Tag& t) {
   r.Meta.push_back(key + ":" + value);
 }
 
-void collectTag(Release& r, std::size_t i, TagFacts& facts) {
+void CollectTag(Release& r, std::size_t i, TagFacts& facts) {
   const Tag& t = r.tags[i];
   // For these kinds the field value is the tag's canonical text.
   auto norm = [&]() -> const std::string& { return facts.Normalize(r, i); };
   switch (t.TagType()) {
     case Whitespace: case Delim: case Text:
       return;
-    case Platform: setFirst(r.Platform, norm()); return;
-    case Arch: setFirst(r.Arch, norm()); return;
-    case Source: setSource(r.Source, norm()); return;
-    case Resolution: setFirst(r.Resolution, norm()); return;
-    case Collection: setFirst(r.Collection, norm()); return;
+    case Platform: SetFirst(r.Platform, norm()); return;
+    case Arch: SetFirst(r.Arch, norm()); return;
+    case Source: SetSource(r.Source, norm()); return;
+    case Resolution: SetFirst(r.Resolution, norm()); return;
+    case Collection: SetFirst(r.Collection, norm()); return;
     case Date:
       std::tie(r.Year, r.Month, r.Day) = t.Date();
       return;
@@ -59,29 +59,29 @@ void collectTag(Release& r, std::size_t i, TagFacts& facts) {
       if (r.Episode == 0) r.Episode = episode;
       return;
     }
-    case Version: setFirst(r.Version, t.Version()); return;
-    case Disc: setFirst(r.Disc, norm()); return;
+    case Version: SetFirst(r.Version, t.Version()); return;
+    case Disc: SetFirst(r.Disc, norm()); return;
     case Codec: r.Codec.push_back(norm()); return;
     case HDR: r.HDR.push_back(norm()); return;
     case Audio: r.Audio.push_back(norm()); return;
-    case Channels: setFirst(r.Channels, norm()); return;
+    case Channels: SetFirst(r.Channels, norm()); return;
     case Other: r.Other.push_back(norm()); return;
     case Cut: r.Cut.push_back(norm()); return;
     case Edition: r.Edition.push_back(norm()); return;
     case Language: r.Language.push_back(norm()); return;
-    case Size: setFirst(r.Size, norm()); return;
-    case Region: setFirst(r.Region, norm()); return;
-    case Container: setFirst(r.Container, norm()); return;
-    case Genre: setFirst(r.Genre, norm()); return;
-    case ID: setFirst(r.ID, norm()); return;
+    case Size: SetFirst(r.Size, norm()); return;
+    case Region: SetFirst(r.Region, norm()); return;
+    case Container: SetFirst(r.Container, norm()); return;
+    case Genre: SetFirst(r.Genre, norm()); return;
+    case ID: SetFirst(r.ID, norm()); return;
     case Group: r.Group = t.Group(); return;
-    case Meta: setMeta(r, t); return;
+    case Meta: SetMeta(r, t); return;
     case Ext: r.Ext = t.Ext(); return;
   }
 }
 
 // Missing date parts come from the earlier dates, leftmost first.
-void backfillDate(Release& r) {
+void BackfillDate(Release& r) {
   for (auto it = r.dates.rbegin(); it != r.dates.rend(); ++it) {
     const auto [year, month, day] = r.tags[*it].Date();
     if (r.Year == 0 && year != 0) r.Year = year;
@@ -93,8 +93,8 @@ void backfillDate(Release& r) {
 }  // namespace
 
 void collect(Release& r, TagFacts& facts) {
-  for (std::size_t i = 0; i < r.tags.size(); ++i) collectTag(r, i, facts);
-  backfillDate(r);
+  for (std::size_t i = 0; i < r.tags.size(); ++i) CollectTag(r, i, facts);
+  BackfillDate(r);
 }
 
 }  // namespace tagsift::builder

@@ -22,7 +22,7 @@ constexpr KindSet kUnsettable =
            Edition, Language, Size, Region, Container, Genre, Group, Ext});
 
 // A full English month name in any letter case; no abbreviations.
-std::optional<int> monthNumber(std::string_view s) {
+std::optional<int> MonthNumber(std::string_view s) {
   static constexpr std::array<std::string_view, 12> kMonths = {
       "january", "february", "march",     "april",   "may",      "june",
       "july",    "august",   "september", "october", "november", "december"};
@@ -33,13 +33,13 @@ std::optional<int> monthNumber(std::string_view s) {
   return std::nullopt;
 }
 
-bool isMedia(tagsift::Type t) {
+bool IsMedia(tagsift::Type t) {
   using T = tagsift::Type;
   return Is(t, {T::Movie, T::Series, T::Episode, T::Music, T::Game});
 }
 
 // The single-valued field a kind fills; nullptr for list kinds.
-std::string* textField(Release& r, TagType kind) {
+std::string* TextField(Release& r, TagType kind) {
   switch (kind) {
     case Platform: return &r.Platform;
     case Arch: return &r.Arch;
@@ -57,7 +57,7 @@ std::string* textField(Release& r, TagType kind) {
   }
 }
 
-std::vector<std::string>* listField(Release& r, TagType kind) {
+std::vector<std::string>* ListField(Release& r, TagType kind) {
   switch (kind) {
     case Codec: return &r.Codec;
     case HDR: return &r.HDR;
@@ -70,20 +70,20 @@ std::vector<std::string>* listField(Release& r, TagType kind) {
   }
 }
 
-bool contains(const std::vector<std::string>& list, std::string_view s) {
+bool Contains(const std::vector<std::string>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
 // A tag whose row belongs only to another type: its value leaves the field it filled.
-void unsetForeign(Release& r, std::size_t i, TagFacts& facts) {
+void UnsetForeign(Release& r, std::size_t i, TagFacts& facts) {
   const Tag& t = r.tags[i];
   const std::string& x = facts.Normalize(r, i);
-  if (std::string* field = textField(r, t.TagType())) {
+  if (std::string* field = TextField(r, t.TagType())) {
     if (*field != x) return;
-    if (t.TagType() == Platform && contains(r.Other, "Strategy.Guide")) return;
+    if (t.TagType() == Platform && Contains(r.Other, "Strategy.Guide")) return;
     field->clear();
-  } else if (std::vector<std::string>* list = listField(r, t.TagType())) {
-    if (!contains(*list, x)) return;
+  } else if (std::vector<std::string>* list = ListField(r, t.TagType())) {
+    if (!Contains(*list, x)) return;
     std::erase(*list, x);
   } else {
     return;
@@ -100,7 +100,7 @@ void specialDate(Release& r) {
   while (p >= 1 && r.tags[p].TagType() == Delim) --p;
   if (p < 0 || r.tags[p].TagType() != Text) return;
   const std::string text = r.tags[p].Text();
-  const std::optional<int> month = monthNumber(text);
+  const std::optional<int> month = MonthNumber(text);
   if (!month) return;
   r.Month = *month;
   r.tags[p] = NewTag(Date, nullptr, {text, std::to_string(r.Year), std::to_string(r.Month), ""});
@@ -114,12 +114,12 @@ void unset(Release& r, TagFacts& facts) {
     const Tag& t = r.tags[i];
     if (refill && t.TagType() == Source && r.Source.empty()) r.Source = facts.Normalize(r, i);
     const taginfo::Taginfo* info = facts.Info(r, i);
-    const T R = info ? info->Type() : T::Unknown;
-    const bool foreign = R != r.Type && info && info->Excl() && In(t, kUnsettable);
+    const T rowType = info ? info->Type() : T::Unknown;
+    const bool foreign = rowType != r.Type && info && info->Excl() && In(t, kUnsettable);
     if (foreign) {
-      unsetForeign(r, i, facts);
-    } else if (!isMedia(r.Type)) {
-      if (t.TagType() == Source && Is(R, {T::Movie, T::Series, T::Episode})) {
+      UnsetForeign(r, i, facts);
+    } else if (!IsMedia(r.Type)) {
+      if (t.TagType() == Source && Is(rowType, {T::Movie, T::Series, T::Episode})) {
         if (r.Source == facts.Normalize(r, i)) r.Source.clear();
         makeText(r, i);
         refill = true;

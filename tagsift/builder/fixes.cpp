@@ -24,47 +24,47 @@ constexpr KindSet kTrailingRun = Kinds({Language, Edition, Cut, Other, Collectio
 constexpr KindSet kTitleWords = Kinds({Language, Arch, Platform});
 constexpr KindSet kIsolated = Kinds({Collection, Language, Other, Arch, Platform});
 
-bool isDelimTag(const Tag& t) { return In(t, kDelims); }
+bool IsDelimTag(const Tag& t) { return In(t, kDelims); }
 
 // The number of front tags, never past the list's end.
-int frontCount(const Release& r) {
+int FrontCount(const Release& r) {
   return std::clamp(r.end, 0, static_cast<int>(r.tags.size()));
 }
 
-int firstNonDelim(const Release& r, int end) {
+int FirstNonDelim(const Release& r, int end) {
   for (int i = 0; i < end; ++i) {
-    if (!isDelimTag(r.tags[i])) return i;
+    if (!IsDelimTag(r.tags[i])) return i;
   }
   return -1;
 }
 
-std::optional<int> lastOfKind(const Release& r, int end, TagType kind) {
+std::optional<int> LastOfKind(const Release& r, int end, TagType kind) {
   for (int i = end - 1; i >= 0; --i) {
     if (r.tags[i].TagType() == kind) return i;
   }
   return std::nullopt;
 }
 
-bool delimEndsWith(const Release& r, int i, std::string_view s) {
+bool DelimEndsWith(const Release& r, int i, std::string_view s) {
   return i >= 0 && i < static_cast<int>(r.tags.size()) && r.tags[i].TagType() == Delim &&
          HasSuffix(r.tags[i].Text(), s);
 }
 
-bool delimStartsWith(const Release& r, int i, std::string_view s) {
+bool DelimStartsWith(const Release& r, int i, std::string_view s) {
   return i >= 0 && i < static_cast<int>(r.tags.size()) && r.tags[i].TagType() == Delim &&
          HasPrefix(r.tags[i].Text(), s);
 }
 
 // A leading year is the title's first word, unless it stands in parentheses.
-void fixFirstDate(Release& r, int end) {
-  const std::optional<int> d = lastOfKind(r, end, Date);
+void FixFirstDate(Release& r, int end) {
+  const std::optional<int> d = LastOfKind(r, end, Date);
   if (!d) return;
-  if (firstNonDelim(r, end) != *d) return;
-  if (delimEndsWith(r, *d - 1, "(")) return;
+  if (FirstNonDelim(r, end) != *d) return;
+  if (DelimEndsWith(r, *d - 1, "(")) return;
   makeText(r, *d);
 }
 
-bool isSpecial(const Release& r, int i, bool seriesFound, TagFacts& facts) {
+bool IsSpecial(const Release& r, int i, bool seriesFound, TagFacts& facts) {
   const Tag& t = r.tags[i];
   switch (t.TagType()) {
     case Collection: {
@@ -88,21 +88,21 @@ bool isSpecial(const Release& r, int i, bool seriesFound, TagFacts& facts) {
 }
 
 // Markers before the date or series that are too common as title words.
-void fixSpecial(Release& r, int last, bool seriesFound, TagFacts& facts) {
+void FixSpecial(Release& r, int last, bool seriesFound, TagFacts& facts) {
   for (int i = last - 1; i >= 0; --i) {
-    if (isSpecial(r, i, seriesFound, facts)) makeText(r, i);
+    if (IsSpecial(r, i, seriesFound, facts)) makeText(r, i);
   }
 }
 
 // A first word that names a technical marker is a title word.
-void fixFirst(Release& r, int end) {
-  const int i = firstNonDelim(r, end);
+void FixFirst(Release& r, int end) {
+  const int i = FirstNonDelim(r, end);
   if (i < 0) return;
   if (In(r.tags[i], kNotFirst)) makeText(r, i);
 }
 
 // Markers between the first title word and the run of markers just before the pivot.
-void fixBad(Release& r, int first, int titleEnd, TagFacts& facts) {
+void FixBad(Release& r, int first, int titleEnd, TagFacts& facts) {
   int b = titleEnd;
   while (b > first &&
          In(r.tags[b - 1], kTrailingRun)) {
@@ -118,7 +118,7 @@ void fixBad(Release& r, int first, int titleEnd, TagFacts& facts) {
 }
 
 // A name without any title word takes its leading collection names as the title.
-void fixNoText(Release& r, int titleEnd) {
+void FixNoText(Release& r, int titleEnd) {
   const int n = std::min(titleEnd + 1, static_cast<int>(r.tags.size()));
   for (int i = 0; i < n; ++i) {
     if (r.tags[i].TagType() == Text) return;
@@ -129,15 +129,15 @@ void fixNoText(Release& r, int titleEnd) {
 }
 
 // A marker with title words on both sides is a title word too.
-void fixIsolated(Release& r, int end, TagFacts& facts) {
+void FixIsolated(Release& r, int end, TagFacts& facts) {
   for (int t = end - 2; t >= 1; --t) {
     const Tag& tag = r.tags[t];
     if (!In(tag, kIsolated)) continue;
     int left = t - 2;
-    while (left >= 0 && isDelimTag(r.tags[left])) --left;
+    while (left >= 0 && IsDelimTag(r.tags[left])) --left;
     if (left < 0 || r.tags[left].TagType() != Text) continue;
     int right = t + 2;
-    while (right < end && isDelimTag(r.tags[right])) ++right;
+    while (right < end && IsDelimTag(r.tags[right])) ++right;
     if (right >= end - 1 || r.tags[right].TagType() != Text) continue;
     // Normalize() is Other() for an Other tag; for the other kinds it differs from Other()
     // only for "19XX"-like texts, never for "REMiX".
@@ -145,11 +145,11 @@ void fixIsolated(Release& r, int end, TagFacts& facts) {
   }
 }
 
-bool enclosed(const Release& r, int i, std::string_view open, std::string_view close) {
-  return delimEndsWith(r, i - 1, open) && delimStartsWith(r, i + 1, close);
+bool Enclosed(const Release& r, int i, std::string_view open, std::string_view close) {
+  return DelimEndsWith(r, i - 1, open) && DelimStartsWith(r, i + 1, close);
 }
 
-bool exclusiveAudioAfter(const Release& r, int i, int end, TagFacts& facts) {
+bool ExclusiveAudioAfter(const Release& r, int i, int end, TagFacts& facts) {
   for (int j = i + 1; j < end; ++j) {
     if (r.tags[j].TagType() == Audio && facts.InfoExcl(r, j)) return true;
   }
@@ -159,7 +159,7 @@ bool exclusiveAudioAfter(const Release& r, int i, int end, TagFacts& facts) {
 // Music names: track numbers are title words, "16bit" is an audio marker next to a
 // music-only audio marker, a bootleg marker inside a band name is a word, and a lone
 // "CBR" is the comic-book archive.
-void fixMusic(Release& r, int end, const Finders& finders, TagFacts& facts) {
+void FixMusic(Release& r, int end, const Finders& finders, TagFacts& facts) {
   bool exclusive = false;
   // Once no exclusive audio marker follows some tag, none follows any later one either:
   // the loop changes no tag after the current one.
@@ -174,14 +174,14 @@ void fixMusic(Release& r, int end, const Finders& finders, TagFacts& facts) {
       ++audioCount;
     }
     if (i > 0 && t.TagType() == Other && facts.Normalize(r, i) == "BOOTLEG") {
-      if (!enclosed(r, i, "-", "-") && !enclosed(r, i, "(", ")")) makeText(r, i);
+      if (!Enclosed(r, i, "-", "-") && !Enclosed(r, i, "(", ")")) makeText(r, i);
       continue;
     }
     const bool single = t.SingleEp();
     const bool sixteen = t.TagType() == Arch && facts.Normalize(r, i) == "16bit";
     if (!single && !sixteen) continue;
     if (!exclusive) {
-      if (noneAfter || !exclusiveAudioAfter(r, i, end, facts)) {
+      if (noneAfter || !ExclusiveAudioAfter(r, i, end, facts)) {
         noneAfter = true;
         continue;
       }
@@ -201,15 +201,15 @@ void fixMusic(Release& r, int end, const Finders& finders, TagFacts& facts) {
 void makeText(Release& r, std::size_t i) { r.tags[i] = r.tags[i].As(TagType::Text, nullptr); }
 
 void init(Release& r, const Finders& finders, TagFacts& facts) {
-  const int end = frontCount(r);
-  fixFirstDate(r, end);
+  const int end = FrontCount(r);
+  FixFirstDate(r, end);
 
   // The pivot: where the technical part of the name starts.
-  const std::optional<int> date = lastOfKind(r, end, Date);
-  const std::optional<int> series = lastOfKind(r, end, Series);
+  const std::optional<int> date = LastOfKind(r, end, Date);
+  const std::optional<int> series = LastOfKind(r, end, Series);
   int pivot = end;
   for (TagType kind : {Date, Source, Series, Version, Disc}) {
-    if (const std::optional<int> p = lastOfKind(r, end, kind)) pivot = std::min(pivot, *p);
+    if (const std::optional<int> p = LastOfKind(r, end, kind)) pivot = std::min(pivot, *p);
   }
 
   // Only the last front date stays a date; earlier ones are title words.
@@ -223,7 +223,7 @@ void init(Release& r, const Finders& finders, TagFacts& facts) {
   }
   if (date || series) {
     const int last = date && series ? std::min(*date, *series) : date ? *date : *series;
-    fixSpecial(r, last, series.has_value(), facts);
+    FixSpecial(r, last, series.has_value(), facts);
   }
 
   int titleEnd = pivot;
@@ -232,7 +232,7 @@ void init(Release& r, const Finders& finders, TagFacts& facts) {
     if (In(r.tags[i], kTitleWords)) makeText(r, i);
   }
 
-  fixFirst(r, end);
+  FixFirst(r, end);
   int firstText = end;
   for (int i = 0; i < end; ++i) {
     if (r.tags[i].TagType() == Text) {
@@ -240,10 +240,10 @@ void init(Release& r, const Finders& finders, TagFacts& facts) {
       break;
     }
   }
-  fixBad(r, firstText, titleEnd, facts);
-  fixNoText(r, titleEnd);
-  fixIsolated(r, end, facts);
-  fixMusic(r, end, finders, facts);
+  FixBad(r, firstText, titleEnd, facts);
+  FixNoText(r, titleEnd);
+  FixIsolated(r, end, facts);
+  FixMusic(r, end, finders, facts);
 }
 
 }  // namespace tagsift::builder

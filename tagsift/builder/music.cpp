@@ -8,13 +8,13 @@ namespace {
 using enum TagType;
 
 struct Mix {
-  std::string text;
-  std::size_t next = 0;  // position after the tags the title took
+  std::string Text;
+  std::size_t Next = 0;  // position after the tags the title took
 };
 
 // The title over the run from the first Text tag at or after pos over Delim, Text and
 // REMiX tags, within the front tags.
-Mix mixPart(const Patterns& p, const Release& r, std::size_t pos) {
+Mix MixPart(const Patterns& p, const Release& r, std::size_t pos) {
   const std::size_t start = firstOf(r, {Text}, pos);
   const std::size_t limit = std::min(static_cast<std::size_t>(std::max(r.end, 0)), r.tags.size());
   std::size_t stop = start;
@@ -29,7 +29,7 @@ Mix mixPart(const Patterns& p, const Release& r, std::size_t pos) {
   return Mix{t.text, start + static_cast<std::size_t>(t.count)};
 }
 
-bool splits(std::string_view d) {
+bool Splits(std::string_view d) {
   return d.ends_with('(') || d == "__" || d.find_first_of("-~") != std::string_view::npos;
 }
 
@@ -39,17 +39,17 @@ int musicTitles(const Patterns& p, Release& r) {
   const std::size_t n = r.tags.size();
   const std::size_t front = std::min(static_cast<std::size_t>(std::max(r.end, 0)), n);
 
-  const Mix head = mixPart(p, r, 0);
-  r.Title = head.text;
+  const Mix head = MixPart(p, r, 0);
+  r.Title = head.Text;
   if (const Split s = findSeparator(r.Title, {" - ", "--", "~", "-"}, true)) {
     std::string rest = trimLeft(std::string_view(r.Title).substr(s.at + s.size), isBreakDelim);
     r.Artist = trimRight(std::string_view(r.Title).substr(0, s.at), isTitleTrimDelim);
     r.Title = std::move(rest);
   }
-  std::size_t last = head.next;
+  std::size_t last = head.Next;
 
   // A year after the title is stepped over; then a delimiter decides what follows.
-  std::size_t pos = head.next;
+  std::size_t pos = head.Next;
   bool dated = false;
   auto delimAhead = [&] {
     if (pos < n && r.tags[pos].Is({Date})) {
@@ -64,12 +64,12 @@ int musicTitles(const Patterns& p, Release& r) {
     bool more = true;
     if (r.Artist.empty() && d.ends_with('(')) {
       // "Artist (Part) Title".
-      const Mix s1 = mixPart(p, r, pos + 1);
-      const Mix s2 = mixPart(p, r, s1.next);
-      if (!s1.text.empty() && !s2.text.empty()) {
+      const Mix s1 = MixPart(p, r, pos + 1);
+      const Mix s2 = MixPart(p, r, s1.Next);
+      if (!s1.Text.empty() && !s2.Text.empty()) {
         r.Artist = r.Title;
-        r.Title = "(" + s1.text + ") " + s2.text;
-        pos = last = s2.next;
+        r.Title = "(" + s1.Text + ") " + s2.Text;
+        pos = last = s2.Next;
         more = delimAhead();
         if (more) d = r.tags[pos].Text();
       }
@@ -78,20 +78,20 @@ int musicTitles(const Patterns& p, Release& r) {
       bool took = false;
       if (r.Artist.empty() && (dated || d.starts_with(')'))) {
         // "Artist-2019-Title" or "Artist (Info) Title": the first part was the artist.
-        const Mix m = mixPart(p, r, pos + 1);
-        if (!m.text.empty()) {
+        const Mix m = MixPart(p, r, pos + 1);
+        if (!m.Text.empty()) {
           r.Artist = std::move(r.Title);
-          r.Title = m.text;
-          last = m.next;
+          r.Title = m.Text;
+          last = m.Next;
           took = true;
         }
       }
       // The part after the delimiter is the subtitle, unless it just became the title.
-      if (!took && r.Subtitle.empty() && splits(d) && pos + 1 < front &&
+      if (!took && r.Subtitle.empty() && Splits(d) && pos + 1 < front &&
           r.tags[pos + 1].Is({Text})) {
-        const Mix m = mixPart(p, r, pos + 1);
-        r.Subtitle = m.text;
-        last = m.next;
+        const Mix m = MixPart(p, r, pos + 1);
+        r.Subtitle = m.Text;
+        last = m.Next;
       }
     }
   }

@@ -10,16 +10,16 @@
 namespace tagsift::builder {
 namespace {
 
-bool isSpace(char c) {
+bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // Runs of white space as one blank.
-std::string collapseSpaces(std::string_view s) {
+std::string CollapseSpaces(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (char c : s) {
-    if (isSpace(c)) {
+    if (IsSpace(c)) {
       if (out.empty() || out.back() != ' ') out += ' ';
     } else {
       out += c;
@@ -36,11 +36,11 @@ class Chars {
   explicit Chars(std::string_view s) {
     for (std::size_t i = 0; i < s.size() && n_ < 2;) {
       const text::Decoded d = text::DecodeRune(s, i);
-      c_[n_++] = d.rune;
-      i += d.width;
+      c_[n_++] = d.Rune;
+      i += d.Width;
     }
   }
-  std::u32string_view view() const { return std::u32string_view(c_, n_); }
+  std::u32string_view View() const { return std::u32string_view(c_, n_); }
 
  private:
   char32_t c_[2] = {};
@@ -48,16 +48,16 @@ class Chars {
 };
 
 // A delimiter tag that closes the title: brackets, slashes or a double underscore.
-bool endsTitle(std::string_view d) {
+bool EndsTitle(std::string_view d) {
   return d.find_first_of("()[]{}\\/") != std::string_view::npos || d == "__";
 }
 
-bool isUpperASCII(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsUpperASCII(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Whether s holds a capital, a dot or blank, and a capital: what `missing` needs.
-bool mayHaveInitials(std::string_view s) {
+bool MayHaveInitials(std::string_view s) {
   for (std::size_t i = 0; i + 2 < s.size(); ++i) {
-    if (isUpperASCII(s[i]) && (s[i + 1] == '.' || s[i + 1] == ' ') && isUpperASCII(s[i + 2])) {
+    if (IsUpperASCII(s[i]) && (s[i + 1] == '.' || s[i + 1] == ' ') && IsUpperASCII(s[i + 2])) {
       return true;
     }
   }
@@ -66,9 +66,9 @@ bool mayHaveInitials(std::string_view s) {
 
 // Whether s holds a hyphen, dot or blank after some character, then a capital and a dot:
 // what `bad` needs.
-bool mayHaveStrayInitial(std::string_view s) {
+bool MayHaveStrayInitial(std::string_view s) {
   for (std::size_t i = 1; i + 2 < s.size(); ++i) {
-    if ((s[i] == '-' || s[i] == '.' || s[i] == ' ') && isUpperASCII(s[i + 1]) && s[i + 2] == '.') {
+    if ((s[i] == '-' || s[i] == '.' || s[i] == ' ') && IsUpperASCII(s[i + 1]) && s[i + 2] == '.') {
       return true;
     }
   }
@@ -76,12 +76,12 @@ bool mayHaveStrayInitial(std::string_view s) {
 }
 
 // Spaced or dotted initials written as "S.W.A.T. ".
-std::string fixInitials(const Patterns& p, std::string_view s) {
+std::string FixInitials(const Patterns& p, std::string_view s) {
   std::string out = p.missing.ReplaceAllFunc(s, [](std::string_view m) {
     std::size_t b = 0;
     std::size_t e = m.size();
-    while (b < e && isSpace(m[b])) ++b;
-    while (e > b && isSpace(m[e - 1])) --e;
+    while (b < e && IsSpace(m[b])) ++b;
+    while (e > b && IsSpace(m[e - 1])) --e;
     std::string word = Replace(m.substr(b, e - b), " ", ".", -1);
     const std::size_t lead = word.find_first_not_of(". ");
     word.erase(0, lead == std::string::npos ? word.size() : lead);
@@ -132,14 +132,14 @@ std::string delim(std::string_view text, std::span<const Tag> tags, std::size_t 
   if (text == "...") return "...";
   std::string kept;
   for (char c : text) {
-    if (isSpace(c) || c == '_') {
+    if (IsSpace(c) || c == '_') {
       kept += ' ';
     } else if (c == '+' || c == ',' || c == '-' || c == '.' || c == '~') {
       kept += c;
     }
   }
-  kept = collapseSpaces(kept);
-  if (kept != "." || i + 1 == tags.size()) return collapseSpaces(Replace(kept, ".", " ", -1));
+  kept = CollapseSpaces(kept);
+  if (kept != "." || i + 1 == tags.size()) return CollapseSpaces(Replace(kept, ".", " ", -1));
 
   // A lone dot: kept between single capitals or single digits unless a hyphen or tilde
   // just before marks the start of another part of the name.
@@ -149,8 +149,8 @@ std::string delim(std::string_view text, std::span<const Tag> tags, std::size_t 
   const std::string far = i >= 3 && tags[i - 2].Is({TagType::Delim}) ? tags[i - 2].Text() : "";
   const bool farSplits = far.find_first_of("-~") != std::string::npos;
   if (farSplits) return " ";
-  if (isUpperLetter(before.view()) && isUpperLetter(after.view())) return ".";
-  if (isDigit(before.view()) && isDigit(after.view())) return ".";
+  if (isUpperLetter(before.View()) && isUpperLetter(after.View())) return ".";
+  if (isDigit(before.View()) && isDigit(after.View())) return ".";
   return " ";
 }
 
@@ -163,7 +163,7 @@ Taken title(const Patterns& p, std::span<const Tag> tags, Kinds kinds) {
       joined += t.TextReplace(".", " ", -1);
     } else if (t.Is({TagType::Delim})) {
       const std::string d = t.Text();
-      if (endsTitle(d)) break;
+      if (EndsTitle(d)) break;
       joined += delim(d, tags, n, kinds);
     } else {
       break;
@@ -172,8 +172,8 @@ Taken title(const Patterns& p, std::span<const Tag> tags, Kinds kinds) {
 
   // Each expression runs only when the text holds what it needs to match: titles are
   // assembled for every name, and most have no initials, runs of spaces or dots.
-  std::string s = mayHaveInitials(joined) ? fixInitials(p, joined) : std::move(joined);
-  if (mayHaveStrayInitial(s)) {
+  std::string s = MayHaveInitials(joined) ? FixInitials(p, joined) : std::move(joined);
+  if (MayHaveStrayInitial(s)) {
     s = p.bad.ReplaceAllFunc(s, [&](std::string_view m) { return p.fix.ReplaceAll(m, "$1"); });
   }
   if (s.find_first_of("\t\n\f\r") != std::string::npos || s.find("  ") != std::string::npos) {

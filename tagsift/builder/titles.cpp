@@ -10,7 +10,7 @@ namespace {
 using enum TagType;
 
 // A title of the kinds from the first tag of one of them; returns the position after it.
-int firstTitle(const Patterns& p, Release& r, Kinds kinds) {
+int FirstTitle(const Patterns& p, Release& r, Kinds kinds) {
   const std::size_t first = firstOf(r, kinds);
   const Taken t = title(p, tagsFrom(r, first), kinds);
   r.Title = t.text;
@@ -18,7 +18,7 @@ int firstTitle(const Patterns& p, Release& r, Kinds kinds) {
 }
 
 // "Title~Subtitle" when no other rule found a subtitle.
-void tildeSubtitle(Release& r) {
+void TildeSubtitle(Release& r) {
   const std::size_t at = r.Title.rfind('~');
   if (at == std::string::npos) return;
   r.Subtitle = trimLeft(std::string_view(r.Title).substr(at + 1), isTitleTrimDelim);
@@ -27,7 +27,7 @@ void tildeSubtitle(Release& r) {
 
 // A box set: "Name.The.Complete.Collection.EXTENDED.DVD9" keeps "Name" as the title and
 // makes the box name and its edition the subtitle.
-int boxSet(const Patterns& p, Release& r, int first, int e) {
+int BoxSet(const Patterns& p, Release& r, int first, int e) {
   const int n = static_cast<int>(r.tags.size());
   if (r.Disc.empty() || e >= n || !r.tags[e].Is({Cut, Edition})) return e;
   int the = -1;
@@ -49,7 +49,7 @@ int boxSet(const Patterns& p, Release& r, int first, int e) {
 
 // The episode title after the season marker (or after the full date of a daily show);
 // words between the show title and the marker are left over.
-int episodeTitles(const Patterns& p, Release& r) {
+int EpisodeTitles(const Patterns& p, Release& r) {
   const std::size_t n = r.tags.size();
   std::size_t pos = static_cast<std::size_t>(movieTitles(p, r));
   const TagType marker = r.Month != 0 && r.Day != 0 ? Date : Series;
@@ -69,7 +69,7 @@ int episodeTitles(const Patterns& p, Release& r) {
 }
 
 // "Title AKA Other Title".
-void akaSplit(Release& r) {
+void AkaSplit(Release& r) {
   constexpr std::string_view kAKA = " AKA ";
   if (!r.Alt.empty()) return;
   const std::size_t at = r.Title.find(kAKA);
@@ -88,10 +88,10 @@ void akaSplit(Release& r) {
 int movieTitles(const Patterns& p, Release& r) {
   const int n = static_cast<int>(r.tags.size());
   const int first = static_cast<int>(firstOf(r, {Text}));
-  const int e = firstTitle(p, r, {Text});
+  const int e = FirstTitle(p, r, {Text});
   const int date = static_cast<int>(firstOf(r, {Date}));
   const int res = static_cast<int>(firstOf(r, {Resolution}));
-  if (date == n || res == n || res - date <= 2) return boxSet(p, r, first, e);
+  if (date == n || res == n || res - date <= 2) return BoxSet(p, r, first, e);
 
   // "Title.2019.Subtitle.1080p": words between the year and the resolution.
   bool between = true;
@@ -105,7 +105,7 @@ int movieTitles(const Patterns& p, Release& r) {
       r.Subtitle = title(p, stretch, {Text, Cut, Edition}).text;
     }
   }
-  if (r.Subtitle.empty()) tildeSubtitle(r);
+  if (r.Subtitle.empty()) TildeSubtitle(r);
   return std::min(e, res);
 }
 
@@ -113,25 +113,25 @@ int titles(const Patterns& p, Release& r) {
   switch (r.Type) {
     case Type::App:
     case Type::Game:
-      return firstTitle(p, r, {Text, Date});
+      return FirstTitle(p, r, {Text, Date});
     case Type::Audiobook:
     case Type::Book:
       return bookTitles(p, r);
     case Type::Episode:
     case Type::Series: {
-      const int n = episodeTitles(p, r);
-      akaSplit(r);
+      const int n = EpisodeTitles(p, r);
+      AkaSplit(r);
       return n;
     }
     case Type::Movie: {
       const int n = movieTitles(p, r);
-      akaSplit(r);
+      AkaSplit(r);
       return n;
     }
     case Type::Music:
       return musicTitles(p, r);
     default:
-      return firstTitle(p, r, {Text});
+      return FirstTitle(p, r, {Text});
   }
 }
 

@@ -17,17 +17,17 @@ using enum TagType;
 // Markers that, enclosed in hyphens, point to a music name.
 constexpr KindSet kMusicMarkers = Kinds({Date, Codec, HDR, Audio, Resolution, Source, Language});
 
-bool contains(const std::vector<std::string>& list, std::string_view s) {
+bool Contains(const std::vector<std::string>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
 // Each tag's release type and exclusive flag, looked up once per decision.
 struct RowHint {
-  tagsift::Type type = tagsift::Type::Unknown;
-  bool excl = false;
+  tagsift::Type Type = tagsift::Type::Unknown;
+  bool Excl = false;
 };
 
-std::vector<RowHint> rowHints(const Release& r, TagFacts& facts) {
+std::vector<RowHint> RowHints(const Release& r, TagFacts& facts) {
   std::vector<RowHint> hints(r.tags.size());
   for (std::size_t i = 0; i < r.tags.size(); ++i) {
     if (const taginfo::Taginfo* info = facts.Info(r, i)) hints[i] = {info->Type(), info->Excl()};
@@ -36,48 +36,48 @@ std::vector<RowHint> rowHints(const Release& r, TagFacts& facts) {
 }
 
 // Rule 1: the rightmost tag whose row names a type decides, some handing over to the left.
-std::optional<tagsift::Type> byRows(const Release& r, const std::vector<RowHint>& hints,
+std::optional<tagsift::Type> ByRows(const Release& r, const std::vector<RowHint>& hints,
                                     bool& seriesSeen, bool& appSeen, bool& movieSeen) {
   using T = tagsift::Type;
   for (int t = static_cast<int>(r.tags.size()) - 1; t >= 0; --t) {
-    const T R = hints[t].type;
+    const T rowType = hints[t].Type;
     seriesSeen = seriesSeen || r.tags[t].TagType() == Series;
-    appSeen = appSeen || R == T::App;
-    movieSeen = movieSeen || R == T::Movie;
-    switch (R) {
+    appSeen = appSeen || rowType == T::App;
+    movieSeen = movieSeen || rowType == T::Movie;
+    switch (rowType) {
       case T::Audiobook: case T::Comic: case T::Magazine:
-        return R;
+        return rowType;
       case T::Book: case T::Game:
         for (int j = t - 1; j >= 0; --j) {
-          if (Is(hints[j].type, {T::Comic, T::Education, T::Magazine})) return hints[j].type;
+          if (Is(hints[j].Type, {T::Comic, T::Education, T::Magazine})) return hints[j].Type;
         }
-        return R;
+        return rowType;
       case T::Education:
-        if (r.Series == 0 && r.Episode == 0) return R;
+        if (r.Series == 0 && r.Episode == 0) return rowType;
         break;
       case T::Episode: case T::Series:
         if (r.Episode != 0) return T::Episode;
         if (r.Series != 0) return T::Series;
-        if (contains(r.Other, "BOXSET")) return T::Series;
+        if (Contains(r.Other, "BOXSET")) return T::Series;
         return T::Episode;
       case T::Music:
         for (int j = t - 1; j >= 0; --j) {
-          if (hints[j].type == T::Audiobook) return T::Audiobook;
+          if (hints[j].Type == T::Audiobook) return T::Audiobook;
         }
-        return R;
+        return rowType;
       default:
         break;
     }
-    if (hints[t].excl && r.Version.empty() && r.Series == 0 && r.Episode == 0 && r.Day == 0 &&
+    if (hints[t].Excl && r.Version.empty() && r.Series == 0 && r.Episode == 0 && r.Day == 0 &&
         r.Month == 0) {
-      return R;
+      return rowType;
     }
   }
   return std::nullopt;
 }
 
 // Rule 2: artist-title-marker-marker-group.
-bool hyphenMarkers(const Release& r) {
+bool HyphenMarkers(const Release& r) {
   int count = 0;
   for (int t = static_cast<int>(r.tags.size()) - 2; t >= 1; --t) {
     if (!In(r.tags[t], kMusicMarkers)) continue;
@@ -92,7 +92,7 @@ bool hyphenMarkers(const Release& r) {
 }
 
 // Rule 9: platform and architecture words the fixes made title text come back.
-bool revertPlatformArch(Release& r, TagFacts& facts) {
+bool RevertPlatformArch(Release& r, TagFacts& facts) {
   bool any = false;
   for (int t = static_cast<int>(r.tags.size()) - 1; t >= 0; --t) {
     if (!r.tags[t].Was({Platform, Arch})) continue;
@@ -112,10 +112,10 @@ Type inspect(Release& r, bool allowRevert, TagFacts& facts) {
   bool seriesSeen = false;
   bool appSeen = false;
   bool movieSeen = false;
-  if (const std::optional<T> t = byRows(r, rowHints(r, facts), seriesSeen, appSeen, movieSeen)) {
+  if (const std::optional<T> t = ByRows(r, RowHints(r, facts), seriesSeen, appSeen, movieSeen)) {
     return *t;
   }
-  if (hyphenMarkers(r)) return T::Music;
+  if (HyphenMarkers(r)) return T::Music;
   if (r.Episode != 0) return T::Episode;
   if (r.Year != 0 && r.Month != 0 && r.Day != 0) return T::Episode;
   if (r.Series != 0 || seriesSeen) return T::Series;
@@ -123,7 +123,7 @@ Type inspect(Release& r, bool allowRevert, TagFacts& facts) {
   if (movieSeen || !r.Resolution.empty()) return T::Movie;
   if (r.Year != 0 && (r.Source.empty() || r.Source == "WEB")) return T::Music;
   if (!allowRevert) return T::Unknown;
-  if (!revertPlatformArch(r, facts)) return T::Unknown;
+  if (!RevertPlatformArch(r, facts)) return T::Unknown;
   return inspect(r, false, facts);
 }
 

@@ -21,7 +21,7 @@ constexpr std::string_view kUsage =
     "  -h, --help  show this help\n"
     "  --          treat the remaining arguments as names\n";
 
-void print(std::string_view name, bool withTags) {
+void Print(std::string_view name, bool withTags) {
   const tagsift::Release r = tagsift::ParseString(name);
   std::string line = tagsift::JSONLine(name, r, withTags);
   line += '\n';
@@ -52,12 +52,12 @@ int main(int argc, char** argv) {
     }
   }
   if (!names.empty()) {
-    for (std::string_view name : names) print(name, withTags);
+    for (std::string_view name : names) Print(name, withTags);
   } else {
     std::string line;
     while (std::getline(std::cin, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      print(line, withTags);
+      Print(line, withTags);
     }
   }
   return std::fflush(stdout) == 0 ? 0 : 1;

@@ -15,7 +15,7 @@ using lexers::str;
 
 namespace {
 
-std::vector<std::string> tagValues(const Match& m) {
+std::vector<std::string> TagValues(const Match& m) {
   std::vector<std::string> v;
   v.reserve(m.Count());
   for (std::size_t k = 0; k < m.Count(); ++k) v.push_back(str(m[k]));
@@ -26,9 +26,9 @@ std::vector<std::string> tagValues(const Match& m) {
 
 std::shared_ptr<Lexer> NewAudioLexer() {
   struct State {
-    std::unique_ptr<lexers::RowAlternation> rows;
-    taginfo::FinderPtr audioFinder;
-    taginfo::FinderPtr channelFinder;
+    std::unique_ptr<lexers::RowAlternation> Rows;
+    taginfo::FinderPtr AudioFinder;
+    taginfo::FinderPtr ChannelFinder;
   };
   auto st = std::make_shared<State>();
   LexInitFunc init = [st](const taginfo::Table& infos, const DelimPtr&, const ShortTagsPtr&) {
@@ -42,13 +42,13 @@ std::shared_ptr<Lexer> NewAudioLexer() {
     // The channel layout is the last group.
     const std::string tail =
         R"((?:[\-\._ ]?()" + reutil::Join(false, layouts) + R"())?(?:\b|[\-\._ ]))";
-    st->rows = std::make_unique<lexers::RowAlternation>("(?i)^", lexers::Expressions(audio), tail);
-    st->audioFinder = taginfo::Find(audio);
-    st->channelFinder = taginfo::Find(channels);
+    st->Rows = std::make_unique<lexers::RowAlternation>("(?i)^", lexers::Expressions(audio), tail);
+    st->AudioFinder = taginfo::Find(audio);
+    st->ChannelFinder = taginfo::Find(channels);
   };
   LexFunc lex = [st](std::string_view src, std::string_view, std::vector<Tag>& fr,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
-    const auto m = st->rows->Find(src.substr(i, n - i));
+    const auto m = st->Rows->Find(src.substr(i, n - i));
     if (!m || (*m)[1].empty()) return LexResult{i, n, false};
     const std::string_view whole = (*m)[0];
     const std::string_view layout = m->back();
@@ -62,9 +62,9 @@ std::shared_ptr<Lexer> NewAudioLexer() {
       audio = whole.substr(0, begin);
       after = whole.substr(begin + layout.size());
     }
-    fr.push_back(NewTag(TagType::Audio, st->audioFinder, {str(audio), str((*m)[1])}));
+    fr.push_back(NewTag(TagType::Audio, st->AudioFinder, {str(audio), str((*m)[1])}));
     if (!layout.empty()) {
-      fr.push_back(NewTag(TagType::Channels, st->channelFinder, {str(layout), str(layout)}));
+      fr.push_back(NewTag(TagType::Channels, st->ChannelFinder, {str(layout), str(layout)}));
     }
     if (!after.empty()) fr.push_back(NewTag(TagType::Delim, nullptr, {str(after), str(after)}));
     return LexResult{i + (*m)[0].size(), n, true};
@@ -74,11 +74,11 @@ std::shared_ptr<Lexer> NewAudioLexer() {
 
 std::shared_ptr<Lexer> NewGenreLexer() {
   struct State {
-    std::unique_ptr<lexers::RowAlternation> paren;
-    std::unique_ptr<Regex> lookBack;
-    std::unique_ptr<Regex> bare;
-    taginfo::FinderPtr finder;
-    lexers::Start bareStart;
+    std::unique_ptr<lexers::RowAlternation> Paren;
+    std::unique_ptr<Regex> LookBack;
+    std::unique_ptr<Regex> Bare;
+    taginfo::FinderPtr Finder;
+    lexers::Start BareStart;
   };
   auto st = std::make_shared<State>();
   LexInitFunc init = [st](const taginfo::Table& infos, const DelimPtr&, const ShortTagsPtr&) {
@@ -90,28 +90,28 @@ std::shared_ptr<Lexer> NewGenreLexer() {
       if (!row->Other().empty()) bare.push_back(row->Other());
     }
     const std::string body = R"(\(?()" + reutil::Join(false, res) + R"()\s*\))";
-    st->paren = std::make_unique<lexers::RowAlternation>(R"((?i)^\(?)", res, R"(\s*\))");
-    st->lookBack = std::make_unique<Regex>(R"((?i)\(\s*)" + body + "$");
+    st->Paren = std::make_unique<lexers::RowAlternation>(R"((?i)^\(?)", res, R"(\s*\))");
+    st->LookBack = std::make_unique<Regex>(R"((?i)\(\s*)" + body + "$");
     const std::string barePattern = "(?i)^(" + reutil::Join(false, bare) + R"()\b)";
-    st->bare = std::make_unique<Regex>(barePattern);
-    st->finder = taginfo::Find(rows);
-    st->bareStart = lexers::Start::Of(barePattern);
+    st->Bare = std::make_unique<Regex>(barePattern);
+    st->Finder = taginfo::Find(rows);
+    st->BareStart = lexers::Start::Of(barePattern);
   };
   LexFunc lex = [st](std::string_view src, std::string_view work, std::vector<Tag>& fr,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
     // A genre counts in parentheses only: the name up to the match must open one.
-    if (const auto m = st->paren->Find(src.substr(i, n - i))) {
+    if (const auto m = st->Paren->Find(src.substr(i, n - i))) {
       const std::size_t len = (*m)[0].size();
-      if (st->lookBack->Test(src.substr(0, i + len))) {
+      if (st->LookBack->Test(src.substr(0, i + len))) {
         std::vector<std::string> values(m->begin(), m->end());
-        fr.push_back(NewTag(TagType::Genre, st->finder, std::move(values)));
+        fr.push_back(NewTag(TagType::Genre, st->Finder, std::move(values)));
         return LexResult{i + len, n, true};
       }
     }
-    if (!st->bareStart.Possible(work.substr(0, n), i)) return LexResult{i, n, false};
-    const Match m = lexers::FindIfAny(*st->bare, work.substr(i, n - i));
+    if (!st->BareStart.Possible(work.substr(0, n), i)) return LexResult{i, n, false};
+    const Match m = lexers::FindIfAny(*st->Bare, work.substr(i, n - i));
     if (!m || m.Len() == 0) return LexResult{i, n, false};
-    fr.push_back(NewTag(TagType::Genre, st->finder, tagValues(m)));
+    fr.push_back(NewTag(TagType::Genre, st->Finder, TagValues(m)));
     return LexResult{i + m.Len(), n, true};
   };
   return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);

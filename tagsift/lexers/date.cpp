@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 12> kMonths = {
     "january", "february", "march",     "april",   "may",      "june",
     "july",    "august",   "september", "october", "november", "december"};
 
-bool digits(std::string_view s) {
+bool Digits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
     if (c < '0' || c > '9') return false;
@@ -25,14 +25,14 @@ bool digits(std::string_view s) {
   return true;
 }
 
-int number(std::string_view s) {
+int Number(std::string_view s) {
   int v = 0;
   for (char c : s) v = v * 10 + (c - '0');
   return v;
 }
 
 // 1 to 12 for a month name (full == true) or its three-letter abbreviation; 0 otherwise.
-int monthOf(std::string_view s, bool full) {
+int MonthOf(std::string_view s, bool full) {
   const std::string lower = ToLower(s);
   for (std::size_t k = 0; k < kMonths.size(); ++k) {
     const std::string_view name = full ? kMonths[k] : kMonths[k].substr(0, 3);
@@ -42,13 +42,13 @@ int monthOf(std::string_view s, bool full) {
 }
 
 struct DateParts {
-  int year = 0;
-  int month = 0;
-  int day = 0;
+  int Year = 0;
+  int Month = 0;
+  int Day = 0;
 };
 
 // Reads one named value into parts; false when it does not have the form its name asks.
-bool readPart(std::string_view name, std::string_view value, DateParts& parts) {
+bool ReadPart(std::string_view name, std::string_view value, DateParts& parts) {
   std::string yy;
   if (name == "YY") {
     yy = "20" + std::string(value);
@@ -56,32 +56,32 @@ bool readPart(std::string_view name, std::string_view value, DateParts& parts) {
     value = yy;
   }
   if (name == "2006") {
-    if (value.size() != 4 || !digits(value)) return false;
-    parts.year = number(value);
+    if (value.size() != 4 || !Digits(value)) return false;
+    parts.Year = Number(value);
   } else if (name == "06") {
-    if (value.size() != 2 || !digits(value)) return false;
-    const int y = number(value);
-    parts.year = y >= 69 ? 1900 + y : 2000 + y;
+    if (value.size() != 2 || !Digits(value)) return false;
+    const int y = Number(value);
+    parts.Year = y >= 69 ? 1900 + y : 2000 + y;
   } else if (name == "01" || name == "_1") {
     const bool form = name == "01" ? value.size() == 2
                                    : value.size() >= 2 && value.size() <= 3 && value[0] == '_';
     if (!form) return false;
     const std::string_view d = name == "01" ? value : value.substr(1);
-    if (!digits(d) || number(d) < 1 || number(d) > 12) return false;
-    parts.month = number(d);
+    if (!Digits(d) || Number(d) < 1 || Number(d) > 12) return false;
+    parts.Month = Number(d);
   } else if (name == "Jan" || name == "January") {
-    parts.month = monthOf(value, name == "January");
-    if (parts.month == 0) return false;
+    parts.Month = MonthOf(value, name == "January");
+    if (parts.Month == 0) return false;
   } else if (name == "02") {
-    if (value.size() != 2 || !digits(value) || number(value) < 1 || number(value) > 31) {
+    if (value.size() != 2 || !Digits(value) || Number(value) < 1 || Number(value) > 31) {
       return false;
     }
-    parts.day = number(value);
+    parts.Day = Number(value);
   } else if (name == "_2") {
     std::string_view d = value;
     if (!d.empty() && d[0] == ' ') d.remove_prefix(1);
-    if (d.empty() || d.size() > 2 || !digits(d) || number(d) < 1 || number(d) > 31) return false;
-    parts.day = number(d);
+    if (d.empty() || d.size() > 2 || !Digits(d) || Number(d) < 1 || Number(d) > 31) return false;
+    parts.Day = Number(d);
   } else {
     lexers::UnknownGroup(name);
   }
@@ -91,7 +91,7 @@ bool readPart(std::string_view name, std::string_view value, DateParts& parts) {
 }  // namespace
 
 const std::vector<std::string>& DatePatterns() {
-  static const std::vector<std::string> patterns = {
+  static const std::vector<std::string> kPatterns = {
       R"((?i)^(?P<2006>(?:19|20)\d{2})(?:[\-\._ ](?P<01>\d{2})[\-\._ ](?P<02>\d{2}))?\b)",
       R"((?i)^(?P<2006>(?:19|20)\d{2})?:[\-\._ ](?P<01>\d{2})\b)",
       R"((?i)^(?P<01>\d{2})[\-\._ ](?P<02>\d{2})[\-\._ ](?P<2006>(?:19|20)\d{2})\b)",
@@ -105,7 +105,7 @@ const std::vector<std::string>& DatePatterns() {
       R"((?P<_2>\d{1,2})[\-\._ ](?P<2006>(?:19|20)\d{2})\b)",
       R"((?i)^(?P<YY>[12]\d)[\-\._ ](?P<01>\d\d?)[\-\._ ](?P<02>\d\d?)\b)",
   };
-  return patterns;
+  return kPatterns;
 }
 
 std::shared_ptr<Lexer> NewDateLexer(const std::vector<std::string>& patterns) {
@@ -118,15 +118,15 @@ std::shared_ptr<Lexer> NewDateLexer(const std::vector<std::string>& patterns) {
     DateParts parts;
     bool year = false, month = false, day = false;
     for (const auto& [name, value] : c.pairs) {
-      if (!readPart(name, value, parts)) return LexResult{i, n, false};
+      if (!ReadPart(name, value, parts)) return LexResult{i, n, false};
       year = year || name == "2006" || name == "06" || name == "YY";
       month = month || name == "01" || name == "_1" || name == "Jan" || name == "January";
       day = day || name == "02" || name == "_2";
     }
     fr.push_back(NewTag(TagType::Date, nullptr,
-                        {lexers::str(c.text), year ? fmt::format("{}", parts.year) : "",
-                         month ? fmt::format("{:02}", parts.month) : "",
-                         day ? fmt::format("{:02}", parts.day) : ""}));
+                        {lexers::str(c.text), year ? fmt::format("{}", parts.Year) : "",
+                         month ? fmt::format("{:02}", parts.Month) : "",
+                         day ? fmt::format("{:02}", parts.Day) : ""}));
     return LexResult{c.i, n, true};
   };
   return lexers::MakeLexer(nullptr, std::move(lex), lexers::LexerRun::Scan);

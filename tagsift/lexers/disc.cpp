@@ -15,15 +15,15 @@ namespace tagsift {
 using lexers::str;
 
 const std::vector<std::string>& DiscSourceYearPatterns() {
-  static const std::vector<std::string> patterns = {
+  static const std::vector<std::string> kPatterns = {
       R"((?i)^(?P<d>[2-9])?(?P<s>cd|ep|lp|dvd|vls|vinyl)(?P<y>(?:19|20)\d\d)\b)",
       R"((?i)^(?P<s>web)(?P<y>20\d\d)\b)",
   };
-  return patterns;
+  return kPatterns;
 }
 
 const std::vector<std::string>& DiscPatterns() {
-  static const std::vector<std::string> patterns = {
+  static const std::vector<std::string> kPatterns = {
       R"((?i)^(?P<t>d)(?:is[ck][\-\._ ])?(?P<c>\d{1,3})\b)",
       R"((?i)^(?P<c>\d{1,3})[\-\._ ]?di(?P<t>s)[ck]s?\b)",
       R"((?i)^(?P<t>cd)[\-\._ ]?(?P<c>\d{1,2})\b)",
@@ -35,22 +35,22 @@ const std::vector<std::string>& DiscPatterns() {
       R"((?i)^(?:(?P<x>cd)s)(?P<c>\d{1,2})\b)",
       R"((?i)^(?P<c>[2-9])(?P<x>cds)\b)",
   };
-  return patterns;
+  return kPatterns;
 }
 
 std::shared_ptr<Lexer> NewDiscSourceYearLexer(const std::vector<std::string>& patterns) {
   struct State {
-    explicit State(const std::vector<std::string>& p) : match(p) {}
-    lexers::Matcher match;
-    taginfo::FinderPtr source;
+    explicit State(const std::vector<std::string>& p) : Match(p) {}
+    lexers::Matcher Match;
+    taginfo::FinderPtr Source;
   };
   auto st = std::make_shared<State>(patterns);
   LexInitFunc init = [st](const taginfo::Table& infos, const DelimPtr&, const ShortTagsPtr&) {
-    st->source = taginfo::Find(lexers::RowsOf(infos, TagType::Source));
+    st->Source = taginfo::Find(lexers::RowsOf(infos, TagType::Source));
   };
   LexFunc lex = [st](std::string_view src, std::string_view work, std::vector<Tag>& fr,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
-    const NamedCapture c = st->match(src, work, i, n);
+    const NamedCapture c = st->Match(src, work, i, n);
     if (!c.ok) return LexResult{i, n, false};
     std::string d, s, y;
     for (const auto& [name, value] : c.pairs) {
@@ -65,7 +65,7 @@ std::shared_ptr<Lexer> NewDiscSourceYearLexer(const std::vector<std::string>& pa
       }
     }
     if (!d.empty()) fr.push_back(NewTag(TagType::Disc, nullptr, {d, "X", d}));
-    fr.push_back(NewTag(TagType::Source, st->source, {s, s}));
+    fr.push_back(NewTag(TagType::Source, st->Source, {s, s}));
     fr.push_back(NewTag(TagType::Date, nullptr, {y, y, "", ""}));
     return LexResult{c.i, n, true};
   };
@@ -74,20 +74,20 @@ std::shared_ptr<Lexer> NewDiscSourceYearLexer(const std::vector<std::string>& pa
 
 std::shared_ptr<Lexer> NewDiscLexer(const std::vector<std::string>& patterns) {
   struct State {
-    explicit State(const std::vector<std::string>& p) : match(p) {}
-    lexers::Matcher match;
-    Regex type{"(?i)^dvd|cd|d|s|x"};
-    taginfo::FinderPtr source;
-    taginfo::FinderPtr size;
+    explicit State(const std::vector<std::string>& p) : Match(p) {}
+    lexers::Matcher Match;
+    Regex Type{"(?i)^dvd|cd|d|s|x"};
+    taginfo::FinderPtr Source;
+    taginfo::FinderPtr Size;
   };
   auto st = std::make_shared<State>(patterns);
   LexInitFunc init = [st](const taginfo::Table& infos, const DelimPtr&, const ShortTagsPtr&) {
-    st->source = taginfo::Find(lexers::RowsOf(infos, TagType::Source));
-    st->size = taginfo::Find(lexers::RowsOf(infos, TagType::Size));
+    st->Source = taginfo::Find(lexers::RowsOf(infos, TagType::Source));
+    st->Size = taginfo::Find(lexers::RowsOf(infos, TagType::Size));
   };
   LexFunc lex = [st](std::string_view src, std::string_view work, std::vector<Tag>& fr,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
-    const NamedCapture c = st->match(src, work, i, n);
+    const NamedCapture c = st->Match(src, work, i, n);
     if (!c.ok) return LexResult{i, n, false};
     const std::string_view text = c.text;
     std::string count, type, medium, size;
@@ -107,7 +107,7 @@ std::shared_ptr<Lexer> NewDiscLexer(const std::vector<std::string>& patterns) {
     }
     // "XCD" is a count of media ("X"), "DISC" a disc number ("D"), "S" a number of discs.
     if (!type.empty()) {
-      if (const Match m = st->type.Find(text)) type.resize(std::min(type.size(), m.Len()));
+      if (const Match m = st->Type.Find(text)) type.resize(std::min(type.size(), m.Len()));
     }
     // The split falls one byte after the count, also where no "x" stands there ("2CD"
     // gives "2C" and "D").
@@ -116,21 +116,21 @@ std::shared_ptr<Lexer> NewDiscLexer(const std::vector<std::string>& patterns) {
     const std::string rest = str(text.substr(k));
     if (type.empty()) {
       fr.push_back(NewTag(TagType::Disc, nullptr, {head, "X", count}));
-      fr.push_back(NewTag(TagType::Source, st->source, {rest, medium}));
+      fr.push_back(NewTag(TagType::Source, st->Source, {rest, medium}));
     } else if (type == "X" && ToUpper(rest) == "DVD9") {
       fr.push_back(NewTag(TagType::Disc, nullptr, {head, "X", count}));
-      fr.push_back(NewTag(TagType::Size, st->size, {rest, rest}));
+      fr.push_back(NewTag(TagType::Size, st->Size, {rest, rest}));
     } else if (type == "X") {
       fr.push_back(NewTag(TagType::Disc, nullptr, {head, "X", count}));
-      fr.push_back(NewTag(TagType::Source, st->source, {rest, rest}));
+      fr.push_back(NewTag(TagType::Source, st->Source, {rest, rest}));
     } else if (type == "Z") {
       fr.push_back(NewTag(TagType::Disc, nullptr, {head, "X", count}));
-      fr.push_back(NewTag(TagType::Size, st->size, {rest, size}));
+      fr.push_back(NewTag(TagType::Size, st->Size, {rest, size}));
     } else if (type == "D" || type == "S") {
       fr.push_back(NewTag(TagType::Disc, nullptr, {str(text), type, count}));
     } else if (type == "CD" || type == "DVD" || type == "DVDA") {
       const std::size_t t = std::min(type.size(), text.size());
-      fr.push_back(NewTag(TagType::Source, st->source, {str(text.substr(0, t)), type, type}));
+      fr.push_back(NewTag(TagType::Source, st->Source, {str(text.substr(0, t)), type, type}));
       fr.push_back(NewTag(TagType::Disc, nullptr, {str(text.substr(t)), type, count}));
     } else {
       Fatal(fmt::format("unknown type {}", Quote(type)));

@@ -13,7 +13,7 @@ using lexers::str;
 namespace {
 
 // Every group of a match after the whole match, "" for one that took no part.
-std::vector<std::string> values(const Match& m) {
+std::vector<std::string> Values(const Match& m) {
   std::vector<std::string> v;
   v.reserve(m.Count());
   for (std::size_t k = 0; k < m.Count(); ++k) v.push_back(str(m[k]));
@@ -52,23 +52,23 @@ std::shared_ptr<Lexer> NewTrimWhitespaceLexer() {
 
 std::shared_ptr<Lexer> NewExtLexer() {
   struct State {
-    std::unique_ptr<Regex> re;
-    taginfo::FinderPtr finder;
+    std::unique_ptr<Regex> Re;
+    taginfo::FinderPtr Finder;
   };
   auto st = std::make_shared<State>();
   LexInitFunc init = [st](const taginfo::Table& infos, const DelimPtr&, const ShortTagsPtr&) {
     const taginfo::Rows& rows = lexers::RowsOf(infos, TagType::Ext);
     // Only the end is anchored: the leftmost extension that ends the name wins, so
     // "Title.tar.gz" gives ".tar.gz".
-    st->re = std::make_unique<Regex>("(?i:\\." + reutil::Taginfo("$", rows) + ")");
-    st->finder = taginfo::Find(rows);
+    st->Re = std::make_unique<Regex>("(?i:\\." + reutil::Taginfo("$", rows) + ")");
+    st->Finder = taginfo::Find(rows);
   };
   LexFunc lex = [st](std::string_view src, std::string_view, std::vector<Tag>&,
                      std::vector<Tag>& bk, std::size_t i, std::size_t n) {
     const std::string_view stretch = src.substr(i, n - i);
     if (stretch.find('.') == std::string_view::npos) return LexResult{i, n, true};
-    if (const Match m = lexers::FindIfAny(*st->re, stretch)) {
-      bk.push_back(NewTag(TagType::Ext, st->finder, values(m)));
+    if (const Match m = lexers::FindIfAny(*st->Re, stretch)) {
+      bk.push_back(NewTag(TagType::Ext, st->Finder, Values(m)));
       n -= m.Len();
     }
     return LexResult{i, n, true};

@@ -13,25 +13,25 @@ using lexers::str;
 
 namespace {
 
-bool wordByte(char c) {
+bool WordByte(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
 // Where the first match of \b(19|20)\d{2}\b in s ends, or npos: the pattern written out,
 // as it runs once per name.
-std::size_t yearEnd(std::string_view s) {
+std::size_t YearEnd(std::string_view s) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   for (std::size_t p = 0; p + 4 <= s.size(); ++p) {
-    if (p > 0 && wordByte(s[p - 1])) continue;
+    if (p > 0 && WordByte(s[p - 1])) continue;
     if (!((s[p] == '1' && s[p + 1] == '9') || (s[p] == '2' && s[p + 1] == '0'))) continue;
     if (!digit(s[p + 2]) || !digit(s[p + 3])) continue;
-    if (p + 4 < s.size() && wordByte(s[p + 4])) continue;
+    if (p + 4 < s.size() && WordByte(s[p + 4])) continue;
     return p + 4;
   }
   return std::string_view::npos;
 }
 
-std::string_view trimGroup(std::string_view s) {
+std::string_view TrimGroup(std::string_view s) {
   const std::size_t b = s.find_first_not_of(" \t_");
   if (b == std::string_view::npos) return {};
   return s.substr(b, s.find_last_not_of(" \t_") - b + 1);
@@ -41,57 +41,57 @@ std::string_view trimGroup(std::string_view s) {
 
 std::shared_ptr<Lexer> NewGroupLexer() {
   struct State {
-    Regex shortName{"(?i)^[a-z_ ]{2,10}$"};
-    Regex closing{R"(^[\]\)\}])"};
-    std::unique_ptr<Regex> known;
-    std::unique_ptr<Regex> internal;
-    taginfo::FinderPtr groupFinder;
-    taginfo::FinderPtr otherFinder;
-    ShortTagsPtr shortTags;
+    Regex ShortName{"(?i)^[a-z_ ]{2,10}$"};
+    Regex Closing{R"(^[\]\)\}])"};
+    std::unique_ptr<Regex> Known;
+    std::unique_ptr<Regex> Internal;
+    taginfo::FinderPtr GroupFinder;
+    taginfo::FinderPtr OtherFinder;
+    ShortTagsPtr ShortTags;
   };
   auto st = std::make_shared<State>();
   LexInitFunc init = [st](const taginfo::Table& infos, const DelimPtr&,
                           const ShortTagsPtr& shortTags) {
     const taginfo::Rows& groups = lexers::RowsOf(infos, TagType::Group);
     const taginfo::Rows& others = lexers::RowsOf(infos, TagType::Other);
-    st->known = std::make_unique<Regex>(R"((?i)[\-\._ ]+)" + reutil::Taginfo("$", groups));
+    st->Known = std::make_unique<Regex>(R"((?i)[\-\._ ]+)" + reutil::Taginfo("$", groups));
     std::vector<std::string> suffixes;
     for (const taginfo::Row& row : others) {
       if (!row->Other().empty()) suffixes.push_back(row->Other());
     }
-    st->internal = std::make_unique<Regex>("(?i)_(" + reutil::Join(false, suffixes) + ")$");
-    st->groupFinder = taginfo::Find(groups);
-    st->otherFinder = taginfo::Find(others);
-    st->shortTags = shortTags;
+    st->Internal = std::make_unique<Regex>("(?i)_(" + reutil::Join(false, suffixes) + ")$");
+    st->GroupFinder = taginfo::Find(groups);
+    st->OtherFinder = taginfo::Find(others);
+    st->ShortTags = shortTags;
   };
   LexFunc lex = [st](std::string_view src, std::string_view work, std::vector<Tag>&,
                      std::vector<Tag>& bk, std::size_t i, std::size_t n) {
     if (src.substr(i, n - i).find('_') != std::string_view::npos) {
-      if (const Match m = lexers::FindIfAny(*st->internal, src.substr(i, n - i))) {
-        bk.push_back(NewTag(TagType::Other, st->otherFinder, {str(m[0]), str(m[1])}));
+      if (const Match m = lexers::FindIfAny(*st->Internal, src.substr(i, n - i))) {
+        bk.push_back(NewTag(TagType::Other, st->OtherFinder, {str(m[0]), str(m[1])}));
         n -= m.Len();
       }
     }
-    if (const Match m = lexers::FindIfAny(*st->known, src.substr(i, n - i))) {
-      bk.push_back(NewTag(TagType::Group, st->groupFinder, {str(m[0]), str(m[1])}));
+    if (const Match m = lexers::FindIfAny(*st->Known, src.substr(i, n - i))) {
+      bk.push_back(NewTag(TagType::Group, st->GroupFinder, {str(m[0]), str(m[1])}));
       return LexResult{i, n - m.Len(), true};
     }
     // Hyphens before the first year belong to the title ("Spider-Man.2002...").
-    const std::size_t year = yearEnd(work.substr(i, n - i));
+    const std::size_t year = YearEnd(work.substr(i, n - i));
     const std::size_t p = year == std::string_view::npos ? i : i + year;
     std::size_t h = work.substr(p, n - p).rfind('-');
     if (h == std::string_view::npos) return LexResult{i, n, true};
     h += p;
     const std::string_view c = src.substr(h + 1, n - h - 1);
-    const std::string_view t = trimGroup(c);
+    const std::string_view t = TrimGroup(c);
     const bool plain = c.find_first_of(" _.()[]{}+") == std::string_view::npos;
-    if (t.empty() || !(plain || (c.size() <= 14 && st->shortName.Test(t)))) {
+    if (t.empty() || !(plain || (c.size() <= 14 && st->ShortName.Test(t)))) {
       return LexResult{i, n, true};
     }
     // A common tag word after the hyphen ("-DTS") is no group; nor is anything before a
     // closing bracket that was taken off the end.
-    if (st->shortTags && st->shortTags->Contains(t)) return LexResult{i, n, true};
-    if (!bk.empty() && st->closing.Test(bk.back().Text())) return LexResult{i, n, true};
+    if (st->ShortTags && st->ShortTags->Contains(t)) return LexResult{i, n, true};
+    if (!bk.empty() && st->Closing.Test(bk.back().Text())) return LexResult{i, n, true};
     bk.push_back(NewTag(TagType::Group, nullptr, {str(c), str(t)}));
     bk.push_back(NewTag(TagType::Delim, nullptr, {str(src.substr(h, 1)), "-"}));
     return LexResult{i, h, true};

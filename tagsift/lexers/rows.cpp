@@ -8,19 +8,19 @@ namespace {
 
 // A flag group without a colon ("(?i)") inside a row would reach into the rows after it
 // in the whole pattern, so such rows are not matched one by one.
-bool hasOpenFlags(std::string_view p) {
-  static const Regex flags(R"(\(\?[a-zA-Z\-]*\))");
-  return flags.Test(p);
+bool HasOpenFlags(std::string_view p) {
+  static const Regex kFlags(R"(\(\?[a-zA-Z\-]*\))");
+  return kFlags.Test(p);
 }
 
-bool wordByte(char c) {
+bool WordByte(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The text of a row written as \Q...\E, or "" for any other row.
-std::string literalOf(std::string_view r) {
+std::string LiteralOf(std::string_view r) {
   if (r.size() < 5 || r.substr(0, 2) != "\\Q" || r.substr(r.size() - 2) != "\\E") return "";
   const std::string_view body = r.substr(2, r.size() - 4);
   if (body.find("\\E") != std::string_view::npos) return "";
@@ -50,11 +50,11 @@ RowAlternation::RowAlternation(std::string head, const std::vector<std::string>&
     row->start = Start::Of(row->pattern, &groups);
     // The row's pattern holds group 1, the row's own groups and the tail's.
     const int own = groups - 1 - tailGroups;
-    if (groups < 0 || own < 0 || hasOpenFlags(r)) byRow = false;
+    if (groups < 0 || own < 0 || HasOpenFlags(r)) byRow = false;
     row->groups = own > 0 ? static_cast<std::size_t>(own) : 0;
     row->offset = rowGroups_;
     rowGroups_ += row->groups;
-    if (tail_ != Tail::Other) row->literal = literalOf(r);
+    if (tail_ != Tail::Other) row->literal = LiteralOf(r);
     longest_ = std::max(longest_, row->literal.size());
     rows_.push_back(std::move(row));
   }
@@ -89,12 +89,12 @@ std::optional<std::pair<std::size_t, std::size_t>> RowAlternation::literalMatch(
   const std::string& lit = row.literal;
   if (text.size() < lit.size()) return std::nullopt;
   for (std::size_t k = 0; k < lit.size(); ++k) {
-    if (fold_ ? lower(text[k]) != lower(lit[k]) : text[k] != lit[k]) return std::nullopt;
+    if (fold_ ? Lower(text[k]) != Lower(lit[k]) : text[k] != lit[k]) return std::nullopt;
   }
   const std::size_t n = lit.size();
   // \b sees ASCII word characters only; whatever else follows is no word character.
-  const bool after = n < text.size() && wordByte(text[n]);
-  if (wordByte(lit.back()) != after) return std::make_pair(n, n);
+  const bool after = n < text.size() && WordByte(text[n]);
+  if (WordByte(lit.back()) != after) return std::make_pair(n, n);
   if (tail_ == Tail::BoundaryOrDelim && n < text.size() &&
       std::string_view("-._ ").find(text[n]) != std::string_view::npos) {
     return std::make_pair(n + 1, n);

@@ -14,26 +14,26 @@ using lexers::str;
 
 namespace {
 
-std::string_view trim(std::string_view s, std::string_view chars) {
+std::string_view Trim(std::string_view s, std::string_view chars) {
   const std::size_t b = s.find_first_not_of(chars);
   if (b == std::string_view::npos) return {};
   return s.substr(b, s.find_last_not_of(chars) - b + 1);
 }
 
 struct SeriesState {
-  explicit SeriesState(const std::vector<std::string>& patterns) : match(patterns) {}
+  explicit SeriesState(const std::vector<std::string>& patterns) : Match(patterns) {}
 
-  lexers::Matcher match;
-  Regex seasonItem{R"((?i)s(\d?\d))"};
-  Regex episodeItem{R"((?i)[\-\._ ]?e(\d{1,5}))"};
-  Regex discPrefix{"(?i)^disc|disk|dvd|d"};
-  taginfo::FinderPtr source;
+  lexers::Matcher Match;
+  Regex SeasonItem{R"((?i)s(\d?\d))"};
+  Regex EpisodeItem{R"((?i)[\-\._ ]?e(\d{1,5}))"};
+  Regex DiscPrefix{"(?i)^disc|disk|dvd|d"};
+  taginfo::FinderPtr Source;
 };
 
 }  // namespace
 
 const std::vector<std::string>& SeriesPatterns() {
-  static const std::vector<std::string> patterns = {
+  static const std::vector<std::string> kPatterns = {
       R"((?i)^s(?P<s>[0-8]?\d)[\-\._ ]?(?:e(?P<e>\d{1,5}))?\b)",
       R"((?i)^s(?P<s>[0-8]?\d)(?P<m>(?:[\-\._ ]?e\d{1,5}){1,5})\b)",
       R"((?i)^(?P<S>(?:s[0-8]?\d){2,4})\b)",
@@ -48,17 +48,17 @@ const std::vector<std::string>& SeriesPatterns() {
       R"((?P<d>(?:disc|disk|dvd|d)[\-\._ ]?(?:\d{1,3}))\b)",
       R"((?i)^s(?P<s>19\d\d)e(?P<e>\d{2,4})\b)",
   };
-  return patterns;
+  return kPatterns;
 }
 
 std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) {
   auto st = std::make_shared<SeriesState>(patterns);
   LexInitFunc init = [st](const taginfo::Table& infos, const DelimPtr&, const ShortTagsPtr&) {
-    st->source = taginfo::Find(lexers::RowsOf(infos, TagType::Source));
+    st->Source = taginfo::Find(lexers::RowsOf(infos, TagType::Source));
   };
   LexFunc lex = [st](std::string_view src, std::string_view work, std::vector<Tag>& fr,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
-    const NamedCapture c = st->match(src, work, i, n);
+    const NamedCapture c = st->Match(src, work, i, n);
     if (!c.ok) return LexResult{i, n, false};
     std::string_view s, e, seasons, episodes, v, d;
     for (const auto& [name, value] : c.pairs) {
@@ -81,7 +81,7 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
       if (!d.empty() && HasSuffix(covered, d)) covered.remove_suffix(d.size());
       std::vector<std::string> vals = {str(c.text.substr(0, covered.size())), str(s)};
       if (!episodes.empty()) {
-        for (const Match& m : st->episodeItem.FindAll(episodes)) vals.push_back(str(m[1]));
+        for (const Match& m : st->EpisodeItem.FindAll(episodes)) vals.push_back(str(m[1]));
       } else {
         vals.push_back(str(e));
       }
@@ -89,20 +89,20 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
     }
     if (!v.empty()) fr.push_back(NewTag(TagType::Version, nullptr, {str(v), str(v)}));
     if (!d.empty()) {
-      const Match p = st->discPrefix.Find(d);
+      const Match p = st->DiscPrefix.Find(d);
       const std::size_t plen = p ? p.Len() : 0;
       const std::string prefix = ToUpper(d.substr(0, plen));
       const std::string_view rest = d.substr(plen);
       // The number without the delimiter the pattern allows before it ("D-02" is disc 2).
-      const std::string number = str(trim(rest, " \t\n\f\r-._"));
+      const std::string number = str(Trim(rest, " \t\n\f\r-._"));
       if (prefix == "DVD") {
-        fr.push_back(NewTag(TagType::Source, st->source, {"DVD", "DVD"}));
+        fr.push_back(NewTag(TagType::Source, st->Source, {"DVD", "DVD"}));
         fr.push_back(NewTag(TagType::Disc, nullptr, {str(rest), "DVD", number}));
       } else {
         fr.push_back(NewTag(TagType::Disc, nullptr, {str(d), prefix, number}));
       }
     }
-    for (const Match& m : st->seasonItem.FindAll(seasons)) {
+    for (const Match& m : st->SeasonItem.FindAll(seasons)) {
       fr.push_back(NewTag(TagType::Series, nullptr, {str(m[0]), str(m[1]), ""}));
     }
     // "S1998E01": the season is a year.
@@ -116,16 +116,16 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
 
 std::shared_ptr<Lexer> NewEpisodeLexer() {
   struct State {
-    Regex number{R"(^(\d{1,4})(\b|[\._ ]?[\-\[\]\(\)\{\}]))"};
-    Regex lookBack{R"(-[\-\._ ]{1,3}$)"};
+    Regex Number{R"(^(\d{1,4})(\b|[\._ ]?[\-\[\]\(\)\{\}]))"};
+    Regex LookBack{R"(-[\-\._ ]{1,3}$)"};
   };
   auto st = std::make_shared<State>();
   LexFunc lex = [st](std::string_view src, std::string_view, std::vector<Tag>& fr,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
     if (i >= n || src[i] < '0' || src[i] > '9') return LexResult{i, n, false};
     // Only after a spaced hyphen: "Show - 05", not "Show-05".
-    if (!st->lookBack.Test(src.substr(0, i))) return LexResult{i, n, false};
-    const Match m = lexers::FindIfAny(st->number, src.substr(i, n - i));
+    if (!st->LookBack.Test(src.substr(0, i))) return LexResult{i, n, false};
+    const Match m = lexers::FindIfAny(st->Number, src.substr(i, n - i));
     if (!m) return LexResult{i, n, false};
     const std::size_t p = i + m.Len(1);
     if (p < src.size() && src[p] == ',') return LexResult{i, n, false};  // "05, 06"

@@ -11,25 +11,25 @@ namespace {
 // Second bytes by first byte, for ASCII first bytes only: a non-ASCII byte starts a
 // character of several bytes or is an invalid byte read as U+FFFD, so anything may follow
 // it. Empty until something is added.
-using Rows = std::array<ByteSet, 128>;
+using PairRows = std::array<ByteSet, 128>;
 
 struct Pairs {
-  std::unique_ptr<Rows> rows;
+  std::unique_ptr<PairRows> Rows;
 
-  Rows& get() {
-    if (!rows) rows = std::make_unique<Rows>();
-    return *rows;
+  PairRows& get() {
+    if (!Rows) Rows = std::make_unique<PairRows>();
+    return *Rows;
   }
-  void add(Pairs&& o) {
-    if (!o.rows) return;
-    if (!rows) {
-      rows = std::move(o.rows);
+  void Add(Pairs&& o) {
+    if (!o.Rows) return;
+    if (!Rows) {
+      Rows = std::move(o.Rows);
       return;
     }
-    for (std::size_t k = 0; k < 128; ++k) (*rows)[k] |= (*o.rows)[k];
+    for (std::size_t k = 0; k < 128; ++k) (*Rows)[k] |= (*o.Rows)[k];
   }
   // Every pair (x, y) with x in a (ASCII) and y in b.
-  void addProduct(const ByteSet& a, const ByteSet& b) {
+  void AddProduct(const ByteSet& a, const ByteSet& b) {
     if (b.none()) return;
     for (std::size_t k = 0; k < 128; ++k) {
       if (a.test(k)) get()[k] |= b;
@@ -41,44 +41,44 @@ struct Pairs {
 constexpr std::size_t kMaxHeads = 48;
 
 struct Heads {
-  bool known = true;
-  std::vector<Head> list;
+  bool Known = true;
+  std::vector<Head> List;
 
-  static Heads unknown() { return Heads{false, {}}; }
-  void add(const Head& h) {
-    if (!known) return;
-    if (std::find(list.begin(), list.end(), h) != list.end()) return;
-    if (list.size() == kMaxHeads) {
-      *this = unknown();
+  static Heads Unknown() { return Heads{false, {}}; }
+  void Add(const Head& h) {
+    if (!Known) return;
+    if (std::find(List.begin(), List.end(), h) != List.end()) return;
+    if (List.size() == kMaxHeads) {
+      *this = Unknown();
       return;
     }
-    list.push_back(h);
+    List.push_back(h);
   }
-  void add(const Heads& o) {
-    if (!o.known) {
-      *this = unknown();
+  void Add(const Heads& o) {
+    if (!o.Known) {
+      *this = Unknown();
       return;
     }
-    for (const Head& h : o.list) add(h);
+    for (const Head& h : o.List) Add(h);
   }
 };
 
 // Each beginning of a followed by each beginning of b, cut to kHeadLen.
-Heads joined(const Heads& a, const Heads& b) {
-  if (!a.known) return Heads::unknown();
+Heads Joined(const Heads& a, const Heads& b) {
+  if (!a.Known) return Heads::Unknown();
   Heads out;
-  for (const Head& x : a.list) {
+  for (const Head& x : a.List) {
     if (x.len == kHeadLen) {
-      out.add(x);
+      out.Add(x);
       continue;
     }
-    if (!b.known) return Heads::unknown();
-    for (const Head& y : b.list) {
+    if (!b.Known) return Heads::Unknown();
+    for (const Head& y : b.List) {
       Head h = x;
       for (std::size_t k = 0; k < y.len && h.len < kHeadLen; ++k) h.at[h.len++] = y.at[k];
       h.open = y.open;
-      out.add(h);
-      if (!out.known) return out;
+      out.Add(h);
+      if (!out.Known) return out;
     }
   }
   return out;
@@ -90,28 +90,28 @@ Heads joined(const Heads& a, const Heads& b) {
 // whether it can match the empty text, whether every path that consumes a byte passes "^"
 // first, and whether every empty path passes "^".
 struct Info {
-  ByteSet first;
-  ByteSet single;
-  Heads heads;
-  Pairs pairs;
-  bool nullable = false;
-  bool anchored = true;
-  bool emptyAnchored = true;
+  ByteSet First;
+  ByteSet Single;
+  lexers::Heads Heads;
+  lexers::Pairs Pairs;
+  bool Nullable = false;
+  bool Anchored = true;
+  bool EmptyAnchored = true;
 };
 
-ByteSet highBytes() {
+ByteSet HighBytes() {
   ByteSet s;
   for (int b = 0x80; b < 0x100; ++b) s.set(static_cast<std::size_t>(b));
   return s;
 }
 
-const ByteSet kHigh = highBytes();
+const ByteSet kHigh = HighBytes();
 
-bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Case folding also reaches two non-ASCII characters: the Kelvin sign (E2 84 AA) folds
 // with K and the long s (C5 BF) with S.
-ByteSet folded(ByteSet s) {
+ByteSet Folded(ByteSet s) {
   for (int c = 'a'; c <= 'z'; ++c) {
     const int u = c - 'a' + 'A';
     if (s.test(static_cast<std::size_t>(c)) || s.test(static_cast<std::size_t>(u))) {
@@ -127,87 +127,87 @@ ByteSet folded(ByteSet s) {
 // One character from a set of bytes (a non-ASCII byte may stand alone as U+FFFD). An
 // ASCII character is one byte; after a non-ASCII byte the analysis stops following the
 // bytes, as the engine reads characters of several bytes and invalid bytes as U+FFFD.
-Info consuming(ByteSet first) {
+Info Consuming(ByteSet first) {
   Info out;
-  out.first = first;
-  out.single = first;
+  out.First = first;
+  out.Single = first;
   Head ascii;
   ascii.at[0] = first & ~kHigh;
   ascii.len = 1;
-  if (ascii.at[0].any()) out.heads.add(ascii);
+  if (ascii.at[0].any()) out.Heads.Add(ascii);
   if ((first & kHigh).any()) {
     Head open;
     open.at.fill(ByteSet().set());
     open.at[0] = first & kHigh;
     open.len = kHeadLen;
     open.open = true;
-    out.heads.add(open);
+    out.Heads.Add(open);
   }
-  out.anchored = false;
+  out.Anchored = false;
   return out;
 }
 
-Info zeroWidth(bool isStartAnchor) {
+Info ZeroWidth(bool isStartAnchor) {
   Info out;
-  out.heads.add(Head{});
-  out.nullable = true;
-  out.emptyAnchored = isStartAnchor;
+  out.Heads.Add(Head{});
+  out.Nullable = true;
+  out.EmptyAnchored = isStartAnchor;
   return out;
 }
 
 // The operations below follow the pairs only when withPairs is set: the heads cover the
 // first two bytes already, unless there are too many of them.
-Info concat(Info&& a, Info&& b, bool withPairs) {
+Info Concat(Info&& a, Info&& b, bool withPairs) {
   Info out;
-  out.first = a.first;
-  if (a.nullable) out.first |= b.first;
-  if (b.nullable) out.single |= a.single;
-  if (a.nullable) out.single |= b.single;
+  out.First = a.First;
+  if (a.Nullable) out.First |= b.First;
+  if (b.Nullable) out.Single |= a.Single;
+  if (a.Nullable) out.Single |= b.Single;
   if (withPairs) {
-    out.pairs = std::move(a.pairs);
-    out.pairs.addProduct(a.single, b.first);
-    if (a.nullable) out.pairs.add(std::move(b.pairs));
+    out.Pairs = std::move(a.Pairs);
+    out.Pairs.AddProduct(a.Single, b.First);
+    if (a.Nullable) out.Pairs.Add(std::move(b.Pairs));
   }
-  out.heads = joined(a.heads, b.heads);
-  out.nullable = a.nullable && b.nullable;
-  out.anchored = a.anchored && (!a.nullable || a.emptyAnchored || b.anchored);
-  out.emptyAnchored = !out.nullable || a.emptyAnchored || b.emptyAnchored;
+  out.Heads = Joined(a.Heads, b.Heads);
+  out.Nullable = a.Nullable && b.Nullable;
+  out.Anchored = a.Anchored && (!a.Nullable || a.EmptyAnchored || b.Anchored);
+  out.EmptyAnchored = !out.Nullable || a.EmptyAnchored || b.EmptyAnchored;
   return out;
 }
 
-Info alternate(Info&& a, Info&& b, bool withPairs) {
+Info Alternate(Info&& a, Info&& b, bool withPairs) {
   Info out;
-  out.first = a.first | b.first;
-  out.single = a.single | b.single;
+  out.First = a.First | b.First;
+  out.Single = a.Single | b.Single;
   if (withPairs) {
-    out.pairs = std::move(a.pairs);
-    out.pairs.add(std::move(b.pairs));
+    out.Pairs = std::move(a.Pairs);
+    out.Pairs.Add(std::move(b.Pairs));
   }
-  out.heads = std::move(a.heads);
-  out.heads.add(b.heads);
-  out.nullable = a.nullable || b.nullable;
-  out.anchored = a.anchored && b.anchored;
-  out.emptyAnchored = (!a.nullable || a.emptyAnchored) && (!b.nullable || b.emptyAnchored);
+  out.Heads = std::move(a.Heads);
+  out.Heads.Add(b.Heads);
+  out.Nullable = a.Nullable || b.Nullable;
+  out.Anchored = a.Anchored && b.Anchored;
+  out.EmptyAnchored = (!a.Nullable || a.EmptyAnchored) && (!b.Nullable || b.EmptyAnchored);
   return out;
 }
 
 // max < 0: no upper bound. A minimum above one only narrows, so one to max rounds are
 // followed; beyond kHeadLen rounds nothing new begins.
-Info repeat(Info&& a, int min, int max, bool withPairs) {
+Info Repeat(Info&& a, int min, int max, bool withPairs) {
   Info out = std::move(a);
-  if (withPairs && (max < 0 || max >= 2)) out.pairs.addProduct(out.single, out.first);
-  const Heads once = out.heads;
+  if (withPairs && (max < 0 || max >= 2)) out.Pairs.AddProduct(out.Single, out.First);
+  const Heads once = out.Heads;
   Heads round = once;
   const int rounds = max < 0 ? static_cast<int>(kHeadLen)
                              : std::min(max, static_cast<int>(kHeadLen));
-  for (int r = 2; r <= rounds && out.heads.known; ++r) {
-    round = joined(round, once);
-    out.heads.add(round);
+  for (int r = 2; r <= rounds && out.Heads.Known; ++r) {
+    round = Joined(round, once);
+    out.Heads.Add(round);
   }
   if (min == 0) {
-    out.heads.add(Head{});
-    out.nullable = true;
-    out.emptyAnchored = false;
+    out.Heads.Add(Head{});
+    out.Nullable = true;
+    out.EmptyAnchored = false;
   }
   return out;
 }
@@ -220,43 +220,43 @@ class Analyzer {
 
   std::optional<Info> Run() {
     bool fold = false;
-    Info top = alternation(fold);
+    Info top = Alternation(fold);
     if (failed_ || pos_ != p_.size()) return std::nullopt;
     return std::optional<Info>(std::move(top));
   }
 
  private:
-  bool more() const { return pos_ < p_.size(); }
-  char peek() const { return p_[pos_]; }
+  bool More() const { return pos_ < p_.size(); }
+  char Peek() const { return p_[pos_]; }
 
-  Info fail() {
+  Info Fail() {
     failed_ = true;
-    return consuming(ByteSet().set());
+    return Consuming(ByteSet().set());
   }
 
-  Info alternation(bool& fold) {
-    Info out = sequence(fold);
-    while (!failed_ && more() && peek() == '|') {
+  Info Alternation(bool& fold) {
+    Info out = Sequence(fold);
+    while (!failed_ && More() && Peek() == '|') {
       ++pos_;
-      out = alternate(std::move(out), sequence(fold), pairs_);
+      out = Alternate(std::move(out), Sequence(fold), pairs_);
     }
     return out;
   }
 
-  Info sequence(bool& fold) {
-    Info out = zeroWidth(false);
-    while (!failed_ && more() && peek() != '|' && peek() != ')') {
+  Info Sequence(bool& fold) {
+    Info out = ZeroWidth(false);
+    while (!failed_ && More() && Peek() != '|' && Peek() != ')') {
       Info atom;
-      if (!item(fold, &atom)) continue;  // a flag group: nothing to match
-      out = concat(std::move(out), quantified(std::move(atom)), pairs_);
+      if (!Item(fold, &atom)) continue;  // a flag group: nothing to match
+      out = Concat(std::move(out), Quantified(std::move(atom)), pairs_);
     }
     return out;
   }
 
   // Reads a repetition suffix, if any.
-  Info quantified(Info&& atom) {
-    while (!failed_ && more()) {
-      const char c = peek();
+  Info Quantified(Info&& atom) {
+    while (!failed_ && More()) {
+      const char c = Peek();
       int min = 1;
       int max = -1;
       if (c == '*') {
@@ -269,21 +269,21 @@ class Analyzer {
       } else if (c == '+') {
         ++pos_;
       } else if (c == '{') {
-        const std::optional<std::pair<int, int>> m = counted();
+        const std::optional<std::pair<int, int>> m = Counted();
         if (!m) return std::move(atom);  // a literal "{" follows
         min = m->first;
         max = m->second;
       } else {
         return std::move(atom);
       }
-      if (more() && peek() == '?') ++pos_;  // non-greedy
-      atom = repeat(std::move(atom), min, max, pairs_);
+      if (More() && Peek() == '?') ++pos_;  // non-greedy
+      atom = Repeat(std::move(atom), min, max, pairs_);
     }
     return std::move(atom);
   }
 
   // "{n}", "{n,}" or "{n,m}" at pos_: the minimum and maximum (-1: none), and pos_ after it.
-  std::optional<std::pair<int, int>> counted() {
+  std::optional<std::pair<int, int>> Counted() {
     std::size_t q = pos_ + 1;
     auto number = [&](int* out) {
       const std::size_t start = q;
@@ -310,65 +310,65 @@ class Analyzer {
   }
 
   // One atom into *out; false for a group that only sets flags.
-  bool item(bool& fold, Info* out) {
-    const char c = peek();
+  bool Item(bool& fold, Info* out) {
+    const char c = Peek();
     switch (c) {
       case '(':
-        return group(fold, out);
+        return Group(fold, out);
       case '.':
         ++pos_;
-        *out = consuming(ByteSet().set());
+        *out = Consuming(ByteSet().set());
         return true;
       case '[':
-        *out = consuming(charClass(fold));
+        *out = Consuming(CharClass(fold));
         return true;
       case '^':
         ++pos_;
-        *out = zeroWidth(true);
+        *out = ZeroWidth(true);
         return true;
       case '$':
         ++pos_;
-        *out = zeroWidth(false);
+        *out = ZeroWidth(false);
         return true;
       case '\\':
-        *out = escape(fold);
+        *out = Escape(fold);
         return true;
       case '*':
       case '+':
       case '?':
-        *out = fail();  // a repetition of nothing does not compile
+        *out = Fail();  // a repetition of nothing does not compile
         return true;
       default:
-        *out = consuming(literal(fold));
+        *out = Consuming(Literal(fold));
         return true;
     }
   }
 
   // A literal character at pos_ (any UTF-8 sequence), consumed.
-  ByteSet literal(bool fold) {
+  ByteSet Literal(bool fold) {
     const unsigned char b = static_cast<unsigned char>(p_[pos_]);
     if (b >= 0x80) {
       ++pos_;
-      while (more() && (static_cast<unsigned char>(peek()) & 0xC0) == 0x80) ++pos_;
+      while (More() && (static_cast<unsigned char>(Peek()) & 0xC0) == 0x80) ++pos_;
       return kHigh;
     }
     ++pos_;
     ByteSet s;
     s.set(b);
-    return fold ? folded(s) : s;
+    return fold ? Folded(s) : s;
   }
 
-  bool group(bool& fold, Info* out) {
+  bool Group(bool& fold, Info* out) {
     ++pos_;  // "("
     bool inner = fold;
-    if (!more() || peek() != '?') ++groups_;
-    if (more() && peek() == '?') {
+    if (!More() || Peek() != '?') ++groups_;
+    if (More() && Peek() == '?') {
       ++pos_;
-      if (p_.substr(pos_, 2) == "P<" || (more() && peek() == '<')) {
+      if (p_.substr(pos_, 2) == "P<" || (More() && Peek() == '<')) {
         ++groups_;
         const std::size_t close = p_.find('>', pos_);
         if (close == std::string_view::npos) {
-          *out = fail();
+          *out = Fail();
           return true;
         }
         pos_ = close + 1;
@@ -376,23 +376,23 @@ class Analyzer {
         // Flags: "(?i)", "(?-i:", "(?i:" ...
         bool on = true;
         bool setFold = fold;
-        while (more() && peek() != ':' && peek() != ')') {
-          const char f = peek();
+        while (More() && Peek() != ':' && Peek() != ')') {
+          const char f = Peek();
           if (f == '-') {
             on = false;
           } else if (f == 'i') {
             setFold = on;
           } else if (f != 'm' && f != 's' && f != 'U') {
-            *out = fail();
+            *out = Fail();
             return true;
           }
           ++pos_;
         }
-        if (!more()) {
-          *out = fail();
+        if (!More()) {
+          *out = Fail();
           return true;
         }
-        if (peek() == ')') {
+        if (Peek() == ')') {
           ++pos_;
           fold = setFold;  // the rest of the enclosing group
           return false;
@@ -401,9 +401,9 @@ class Analyzer {
         inner = setFold;
       }
     }
-    Info body = alternation(inner);
-    if (!more() || peek() != ')') {
-      *out = fail();
+    Info body = Alternation(inner);
+    if (!More() || Peek() != ')') {
+      *out = Fail();
       return true;
     }
     ++pos_;
@@ -411,44 +411,44 @@ class Analyzer {
     return true;
   }
 
-  Info escape(bool fold) {
+  Info Escape(bool fold) {
     ++pos_;  // "\"
-    if (!more()) return fail();
-    const char c = peek();
+    if (!More()) return Fail();
+    const char c = Peek();
     ++pos_;
     switch (c) {
       case 'Q':
-        return quoted(fold);
+        return Quoted(fold);
       case 'b':
       case 'B':
       case 'z':
-        return zeroWidth(false);
+        return ZeroWidth(false);
       case 'A':
-        return zeroWidth(true);
+        return ZeroWidth(true);
       default: {
         ByteSet s;
-        if (!classEscape(c, &s)) return fail();
-        return consuming(fold ? folded(s) : s);
+        if (!ClassEscape(c, &s)) return Fail();
+        return Consuming(fold ? Folded(s) : s);
       }
     }
   }
 
   // The text up to "\E" (or the end) taken literally.
-  Info quoted(bool fold) {
+  Info Quoted(bool fold) {
     const std::size_t end = p_.find("\\E", pos_);
     const std::size_t stop = end == std::string_view::npos ? p_.size() : end;
     if (stop == pos_) {
       pos_ = end == std::string_view::npos ? stop : stop + 2;
-      return zeroWidth(false);
+      return ZeroWidth(false);
     }
-    Info out = zeroWidth(false);
-    while (pos_ < stop) out = concat(std::move(out), consuming(literal(fold)), pairs_);
+    Info out = ZeroWidth(false);
+    while (pos_ < stop) out = Concat(std::move(out), Consuming(Literal(fold)), pairs_);
     pos_ = end == std::string_view::npos ? stop : stop + 2;
     return out;
   }
 
   // The bytes of an escape that stands for one character (outside or inside a class).
-  bool classEscape(char c, ByteSet* out) {
+  bool ClassEscape(char c, ByteSet* out) {
     ByteSet s;
     switch (c) {
       case 'd':
@@ -459,14 +459,14 @@ class Analyzer {
         break;
       case 'w':
         for (int d = 0; d < 128; ++d) {
-          if (isLetter(d) || (d >= '0' && d <= '9') || d == '_') s.set(static_cast<std::size_t>(d));
+          if (IsLetter(d) || (d >= '0' && d <= '9') || d == '_') s.set(static_cast<std::size_t>(d));
         }
         break;
       case 'D':
       case 'S':
       case 'W': {
         ByteSet inner;
-        classEscape(static_cast<char>(c - 'A' + 'a'), &inner);
+        ClassEscape(static_cast<char>(c - 'A' + 'a'), &inner);
         s = ~inner;
         break;
       }
@@ -489,7 +489,7 @@ class Analyzer {
         s.set('\a');
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x80 && !isLetter(c) && !(c >= '0' && c <= '9')) {
+        if (static_cast<unsigned char>(c) < 0x80 && !IsLetter(c) && !(c >= '0' && c <= '9')) {
           s.set(static_cast<unsigned char>(c));  // escaped punctuation
           break;
         }
@@ -499,22 +499,22 @@ class Analyzer {
     return true;
   }
 
-  ByteSet charClass(bool fold) {
+  ByteSet CharClass(bool fold) {
     ++pos_;  // "["
     bool negated = false;
-    if (more() && peek() == '^') {
+    if (More() && Peek() == '^') {
       negated = true;
       ++pos_;
     }
     ByteSet s;
     bool firstItem = true;
     while (true) {
-      if (!more()) return fail().first;
-      if (peek() == ']' && !firstItem) break;
+      if (!More()) return Fail().First;
+      if (Peek() == ']' && !firstItem) break;
       firstItem = false;
-      if (p_.substr(pos_, 2) == "[:") return fail().first;
+      if (p_.substr(pos_, 2) == "[:") return Fail().First;
       int lo = 0;
-      if (!classChar(&s, &lo)) {
+      if (!ClassChar(&s, &lo)) {
         if (failed_) return s;
         continue;  // a class escape such as \d
       }
@@ -522,7 +522,7 @@ class Analyzer {
         ++pos_;
         int hi = 0;
         ByteSet ignored;
-        if (!classChar(&ignored, &hi)) return fail().first;
+        if (!ClassChar(&ignored, &hi)) return Fail().First;
         if (lo >= 0x80 || hi >= 0x80) {
           s |= kHigh;
           if (lo < 0x80) {
@@ -542,24 +542,24 @@ class Analyzer {
       }
       return neg | kHigh;
     }
-    return fold ? folded(s) : s;
+    return fold ? Folded(s) : s;
   }
 
   // One class member: a single character (added to *s, its value in *value, true) or a
   // class escape (added to *s, false).
-  bool classChar(ByteSet* s, int* value) {
-    const unsigned char b = static_cast<unsigned char>(peek());
+  bool ClassChar(ByteSet* s, int* value) {
+    const unsigned char b = static_cast<unsigned char>(Peek());
     if (b == '\\') {
       ++pos_;
-      if (!more()) {
-        fail();
+      if (!More()) {
+        Fail();
         return false;
       }
-      const char c = peek();
+      const char c = Peek();
       ++pos_;
       ByteSet e;
-      if (!classEscape(c, &e)) {
-        fail();
+      if (!ClassEscape(c, &e)) {
+        Fail();
         return false;
       }
       *s |= e;
@@ -573,7 +573,7 @@ class Analyzer {
     }
     if (b >= 0x80) {
       ++pos_;
-      while (more() && (static_cast<unsigned char>(peek()) & 0xC0) == 0x80) ++pos_;
+      while (More() && (static_cast<unsigned char>(Peek()) & 0xC0) == 0x80) ++pos_;
       *s |= kHigh;
       *value = 0x80;
       return true;
@@ -606,22 +606,22 @@ Start Start::Of(std::string_view pattern, int* groups) {
   Analyzer analyzer(pattern, false);
   std::optional<Info> info = analyzer.Run();
   if (groups != nullptr) *groups = info ? analyzer.Groups() : -1;
-  if (!info || info->nullable || !info->anchored) return out;
-  if (!info->heads.known) {
+  if (!info || info->Nullable || !info->Anchored) return out;
+  if (!info->Heads.Known) {
     // Too many beginnings: follow the first two bytes instead.
     Analyzer again(pattern, true);
     info = again.Run();
     if (!info) return out;
   }
   out.any_ = false;
-  out.first_ = info->first;
-  out.single_ = info->single;
-  if (info->heads.known) {
+  out.first_ = info->First;
+  out.single_ = info->Single;
+  if (info->Heads.Known) {
     out.headsKnown_ = true;
-    out.heads_ = std::move(info->heads.list);
-  } else if (info->pairs.rows) {
+    out.heads_ = std::move(info->Heads.List);
+  } else if (info->Pairs.Rows) {
     for (std::size_t b = 0; b < 128; ++b) {
-      ByteSet row = (*info->pairs.rows)[b];
+      ByteSet row = (*info->Pairs.Rows)[b];
       if (row.none() || !out.first_.test(b)) continue;
       // Checked in the bytes as given, while the engine reads an invalid byte as U+FFFD:
       // a non-ASCII second byte stands for all of them.

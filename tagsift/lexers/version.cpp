@@ -14,14 +14,14 @@ namespace tagsift {
 using lexers::str;
 
 const std::vector<std::string>& VersionPatterns() {
-  static const std::vector<std::string> patterns = {
+  static const std::vector<std::string> kPatterns = {
       R"((?i)^(version[\-\._ ])?(?P<v>v[\-\._ ]?\d{1,2}(?:[\._ ]\d{1,2}[a-z]?\d*){0,3})\b)",
       R"((?i)^(version[\-\._ ])?(?P<v>v[\-\._ ]?(?:19|20)\d\d(?:[\-\._ ]?\d\d?){0,2})\b)",
       R"((?i)^(version[\-\._ ])?(?P<v>v[\-\._ ]?\d{4,10})\b)",
       R"((?i)^version[\-\._ ](?P<V>\d{2,}|\d{2}[a-z]{1,2}\d{1,2})\b)",
       R"((?i)^(?P<u>\d{1,3}\.\d{1,3}\.\d{1,16}(\.\d{1,16})?)\b)",
   };
-  return patterns;
+  return kPatterns;
 }
 
 std::shared_ptr<Lexer> NewVersionLexer(const std::vector<std::string>& patterns) {
@@ -52,17 +52,17 @@ std::shared_ptr<Lexer> NewVersionLexer(const std::vector<std::string>& patterns)
 
 std::shared_ptr<Lexer> NewIDLexer() {
   struct State {
-    Regex body{R"(^([A-Z\d\-\_\. ]{2,24})\))"};
-    Regex opening{R"(\([\._ ]{0,2}$)"};
-    lexers::Start start = lexers::Start::Of(R"(^([A-Z\d\-\_\. ]{2,24})\))");
+    Regex Body{R"(^([A-Z\d\-\_\. ]{2,24})\))"};
+    Regex Opening{R"(\([\._ ]{0,2}$)"};
+    lexers::Start Start = lexers::Start::Of(R"(^([A-Z\d\-\_\. ]{2,24})\))");
   };
   auto st = std::make_shared<State>();
   LexFunc lex = [st](std::string_view src, std::string_view work, std::vector<Tag>& fr,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
-    if (!st->start.Possible(work.substr(0, n), i)) return LexResult{i, n, false};
+    if (!st->Start.Possible(work.substr(0, n), i)) return LexResult{i, n, false};
     // Only right after an opening parenthesis.
-    if (!st->opening.Test(src.substr(0, i))) return LexResult{i, n, false};
-    const Match m = lexers::FindIfAny(st->body, work.substr(i, n - i));
+    if (!st->Opening.Test(src.substr(0, i))) return LexResult{i, n, false};
+    const Match m = lexers::FindIfAny(st->Body, work.substr(i, n - i));
     if (!m) return LexResult{i, n, false};
     const std::string_view b = m[1];
     // Counted per byte: the classes are single ASCII characters.

@@ -3,7 +3,7 @@
 namespace tagsift::reutil {
 namespace {
 
-bool has(std::string_view flags, char c) { return flags.find(c) != std::string_view::npos; }
+bool Has(std::string_view flags, char c) { return flags.find(c) != std::string_view::npos; }
 
 }  // namespace
 
@@ -24,14 +24,14 @@ std::string Join(bool quote, const std::vector<std::string>& texts) {
 
 std::string Build(std::string_view flags, const std::vector<std::string>& texts) {
   std::string out;
-  if (has(flags, 'i')) out += "(?i)";
-  if (has(flags, '^')) out += '^';
-  if (has(flags, 'a')) out += "\\b";
+  if (Has(flags, 'i')) out += "(?i)";
+  if (Has(flags, '^')) out += '^';
+  if (Has(flags, 'a')) out += "\\b";
   out += '(';
-  out += Join(has(flags, 'q'), texts);
+  out += Join(Has(flags, 'q'), texts);
   out += ')';
-  if (has(flags, 'b')) out += "\\b";
-  if (has(flags, '$')) out += '$';
+  if (Has(flags, 'b')) out += "\\b";
+  if (Has(flags, '$')) out += '$';
   return out;
 }
 

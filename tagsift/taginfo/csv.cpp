@@ -8,9 +8,9 @@ namespace {
 constexpr std::string_view kBareQuote = "bare \" in non-quoted-field";
 constexpr std::string_view kQuote = "extraneous or missing \" in quoted-field";
 
-std::size_t lengthNL(std::string_view s) { return !s.empty() && s.back() == '\n' ? 1 : 0; }
+std::size_t LengthNL(std::string_view s) { return !s.empty() && s.back() == '\n' ? 1 : 0; }
 
-std::string parseError(int start, int line, std::size_t col, std::string_view what) {
+std::string ParseError(int start, int line, std::size_t col, std::string_view what) {
   if (start != line) {
     return fmt::format("record on line {}; parse error on line {}, column {}: {}", start, line,
                        col, what);
@@ -41,7 +41,7 @@ CSVReader::Status CSVReader::Read(std::vector<std::string>* record, std::string*
   bool more = false;
   do {
     more = readLine(&buf);
-  } while (more && buf.size() == lengthNL(buf));  // empty lines
+  } while (more && buf.size() == LengthNL(buf));  // empty lines
   if (!more) return Status::End;
 
   const int start = line_;
@@ -53,10 +53,10 @@ CSVReader::Status CSVReader::Read(std::vector<std::string>* record, std::string*
     if (line.empty() || line[0] != '"') {
       const std::size_t comma = line.find(',');
       std::string_view field =
-          comma == std::string_view::npos ? line.substr(0, line.size() - lengthNL(line))
+          comma == std::string_view::npos ? line.substr(0, line.size() - LengthNL(line))
                                           : line.substr(0, comma);
       if (const std::size_t q = field.find('"'); q != std::string_view::npos) {
-        *error = parseError(start, line_, col + q, kBareQuote);
+        *error = ParseError(start, line_, col + q, kBareQuote);
         return Status::Error;
       }
       record->emplace_back(field);
@@ -85,12 +85,12 @@ CSVReader::Status CSVReader::Read(std::vector<std::string>* record, std::string*
           col += 1;
           record->push_back(std::move(field));
           done = true;  // next field
-        } else if (lengthNL(line) == line.size()) {
+        } else if (LengthNL(line) == line.size()) {
           record->push_back(std::move(field));
           done = true;
           endOfRecord = true;
         } else {
-          *error = parseError(start, line_, col - 1, kQuote);
+          *error = ParseError(start, line_, col - 1, kQuote);
           return Status::Error;
         }
       } else if (!line.empty()) {
@@ -98,14 +98,14 @@ CSVReader::Status CSVReader::Read(std::vector<std::string>* record, std::string*
         col += line.size();
         // The field goes on in the next line; pending keeps that line alive.
         if (!readLine(&pending)) {
-          *error = parseError(start, line_, col, kQuote);
+          *error = ParseError(start, line_, col, kQuote);
           return Status::Error;
         }
         buf.swap(pending);
         line = buf;
         col = 1;
       } else {
-        *error = parseError(start, line_, col, kQuote);
+        *error = ParseError(start, line_, col, kQuote);
         return Status::Error;
       }
     }

@@ -24,27 +24,27 @@ constexpr std::string_view kHeader[kColumns] = {"Type",  "Tag",         "Title",
                                                 "Other", "ReleaseType", "TypeExclusive"};
 
 struct Registry {
-  std::mutex mu;
-  std::map<std::string, tagsift::Type, std::less<>> names;
+  std::mutex Mu;
+  std::map<std::string, tagsift::Type, std::less<>> Names;
 
   Registry() {
     for (int t = 0; t < kTypeCount; ++t) {
-      names.emplace(std::string(String(static_cast<tagsift::Type>(t))),
+      Names.emplace(std::string(String(static_cast<tagsift::Type>(t))),
                     static_cast<tagsift::Type>(t));
     }
   }
 };
 
-Registry& registry() {
+Registry& TheRegistry() {
   static Registry r;
   return r;
 }
 
-bool lookupType(std::string_view name, tagsift::Type* out) {
-  Registry& r = registry();
-  std::lock_guard lock(r.mu);
-  auto it = r.names.find(name);
-  if (it == r.names.end()) return false;
+bool LookupType(std::string_view name, tagsift::Type* out) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.Mu);
+  auto it = r.Names.find(name);
+  if (it == r.Names.end()) return false;
   *out = it->second;
   return true;
 }
@@ -58,12 +58,12 @@ class RowMatcher {
   explicit RowMatcher(std::string pattern) : pattern_(std::move(pattern)) {}
 
   // Compiles now; false when the pattern does not compile.
-  bool compile() {
+  bool Compile() {
     std::call_once(once_, [this] { re_ = Regex::Compile(pattern_, nullptr); });
     return re_ != nullptr;
   }
 
-  bool test(std::string_view text) const {
+  bool Test(std::string_view text) const {
     std::call_once(once_, [this] { re_ = std::make_unique<Regex>(pattern_); });
     return re_->Test(text);
   }
@@ -79,7 +79,7 @@ std::string Taginfo::RE() const {
   return "\\Q" + tag_ + "\\E";
 }
 
-bool Taginfo::Match(std::string_view text) const { return re_->test(text); }
+bool Taginfo::Match(std::string_view text) const { return re_->Test(text); }
 
 // A row; with check the expression is compiled (and refused) right away.
 Expected<Taginfo> newRow(const std::vector<std::string>& fields, bool check) {
@@ -90,12 +90,12 @@ Expected<Taginfo> newRow(const std::vector<std::string>& fields, bool check) {
   info.title_ = fields[1].empty() ? fields[0] : fields[1];
   info.regexp_ = fields[2];
   info.other_ = fields[3];
-  if (!lookupType(fields[4], &info.typ_)) {
+  if (!LookupType(fields[4], &info.typ_)) {
     return Unexpected(fmt::format("invalid type {}", Quote(fields[4])));
   }
   info.excl_ = fields[5] == "1";
   auto re = std::make_shared<RowMatcher>("(?i)^(?:" + info.RE() + ")$");
-  if (check && !re->compile()) {
+  if (check && !re->Compile()) {
     return Unexpected(
         fmt::format("tag {} has invalid regexp {}", Quote(info.tag_), Quote(info.regexp_)));
   }
@@ -107,7 +107,7 @@ Expected<Taginfo> New(const std::vector<std::string>& fields) { return newRow(fi
 
 namespace {
 
-Expected<Table> load(std::string_view data, bool check);
+Expected<Table> Load(std::string_view data, bool check);
 
 }  // namespace
 
@@ -116,11 +116,11 @@ Expected<Table> Load(std::istream& in) {
   return LoadBytes(data);
 }
 
-Expected<Table> LoadBytes(std::string_view data) { return load(data, true); }
+Expected<Table> LoadBytes(std::string_view data) { return Load(data, true); }
 
 namespace {
 
-Expected<Table> load(std::string_view data, bool check) {
+Expected<Table> Load(std::string_view data, bool check) {
   CSVReader reader(data);
   std::vector<std::string> record;
   std::string error;
@@ -164,12 +164,12 @@ Expected<Table> load(std::string_view data, bool check) {
 
 Table All(const std::vector<Table>& extras) {
   // Loaded once and shared: rows never change after loading.
-  static const Table embedded = [] {
-    Expected<Table> t = load(EmbeddedCSV(), false);
+  static const Table kEmbedded = [] {
+    Expected<Table> t = Load(EmbeddedCSV(), false);
     if (!t) Fatal("embedded tag info: " + t.error());
     return std::move(*t);
   }();
-  Table all = embedded;
+  Table all = kEmbedded;
   for (const Table& extra : extras) {
     for (const auto& [kind, rows] : extra) {
       Rows& into = all[kind];
@@ -180,14 +180,14 @@ Table All(const std::vector<Table>& extras) {
 }
 
 const Rows& RowsOf(const Table& table, std::string_view kind) {
-  static const Rows none;
+  static const Rows kNone;
   auto it = table.find(kind);
-  return it == table.end() ? none : it->second;
+  return it == table.end() ? kNone : it->second;
 }
 
 class FinderSet {
  public:
-  std::unique_ptr<RegexSet> set;
+  std::unique_ptr<RegexSet> Set;
 };
 
 namespace {
@@ -208,7 +208,7 @@ constexpr std::size_t kMaxAnswers = 8192;
 constexpr std::size_t kMaxFinders = 512;
 constexpr std::size_t kMaxCachedText = 64;
 
-Answers& answersOf(std::uint64_t id) {
+Answers& AnswersOf(std::uint64_t id) {
   thread_local std::unordered_map<std::uint64_t, Answers> cache;
   thread_local std::uint64_t lastId = 0;
   thread_local Answers* last = nullptr;
@@ -229,7 +229,7 @@ Finder::~Finder() = default;
 const Taginfo* Finder::operator()(std::string_view text) const {
   if (rows_.empty()) return nullptr;
   if (text.size() > kMaxCachedText) return lookup(text);
-  Answers& answers = answersOf(id_);
+  Answers& answers = AnswersOf(id_);
   if (auto it = answers.find(text); it != answers.end()) return it->second;
   if (answers.size() >= kMaxAnswers) answers.clear();
   const Taginfo* found = lookup(text);
@@ -244,10 +244,10 @@ const Taginfo* Finder::lookup(std::string_view text) const {
     patterns.reserve(rows_.size());
     for (const Row& row : rows_) patterns.push_back("(?i)^(?:" + row->RE() + ")$");
     set_ = std::make_unique<FinderSet>();
-    set_->set = RegexSet::Compile(patterns);
+    set_->Set = RegexSet::Compile(patterns);
   });
   std::vector<int> hits;
-  if (set_ && set_->set && set_->set->Matches(text, &hits)) {
+  if (set_ && set_->Set && set_->Set->Matches(text, &hits)) {
     return hits.empty() ? nullptr : rows_[static_cast<std::size_t>(hits.front())].get();
   }
   // Row by row when the one-pass matcher is not available.
@@ -260,9 +260,9 @@ const Taginfo* Finder::lookup(std::string_view text) const {
 FinderPtr Find(Rows rows) { return std::make_shared<const Finder>(std::move(rows)); }
 
 void RegisterType(std::string_view name, tagsift::Type type) {
-  Registry& r = registry();
-  std::lock_guard lock(r.mu);
-  r.names.insert_or_assign(std::string(name), type);
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.Mu);
+  r.Names.insert_or_assign(std::string(name), type);
 }
 
 }  // namespace tagsift::taginfo

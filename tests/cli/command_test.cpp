@@ -10,71 +10,71 @@ namespace {
 
 // What the "check" body saw.
 struct Seen {
-  bool ran = false;
-  std::vector<std::string> args;
-  int64_t workers = 0;
-  bool quiet = false, json = false, yaml = false;
+  bool Ran = false;
+  std::vector<std::string> Args;
+  int64_t Workers = 0;
+  bool Quiet = false, Json = false, Yaml = false;
 };
 
 // A tree shaped like relvet's: a root without a body, a checking command, and a command
 // with its own usage template.
 struct Tree {
-  std::unique_ptr<Command> root = std::make_unique<Command>("tool", "Tool", "Tool does things.");
-  Seen seen;
-  std::string failWith;  // the check body fails with this message when set
-  Command* checkCommand = nullptr;
-  bool infoJson = false;
+  std::unique_ptr<Command> Root = std::make_unique<Command>("tool", "Tool", "Tool does things.");
+  cli::Seen Seen;
+  std::string FailWith;  // the check body fails with this message when set
+  Command* CheckCommand = nullptr;
+  bool InfoJson = false;
 
   Tree() {
     auto check =
         std::make_unique<Command>("check [dir...]", "Check things",
                                   "Check things thoroughly.\n\nExamples:\n  tool check d\n");
-    check->minArgs = 1;
-    check->flags.Int64(&seen.workers, "workers", 'w', "Workers");
-    check->flags.Bool(&seen.quiet, "quiet", 'q', "Quiet");
-    check->flags.Bool(&seen.json, "json", 0, "JSON output");
-    check->flags.Bool(&seen.yaml, "yaml", 0, "YAML output");
+    check->MinArgs = 1;
+    check->Flags.Int64(&Seen.Workers, "workers", 'w', "Workers");
+    check->Flags.Bool(&Seen.Quiet, "quiet", 'q', "Quiet");
+    check->Flags.Bool(&Seen.Json, "json", 0, "JSON output");
+    check->Flags.Bool(&Seen.Yaml, "yaml", 0, "YAML output");
     check->MarkFlagsMutuallyExclusive({"json", "yaml"});
-    checkCommand = check.get();
-    check->run = [this](const std::vector<std::string>& args) -> Status {
-      seen.ran = true;
-      seen.args = args;
-      if (!failWith.empty()) return fail(failWith);
+    CheckCommand = check.get();
+    check->Run = [this](const std::vector<std::string>& args) -> Status {
+      Seen.Ran = true;
+      Seen.Args = args;
+      if (!FailWith.empty()) return Fail(FailWith);
       return {};
     };
-    root->AddCommand(std::move(check));
+    Root->AddCommand(std::move(check));
 
     auto info = std::make_unique<Command>("info", "Show information");
-    info->disableFlagsInUseLine = true;
-    info->usageTemplate =
+    info->DisableFlagsInUseLine = true;
+    info->UsageTemplate =
         "Usage:\n  {{.CommandPath}}\n\nFlags:\n"
         "{{.LocalFlags.FlagUsages | trimTrailingWhitespaces}}\n";
-    info->flags.Bool(&infoJson, "json", 0, "Info as JSON");
-    info->run = [](const std::vector<std::string>&) -> Status { return {}; };
-    root->AddCommand(std::move(info));
+    info->Flags.Bool(&InfoJson, "json", 0, "Info as JSON");
+    info->Run = [](const std::vector<std::string>&) -> Status { return {}; };
+    Root->AddCommand(std::move(info));
   }
 };
 
 struct Output {
-  Status status;
-  std::string out, err;
+  relvet::Status Status;
+  std::string Out, Err;
 };
 
-std::string drain(std::FILE* f, char*& buf, size_t& len) {
+std::string Drain(std::FILE* f, char*& buf, size_t& len) {
   std::fclose(f);
   std::string text(buf, len);
   std::free(buf);
   return text;
 }
 
-Output run(Tree& tree, const std::vector<std::string>& args) {
+Output Execute(Tree& tree, const std::vector<std::string>& args) {
   char *outBuf = nullptr, *errBuf = nullptr;
   size_t outLen = 0, errLen = 0;
   std::FILE* out = open_memstream(&outBuf, &outLen);
   std::FILE* err = open_memstream(&errBuf, &errLen);
-  Output result{ExecuteCommand(*tree.root, args, out, err), "", ""};
-  result.out = drain(out, outBuf, outLen);
-  result.err = drain(err, errBuf, errLen);
+  Output result{ExecuteCommand(*tree.Root, args, out, err), "", ""};
+  result.Out = Drain(out, outBuf, outLen);
+  result.Err = Drain(err, errBuf, errLen);
   return result;
 }
 
@@ -104,10 +104,10 @@ const std::string kCheckHelp =
     "Check things thoroughly.\n\nExamples:\n  tool check d\n\n" + kCheckUsage;
 
 struct RunCase {
-  std::vector<std::string> args;
-  std::vector<std::string> positional;
-  int64_t workers = 0;
-  bool quiet = false;
+  std::vector<std::string> Args;
+  std::vector<std::string> Positional;
+  int64_t Workers = 0;
+  bool Quiet = false;
 };
 
 TEST(ExecuteCommand, RunsTheBodyWithPositionalsAndFlagValues) {
@@ -122,23 +122,23 @@ TEST(ExecuteCommand, RunsTheBodyWithPositionalsAndFlagValues) {
       {{"check", "--help=false", "d"}, {"d"}},
   };
   for (const RunCase& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
     Tree tree;
-    const Output got = run(tree, c.args);
-    ASSERT_TRUE(got.status.has_value()) << got.err;
-    EXPECT_TRUE(tree.seen.ran);
-    EXPECT_EQ(tree.seen.args, c.positional);
-    EXPECT_EQ(tree.seen.workers, c.workers);
-    EXPECT_EQ(tree.seen.quiet, c.quiet);
-    EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.err, "");
+    const Output got = Execute(tree, c.Args);
+    ASSERT_TRUE(got.Status.has_value()) << got.Err;
+    EXPECT_TRUE(tree.Seen.Ran);
+    EXPECT_EQ(tree.Seen.Args, c.Positional);
+    EXPECT_EQ(tree.Seen.Workers, c.Workers);
+    EXPECT_EQ(tree.Seen.Quiet, c.Quiet);
+    EXPECT_EQ(got.Out, "");
+    EXPECT_EQ(got.Err, "");
   }
 }
 
 struct ErrorCase {
-  std::vector<std::string> args;
-  std::string message;
-  std::string after;  // what follows the "Error: " line on the error stream
+  std::vector<std::string> Args;
+  std::string Message;
+  std::string After;  // what follows the "Error: " line on the error stream
 };
 
 TEST(ExecuteCommand, ReportsErrorsWithUsageOrRunHint) {
@@ -172,38 +172,38 @@ TEST(ExecuteCommand, ReportsErrorsWithUsageOrRunHint) {
        kRootUsageWithoutFlags + "\nFlags:\n  -h, --help   help for tool\n" + kRootHint + "\n"},
   };
   for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
     Tree tree;
-    const Output got = run(tree, c.args);
-    ASSERT_FALSE(got.status.has_value());
-    EXPECT_EQ(got.status.error().text(), c.message);
-    EXPECT_EQ(got.err, "Error: " + c.message + "\n" + c.after);
-    EXPECT_EQ(got.out, "");
-    EXPECT_FALSE(tree.seen.ran);
+    const Output got = Execute(tree, c.Args);
+    ASSERT_FALSE(got.Status.has_value());
+    EXPECT_EQ(got.Status.error().Text(), c.Message);
+    EXPECT_EQ(got.Err, "Error: " + c.Message + "\n" + c.After);
+    EXPECT_EQ(got.Out, "");
+    EXPECT_FALSE(tree.Seen.Ran);
   }
 }
 
 TEST(ExecuteCommand, BodyErrorIsReportedWithUsage) {
   Tree tree;
-  tree.failWith = "boom";
-  const Output got = run(tree, {"check", "d"});
-  ASSERT_FALSE(got.status.has_value());
-  EXPECT_EQ(got.status.error().text(), "boom");
-  EXPECT_EQ(got.err, "Error: boom\n" + kCheckUsage + "\n");
+  tree.FailWith = "boom";
+  const Output got = Execute(tree, {"check", "d"});
+  ASSERT_FALSE(got.Status.has_value());
+  EXPECT_EQ(got.Status.error().Text(), "boom");
+  EXPECT_EQ(got.Err, "Error: boom\n" + kCheckUsage + "\n");
 }
 
 TEST(ExecuteCommand, BodyThatReportsItsOwnErrorsFailsSilently) {
   Tree tree;
-  tree.checkCommand->silenceErrors = true;
-  tree.failWith = "told already";
-  const Output failed = run(tree, {"check", "d"});
-  ASSERT_FALSE(failed.status.has_value());
-  EXPECT_EQ(failed.status.error().text(), "");
-  EXPECT_EQ(failed.err, "");
+  tree.CheckCommand->SilenceErrors = true;
+  tree.FailWith = "told already";
+  const Output failed = Execute(tree, {"check", "d"});
+  ASSERT_FALSE(failed.Status.has_value());
+  EXPECT_EQ(failed.Status.error().Text(), "");
+  EXPECT_EQ(failed.Err, "");
   // Flag mistakes are the framework's to report, with the usage.
-  const Output badFlag = run(tree, {"check", "--nope", "d"});
-  ASSERT_FALSE(badFlag.status.has_value());
-  EXPECT_EQ(badFlag.err, "Error: unknown flag: --nope\n" + kCheckUsage + "\n");
+  const Output badFlag = Execute(tree, {"check", "--nope", "d"});
+  ASSERT_FALSE(badFlag.Status.has_value());
+  EXPECT_EQ(badFlag.Err, "Error: unknown flag: --nope\n" + kCheckUsage + "\n");
 }
 
 TEST(ExecuteCommand, HelpGoesToStandardOutput) {
@@ -230,36 +230,36 @@ TEST(ExecuteCommand, HelpGoesToStandardOutput) {
   for (const auto& [args, help] : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
     Tree tree;
-    const Output got = run(tree, args);
-    ASSERT_TRUE(got.status.has_value()) << got.err;
-    EXPECT_EQ(got.out, help);
-    EXPECT_EQ(got.err, "");
-    EXPECT_FALSE(tree.seen.ran);
+    const Output got = Execute(tree, args);
+    ASSERT_TRUE(got.Status.has_value()) << got.Err;
+    EXPECT_EQ(got.Out, help);
+    EXPECT_EQ(got.Err, "");
+    EXPECT_FALSE(tree.Seen.Ran);
   }
 }
 
 TEST(ExecuteCommand, UnknownHelpTopicShowsRootUsageOnErrorStream) {
   Tree tree;
-  const Output got = run(tree, {"help", "nosuch", "x`y"});
-  ASSERT_TRUE(got.status.has_value());
-  EXPECT_EQ(got.out, "");
+  const Output got = Execute(tree, {"help", "nosuch", "x`y"});
+  ASSERT_TRUE(got.Status.has_value());
+  EXPECT_EQ(got.Out, "");
   // The root's own help flag is only added when the root runs, so no "Flags:" here.
-  EXPECT_EQ(got.err,
+  EXPECT_EQ(got.Err,
             "Unknown help topic [`nosuch` \"x`y\"]\n" + kRootUsageWithoutFlags + kRootHint);
 }
 
 TEST(ExecuteCommand, CanRunTwiceOnOneTree) {
   Tree tree;
-  ASSERT_TRUE(run(tree, {"help"}).status.has_value());
-  const Output got = run(tree, {"--help"});
-  EXPECT_EQ(got.out, kRootHelp);
+  ASSERT_TRUE(Execute(tree, {"help"}).Status.has_value());
+  const Output got = Execute(tree, {"--help"});
+  EXPECT_EQ(got.Out, kRootHelp);
 }
 
 TEST(CommandUsage, PadsCommandNamesToTheLongestButAtLeastEleven) {
   Command root("tool", "Tool");
   for (const char* use : {"a", "a-rather-long-name", "b"}) {
     auto sub = std::make_unique<Command>(use, std::string("About ") + use);
-    sub->run = [](const std::vector<std::string>&) -> Status { return {}; };
+    sub->Run = [](const std::vector<std::string>&) -> Status { return {}; };
     root.AddCommand(std::move(sub));
   }
   auto hidden = std::make_unique<Command>("nobody", "Has no body");  // not listed

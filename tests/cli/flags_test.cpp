@@ -10,9 +10,9 @@ namespace {
 using text::Quote;
 
 struct IntCase {
-  std::string text;
-  int64_t value;
-  std::string error;  // empty: parses to value
+  std::string Text;
+  int64_t Value;
+  std::string Error;  // empty: parses to value
 };
 
 TEST(ParseInt64, AcceptsGoIntegerSyntaxAndWordsErrorsLikeGo) {
@@ -52,14 +52,14 @@ TEST(ParseInt64, AcceptsGoIntegerSyntaxAndWordsErrorsLikeGo) {
       {"99999999999999999999x", 0, range},
   };
   for (const IntCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto got = ParseInt64(c.text);
-    if (c.error.empty()) {
-      ASSERT_TRUE(got.has_value()) << got.error().text();
-      EXPECT_EQ(*got, c.value);
+    SCOPED_TRACE(c.Text);
+    const auto got = ParseInt64(c.Text);
+    if (c.Error.empty()) {
+      ASSERT_TRUE(got.has_value()) << got.error().Text();
+      EXPECT_EQ(*got, c.Value);
     } else {
       ASSERT_FALSE(got.has_value());
-      EXPECT_EQ(got.error().text(), "strconv.ParseInt: parsing " + Quote(c.text) + ": " + c.error);
+      EXPECT_EQ(got.error().Text(), "strconv.ParseInt: parsing " + Quote(c.Text) + ": " + c.Error);
     }
   }
 }
@@ -70,79 +70,79 @@ TEST(ParseBool, AcceptsExactlyGoSpellings) {
   for (const char* bad : {"", "yes", "on", "tRUE", "2"}) {
     const auto got = ParseBool(bad);
     ASSERT_FALSE(got.has_value()) << bad;
-    EXPECT_EQ(got.error().text(), "strconv.ParseBool: parsing " + Quote(bad) + ": invalid syntax");
+    EXPECT_EQ(got.error().Text(), "strconv.ParseBool: parsing " + Quote(bad) + ": invalid syntax");
   }
 }
 
 // A flag set like the checking commands have.
 struct Values {
-  int64_t workers = -1;
-  std::string profile = "unset";
-  bool quiet = true, recursive = true, json = true;
+  int64_t Workers = -1;
+  std::string Profile = "unset";
+  bool Quiet = true, Recursive = true, Json = true;
 };
 
-void define(FlagSet& f, Values& v) {
-  f.Int64(&v.workers, "workers", 'w', "Number of parallel workers (0 = auto-detect)");
-  f.String(&v.profile, "cpuprofile", 0, "Write CPU profile to file");
-  f.Bool(&v.quiet, "quiet", 'q', "Quiet mode - only show errors");
-  f.Bool(&v.recursive, "recursive", 'r', "Recursively search");
-  f.Bool(&v.json, "json", 0, "Output results in JSON format");
+void Define(FlagSet& f, Values& v) {
+  f.Int64(&v.Workers, "workers", 'w', "Number of parallel workers (0 = auto-detect)");
+  f.String(&v.Profile, "cpuprofile", 0, "Write CPU profile to file");
+  f.Bool(&v.Quiet, "quiet", 'q', "Quiet mode - only show errors");
+  f.Bool(&v.Recursive, "recursive", 'r', "Recursively search");
+  f.Bool(&v.Json, "json", 0, "Output results in JSON format");
 }
 
 struct ParseCase {
-  std::vector<std::string> args;
-  std::vector<std::string> positional;
-  int64_t workers = 0;
-  std::string profile = {};
-  bool quiet = false, recursive = false, json = false;
+  std::vector<std::string> Args;
+  std::vector<std::string> Positional;
+  int64_t Workers = 0;
+  std::string Profile = {};
+  bool Quiet = false, Recursive = false, Json = false;
 };
 
 TEST(FlagSetParse, StoresValuesAndKeepsPositionalsInOrder) {
   const ParseCase cases[] = {
-      {.args = {}, .positional = {}},
-      {.args = {"a", "-w", "4", "b"}, .positional = {"a", "b"}, .workers = 4},
-      {.args = {"--workers=4"}, .positional = {}, .workers = 4},
-      {.args = {"--workers", "4"}, .positional = {}, .workers = 4},
-      {.args = {"-w4"}, .positional = {}, .workers = 4},
-      {.args = {"-w=4"}, .positional = {}, .workers = 4},
+      {.Args = {}, .Positional = {}},
+      {.Args = {"a", "-w", "4", "b"}, .Positional = {"a", "b"}, .Workers = 4},
+      {.Args = {"--workers=4"}, .Positional = {}, .Workers = 4},
+      {.Args = {"--workers", "4"}, .Positional = {}, .Workers = 4},
+      {.Args = {"-w4"}, .Positional = {}, .Workers = 4},
+      {.Args = {"-w=4"}, .Positional = {}, .Workers = 4},
       // A value may start with a dash.
-      {.args = {"-w", "-3"}, .positional = {}, .workers = -3},
+      {.Args = {"-w", "-3"}, .Positional = {}, .Workers = -3},
       // The last one wins.
-      {.args = {"-w", "1", "--workers", "2", "-w3"}, .positional = {}, .workers = 3},
-      {.args = {"dir", "-qr"}, .positional = {"dir"}, .quiet = true, .recursive = true},
-      {.args = {"-qrw7", "x"}, .positional = {"x"}, .workers = 7, .quiet = true, .recursive = true},
-      {.args = {"-q=false", "-r"}, .positional = {}, .recursive = true},
-      {.args = {"--json=false"}, .positional = {}},
-      {.args = {"--json", "false"}, .positional = {"false"}, .json = true},
-      {.args = {"--cpuprofile", "--json"}, .positional = {}, .profile = "--json"},
-      {.args = {"--cpuprofile="}, .positional = {}},
-      {.args = {"-", "a"}, .positional = {"-", "a"}},
-      {.args = {"", "a"}, .positional = {"", "a"}},
-      {.args = {"a", "--", "-q", "--json", "--"}, .positional = {"a", "-q", "--json", "--"}},
+      {.Args = {"-w", "1", "--workers", "2", "-w3"}, .Positional = {}, .Workers = 3},
+      {.Args = {"dir", "-qr"}, .Positional = {"dir"}, .Quiet = true, .Recursive = true},
+      {.Args = {"-qrw7", "x"}, .Positional = {"x"}, .Workers = 7, .Quiet = true, .Recursive = true},
+      {.Args = {"-q=false", "-r"}, .Positional = {}, .Recursive = true},
+      {.Args = {"--json=false"}, .Positional = {}},
+      {.Args = {"--json", "false"}, .Positional = {"false"}, .Json = true},
+      {.Args = {"--cpuprofile", "--json"}, .Positional = {}, .Profile = "--json"},
+      {.Args = {"--cpuprofile="}, .Positional = {}},
+      {.Args = {"-", "a"}, .Positional = {"-", "a"}},
+      {.Args = {"", "a"}, .Positional = {"", "a"}},
+      {.Args = {"a", "--", "-q", "--json", "--"}, .Positional = {"a", "-q", "--json", "--"}},
   };
   for (const ParseCase& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
     FlagSet f;
     Values v;
-    define(f, v);
-    const auto got = f.Parse(c.args);
-    ASSERT_TRUE(got.has_value()) << got.error().text();
-    EXPECT_EQ(*got, c.positional);
-    EXPECT_EQ(v.workers, c.workers);
-    EXPECT_EQ(v.profile, c.profile);
-    EXPECT_EQ(v.quiet, c.quiet);
-    EXPECT_EQ(v.recursive, c.recursive);
-    EXPECT_EQ(v.json, c.json);
+    Define(f, v);
+    const auto got = f.Parse(c.Args);
+    ASSERT_TRUE(got.has_value()) << got.error().Text();
+    EXPECT_EQ(*got, c.Positional);
+    EXPECT_EQ(v.Workers, c.Workers);
+    EXPECT_EQ(v.Profile, c.Profile);
+    EXPECT_EQ(v.Quiet, c.Quiet);
+    EXPECT_EQ(v.Recursive, c.Recursive);
+    EXPECT_EQ(v.Json, c.Json);
   }
 }
 
 TEST(FlagSetParse, MarksFlagsGivenEvenWithFalseValue) {
   FlagSet f;
   Values v;
-  define(f, v);
+  Define(f, v);
   ASSERT_TRUE(f.Parse({"--json=false", "dir"}).has_value());
-  EXPECT_TRUE(f.Lookup("json")->changed);
-  EXPECT_FALSE(f.Lookup("quiet")->changed);
+  EXPECT_TRUE(f.Lookup("json")->Changed);
+  EXPECT_FALSE(f.Lookup("quiet")->Changed);
 }
 
 TEST(FlagSetParse, StopsAtTheFirstProblemWithItsMessage) {
@@ -183,17 +183,17 @@ TEST(FlagSetParse, StopsAtTheFirstProblemWithItsMessage) {
     SCOPED_TRACE(::testing::PrintToString(args));
     FlagSet f;
     Values v;
-    define(f, v);
+    Define(f, v);
     const auto got = f.Parse(args);
     ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error().text(), message);
+    EXPECT_EQ(got.error().Text(), message);
   }
 }
 
 TEST(FlagSetUsages, AlignsHelpTextsThreeBlanksAfterTheLongestFlag) {
   FlagSet f;
   Values v;
-  define(f, v);
+  Define(f, v);
   EXPECT_EQ(f.Usages(),
             "      --cpuprofile string   Write CPU profile to file\n"
             "      --json                Output results in JSON format\n"
@@ -216,10 +216,10 @@ TEST(FlagSetUsages, AlignsHelpTextsThreeBlanksAfterTheLongestFlag) {
 TEST(FlagSetDefine, ResetsTargetsToZero) {
   FlagSet f;
   Values v;
-  define(f, v);
-  EXPECT_EQ(v.workers, 0);
-  EXPECT_EQ(v.profile, "");
-  EXPECT_FALSE(v.quiet || v.recursive || v.json);
+  Define(f, v);
+  EXPECT_EQ(v.Workers, 0);
+  EXPECT_EQ(v.Profile, "");
+  EXPECT_FALSE(v.Quiet || v.Recursive || v.Json);
 }
 
 }  // namespace

@@ -75,11 +75,11 @@ TEST(BlockingQueue, LongRunThroughSmallQueue) {
 // the time limit or by Close; it reports false only once the queue is closed and empty.
 TEST(BlockingQueue, PopAllTakesEverythingQueued) {
   struct Case {
-    size_t wakeAt;
-    int items;
-    bool close;
-    std::vector<int> want;
-    bool more;
+    size_t WakeAt;
+    int Items;
+    bool Close;
+    std::vector<int> Want;
+    bool More;
   } cases[] = {
       {4, 4, false, {0, 1, 2, 3}, true},  // woken by the count
       {4, 2, false, {0, 1}, true},        // woken by the time limit
@@ -88,13 +88,13 @@ TEST(BlockingQueue, PopAllTakesEverythingQueued) {
       {4, 0, false, {}, true},            // nothing yet, still open
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.items << " items, close " << c.close);
-    BlockingQueue<int> q(16, c.wakeAt);
-    for (int i = 0; i < c.items; ++i) q.Push(i);
-    if (c.close) q.Close();
+    SCOPED_TRACE(::testing::Message() << c.Items << " items, close " << c.Close);
+    BlockingQueue<int> q(16, c.WakeAt);
+    for (int i = 0; i < c.Items; ++i) q.Push(i);
+    if (c.Close) q.Close();
     std::vector<int> out;
-    EXPECT_EQ(q.PopAll(out, 10ms), c.more);
-    EXPECT_EQ(out, c.want);
+    EXPECT_EQ(q.PopAll(out, 10ms), c.More);
+    EXPECT_EQ(out, c.Want);
   }
 }
 

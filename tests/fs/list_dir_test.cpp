@@ -16,20 +16,20 @@ using relvet::fs::DirEntry;
 using relvet::fs::ListDir;
 
 struct Seen {
-  std::string name;
-  bool isDir;
-  bool isLink;
+  std::string Name;
+  bool IsDir;
+  bool IsLink;
   bool operator==(const Seen&) const = default;
 };
 
-std::vector<Seen> seen(const std::vector<DirEntry>& entries) {
+std::vector<Seen> SeenIn(const std::vector<DirEntry>& entries) {
   std::vector<Seen> out;
-  for (const auto& e : entries) out.push_back({e.name, e.isDir, e.isLink});
+  for (const auto& e : entries) out.push_back({e.Name, e.IsDir, e.IsLink});
   return out;
 }
 
 void PrintTo(const Seen& s, std::ostream* os) {
-  *os << s.name << (s.isDir ? " dir" : "") << (s.isLink ? " link" : "");
+  *os << s.Name << (s.IsDir ? " dir" : "") << (s.IsLink ? " link" : "");
 }
 
 class ListDirTest : public ::testing::Test {
@@ -49,7 +49,7 @@ class ListDirTest : public ::testing::Test {
 
 TEST_F(ListDirTest, ListsEveryEntryInByteOrderWithItsOwnType) {
   auto entries = ListDir(dir_.Path(""));
-  ASSERT_TRUE(entries) << entries.error().text();
+  ASSERT_TRUE(entries) << entries.error().Text();
   // A link is never a folder here, whatever it points to; "." and ".." never show.
   const std::vector<Seen> want = {
       {"B.sfv", false, false},
@@ -61,28 +61,28 @@ TEST_F(ListDirTest, ListsEveryEntryInByteOrderWithItsOwnType) {
       {"link-to-folder", false, true},
       {"\xC3\xA9t\xC3\xA9.nfo", false, false},
   };
-  EXPECT_EQ(seen(*entries), want);
+  EXPECT_EQ(SeenIn(*entries), want);
 }
 
 TEST_F(ListDirTest, KeepsOnlyWhatTheFilterAccepts) {
   std::vector<std::string> offered;
   auto entries = ListDir(dir_.Path(""), [&](const DirEntry& e) {
-    offered.push_back(e.name);
-    return e.isDir || e.name.ends_with(".rar") || e.name.ends_with(".zip");
+    offered.push_back(e.Name);
+    return e.IsDir || e.Name.ends_with(".rar") || e.Name.ends_with(".zip");
   });
-  ASSERT_TRUE(entries) << entries.error().text();
+  ASSERT_TRUE(entries) << entries.error().Text();
   const std::vector<Seen> want = {
       {"Sample", true, false}, {"a.zip", false, false}, {"b.rar", false, false}};
-  EXPECT_EQ(seen(*entries), want);
+  EXPECT_EQ(SeenIn(*entries), want);
   EXPECT_EQ(offered.size(), 8u) << "every entry is offered to the filter once";
 }
 
 TEST_F(ListDirTest, FailsWithTheOpenWordingAndItsErrno) {
   ASSERT_EQ(mkfifo(dir_.Path("fifo").c_str(), 0644), 0);
   const struct {
-    std::string path;
-    std::string error;
-    int sysErrno;
+    std::string Path;
+    std::string Error;
+    int SysErrno;
   } cases[] = {
       {dir_.Path("missing"), "open " + dir_.Path("missing") + ": no such file or directory",
        ENOENT},
@@ -91,14 +91,14 @@ TEST_F(ListDirTest, FailsWithTheOpenWordingAndItsErrno) {
       {dir_.Path("fifo"), "open " + dir_.Path("fifo") + ": not a directory", ENOTDIR},
   };
   for (const auto& c : cases) {
-    auto entries = ListDir(c.path);
-    ASSERT_FALSE(entries) << c.path;
-    EXPECT_EQ(entries.error().text(), c.error);
-    EXPECT_EQ(entries.error().sys_errno, c.sysErrno) << c.path;
+    auto entries = ListDir(c.Path);
+    ASSERT_FALSE(entries) << c.Path;
+    EXPECT_EQ(entries.error().Text(), c.Error);
+    EXPECT_EQ(entries.error().SysErrno, c.SysErrno) << c.Path;
   }
   // A link to a folder named as the folder itself is followed.
   auto viaLink = ListDir(dir_.Path("link-to-folder"));
-  ASSERT_TRUE(viaLink) << viaLink.error().text();
+  ASSERT_TRUE(viaLink) << viaLink.error().Text();
   EXPECT_TRUE(viaLink->empty());
 }
 

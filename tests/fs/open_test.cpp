@@ -19,7 +19,7 @@ using relvet::fs::OpenOptions;
 using relvet::fs::OpenRegularFile;
 
 // Binds a Unix socket at path; the socket stays there after the descriptor is closed.
-bool makeSocket(const std::string& path) {
+bool MakeSocket(const std::string& path) {
   const int s = socket(AF_UNIX, SOCK_STREAM, 0);
   if (s < 0) return false;
   sockaddr_un addr{};
@@ -37,23 +37,23 @@ TEST(OpenRegularFile, OpensOnlyRegularFilesAndSaysWhyNot) {
   dir.Write("empty.bin", "");
   std::filesystem::create_directory(dir.Path("folder"));
   ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0644), 0);
-  ASSERT_TRUE(makeSocket(dir.Path("sock")));
+  ASSERT_TRUE(MakeSocket(dir.Path("sock")));
   std::filesystem::create_symlink("/dev/zero", dir.Path("zero"));
   std::filesystem::create_symlink("data.bin", dir.Path("link.bin"));
   std::filesystem::create_symlink("folder", dir.Path("link-folder"));
 
   const OpenOptions plain{};
-  const OpenOptions folders{.allowDirectory = true, .nameSocket = false};
-  const OpenOptions sockets{.allowDirectory = false, .nameSocket = true};
+  const OpenOptions folders{.AllowDirectory = true, .NameSocket = false};
+  const OpenOptions sockets{.AllowDirectory = false, .NameSocket = true};
   const std::string notRegular(relvet::fs::kNotRegularFile);
   const std::string missing = dir.Path("missing");
   const struct {
-    std::string name;
-    OpenOptions options;
-    std::string error;  // empty: opens
-    int sysErrno;
-    uint64_t size;
-    bool isDir;
+    std::string Name;
+    OpenOptions Options;
+    std::string Error;  // empty: opens
+    int SysErrno;
+    uint64_t Size;
+    bool IsDir;
   } cases[] = {
       {"data.bin", plain, "", 0, 5, false},
       {"empty.bin", plain, "", 0, 0, false},
@@ -71,26 +71,26 @@ TEST(OpenRegularFile, OpensOnlyRegularFilesAndSaysWhyNot) {
       {"missing", sockets, "open " + missing + ": no such file or directory", ENOENT, 0, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name + (c.options.allowDirectory ? " (folders allowed)" : "") +
-                 (c.options.nameSocket ? " (sockets named)" : ""));
-    auto opened = OpenRegularFile(dir.Path(c.name), c.options);
-    if (!c.error.empty()) {
+    SCOPED_TRACE(c.Name + (c.Options.AllowDirectory ? " (folders allowed)" : "") +
+                 (c.Options.NameSocket ? " (sockets named)" : ""));
+    auto opened = OpenRegularFile(dir.Path(c.Name), c.Options);
+    if (!c.Error.empty()) {
       ASSERT_FALSE(opened);
-      EXPECT_EQ(opened.error().text(), c.error);
-      EXPECT_EQ(opened.error().sys_errno, c.sysErrno);
+      EXPECT_EQ(opened.error().Text(), c.Error);
+      EXPECT_EQ(opened.error().SysErrno, c.SysErrno);
       continue;
     }
-    ASSERT_TRUE(opened) << opened.error().text();
-    EXPECT_TRUE(opened->fd);
-    EXPECT_EQ(opened->size, c.size);
-    EXPECT_EQ(opened->isDir, c.isDir);
+    ASSERT_TRUE(opened) << opened.error().Text();
+    EXPECT_TRUE(opened->Fd);
+    EXPECT_EQ(opened->Size, c.Size);
+    EXPECT_EQ(opened->IsDir, c.IsDir);
     char buf[16];
-    if (c.isDir) {
+    if (c.IsDir) {
       errno = 0;
-      EXPECT_EQ(read(opened->fd.get(), buf, sizeof buf), -1);
+      EXPECT_EQ(read(opened->Fd.get(), buf, sizeof buf), -1);
       EXPECT_EQ(errno, EISDIR);
     } else {
-      EXPECT_EQ(read(opened->fd.get(), buf, sizeof buf), static_cast<ssize_t>(c.size));
+      EXPECT_EQ(read(opened->Fd.get(), buf, sizeof buf), static_cast<ssize_t>(c.Size));
     }
   }
 }

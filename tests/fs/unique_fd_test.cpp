@@ -10,12 +10,12 @@ namespace {
 
 using relvet::fs::UniqueFd;
 
-bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
-int openNull() { return open("/dev/null", O_RDONLY | O_CLOEXEC); }
+int OpenNull() { return open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
 TEST(UniqueFd, ClosesExactlyOnceWhateverWayTheOwnershipGoes) {
-  const int a = openNull();
+  const int a = OpenNull();
   ASSERT_GE(a, 0);
   {
     UniqueFd first(a);
@@ -25,38 +25,38 @@ TEST(UniqueFd, ClosesExactlyOnceWhateverWayTheOwnershipGoes) {
     UniqueFd third;
     third = std::move(second);
     EXPECT_EQ(third.get(), a);
-    EXPECT_TRUE(isOpen(a));
+    EXPECT_TRUE(IsOpen(a));
   }
-  EXPECT_FALSE(isOpen(a)) << "the last owner closes on its way out";
+  EXPECT_FALSE(IsOpen(a)) << "the last owner closes on its way out";
 
-  const int b = openNull();
-  const int c = openNull();
+  const int b = OpenNull();
+  const int c = OpenNull();
   ASSERT_GE(b, 0);
   ASSERT_GE(c, 0);
   {
     UniqueFd owner(b);
     owner.reset(c);
-    EXPECT_FALSE(isOpen(b)) << "reset closes what was held";
+    EXPECT_FALSE(IsOpen(b)) << "reset closes what was held";
     EXPECT_EQ(owner.get(), c);
-    UniqueFd other(openNull());
+    UniqueFd other(OpenNull());
     const int d = other.get();
     owner = std::move(other);
-    EXPECT_FALSE(isOpen(c)) << "assignment closes what was held";
+    EXPECT_FALSE(IsOpen(c)) << "assignment closes what was held";
     EXPECT_EQ(owner.release(), d);
     EXPECT_FALSE(owner);
-    EXPECT_TRUE(isOpen(d)) << "a released descriptor stays open";
+    EXPECT_TRUE(IsOpen(d)) << "a released descriptor stays open";
     close(d);
   }
 }
 
 TEST(UniqueFd, CloseReportsTheResultAndLeavesNothingBehind) {
-  UniqueFd owner(openNull());
+  UniqueFd owner(OpenNull());
   const int fd = owner.get();
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(owner.close(), 0);
+  EXPECT_EQ(owner.Close(), 0);
   EXPECT_FALSE(owner);
-  EXPECT_FALSE(isOpen(fd));
-  EXPECT_EQ(owner.close(), 0) << "closing an empty owner is no error";
+  EXPECT_FALSE(IsOpen(fd));
+  EXPECT_EQ(owner.Close(), 0) << "closing an empty owner is no error";
 }
 
 }  // namespace

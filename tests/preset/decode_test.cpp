@@ -8,22 +8,22 @@ namespace relvet::preset {
 namespace {
 
 // A movie category whose only rule is `rule`, written on line 5 from column 9.
-std::string ruleDoc(const std::string& rule) {
+std::string RuleDoc(const std::string& rule) {
   return "rules:\n  movie:\n    deny_unexpected: true\n    rules:\n      - " + rule + "\n";
 }
 
 struct ErrorCase {
-  const char* name;
-  std::string yaml;
-  std::string error;  // the whole message
+  const char* Name;
+  std::string Yaml;
+  std::string Error;  // the whole message
 };
 
 class DecodeError : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(DecodeError, GivesTheMessage) {
-  auto config = ParsePresets(GetParam().yaml);
+  auto config = ParsePresets(GetParam().Yaml);
   ASSERT_FALSE(config) << "decoded without error";
-  EXPECT_EQ(config.error().text(), GetParam().error);
+  EXPECT_EQ(config.error().Text(), GetParam().Error);
 }
 
 const std::string kParse = "failed to parse preset file: ";
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ShapeBeforeTypes",
                   "rules:\n  a: {deny_unexpected: true, rules: [{min: abc}]}\n  b: []\n",
                   R"(category "b")" + kFormat}),
-    [](const auto& testInfo) { return testInfo.param.name; });
+    [](const auto& testInfo) { return testInfo.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Document, DecodeError,
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "  \"movie\": {deny_unexpected: true}\n",
                   kParse + "line 3, column 3: " +
                       R"(duplicate key "movie", first defined at line 2, column 3)"},
-        ErrorCase{"DuplicateInRule", ruleDoc("{pattern: a, pattern: b}"),
+        ErrorCase{"DuplicateInRule", RuleDoc("{pattern: a, pattern: b}"),
                   kParse + "line 5, column 22: " +
                       R"(duplicate key "pattern", first defined at line 5, column 10)"},
         ErrorCase{"DuplicateInIgnoredKey", "extra:\n  a: 1\n  a: 2\n",
@@ -89,36 +89,36 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SameNameTwoKeyTypes",
                   "rules:\n  1: {deny_unexpected: true}\n  \"1\": {deny_unexpected: true}\n",
                   kParse + R"(duplicate category "1")"}),
-    [](const auto& testInfo) { return testInfo.param.name; });
+    [](const auto& testInfo) { return testInfo.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Types, DecodeError,
     testing::Values(
-        ErrorCase{"MinWord", ruleDoc("min: abc"),
+        ErrorCase{"MinWord", RuleDoc("min: abc"),
                   kParse + R"(line 5, column 14: cannot decode string "abc" as an integer)"},
-        ErrorCase{"MinQuoted", ruleDoc("min: \"1\""),
+        ErrorCase{"MinQuoted", RuleDoc("min: \"1\""),
                   kParse + R"(line 5, column 14: cannot decode string "1" as an integer)"},
         // Underscores only between digits; a quoted number is text.
-        ErrorCase{"MinLeadingUnderscore", ruleDoc("min: _1"),
+        ErrorCase{"MinLeadingUnderscore", RuleDoc("min: _1"),
                   kParse + R"(line 5, column 14: cannot decode string "_1" as an integer)"},
-        ErrorCase{"MinTrailingUnderscore", ruleDoc("min: 1_"),
+        ErrorCase{"MinTrailingUnderscore", RuleDoc("min: 1_"),
                   kParse + R"(line 5, column 14: cannot decode string "1_" as an integer)"},
-        ErrorCase{"MinUnderscoreAfterPrefix", ruleDoc("min: 0x_1"),
+        ErrorCase{"MinUnderscoreAfterPrefix", RuleDoc("min: 0x_1"),
                   kParse + R"(line 5, column 14: cannot decode string "0x_1" as an integer)"},
-        ErrorCase{"MinQuotedUnderscore", ruleDoc("min: \"1_000\""),
+        ErrorCase{"MinQuotedUnderscore", RuleDoc("min: \"1_000\""),
                   kParse + R"(line 5, column 14: cannot decode string "1_000" as an integer)"},
         // A leading zero means octal, where 8 is no digit.
-        ErrorCase{"MinNotOctal", ruleDoc("min: 08"),
+        ErrorCase{"MinNotOctal", RuleDoc("min: 08"),
                   kParse + R"(line 5, column 14: cannot decode string "08" as an integer)"},
-        ErrorCase{"MinNotBinary", ruleDoc("min: 0b102"),
+        ErrorCase{"MinNotBinary", RuleDoc("min: 0b102"),
                   kParse + R"(line 5, column 14: cannot decode string "0b102" as an integer)"},
-        ErrorCase{"MinFloat", ruleDoc("min: 1.5"),
+        ErrorCase{"MinFloat", RuleDoc("min: 1.5"),
                   kParse + "line 5, column 14: cannot decode float 1.5 as an integer"},
-        ErrorCase{"MaxTooLarge", ruleDoc("max: 9223372036854775808"),
+        ErrorCase{"MaxTooLarge", RuleDoc("max: 9223372036854775808"),
                   kParse + "line 5, column 14: integer 9223372036854775808 is out of range"},
-        ErrorCase{"MaxList", ruleDoc("max: [1]"),
+        ErrorCase{"MaxList", RuleDoc("max: [1]"),
                   kParse + "line 5, column 14: cannot decode a list as an integer"},
-        ErrorCase{"RegexInteger", ruleDoc("regex: 1"),
+        ErrorCase{"RegexInteger", RuleDoc("regex: 1"),
                   kParse + "line 5, column 16: cannot decode integer 1 as a boolean"},
         // The YAML 1.1 words count only unquoted.
         ErrorCase{"DenyQuotedYes", "rules:\n  movie: {deny_unexpected: \"yes\"}\n",
@@ -127,31 +127,31 @@ INSTANTIATE_TEST_SUITE_P(
                   kParse + R"(line 2, column 28: cannot decode string "on" as a boolean)"},
         ErrorCase{"DenyOtherWord", "rules:\n  movie: {deny_unexpected: yEs}\n",
                   kParse + R"(line 2, column 28: cannot decode string "yEs" as a boolean)"},
-        ErrorCase{"PatternMapping", ruleDoc("pattern: {a: b}"),
+        ErrorCase{"PatternMapping", RuleDoc("pattern: {a: b}"),
                   kParse + "line 5, column 18: cannot decode a mapping as a string"},
-        ErrorCase{"RuleIsString", ruleDoc("abc"),
+        ErrorCase{"RuleIsString", RuleDoc("abc"),
                   kParse + R"(line 5, column 9: cannot decode string "abc" as a rule mapping)"},
         ErrorCase{"RulesIsString", "rules:\n  movie: {deny_unexpected: true, rules: x}\n",
                   kParse + R"(line 2, column 41: cannot decode string "x" as a list of rules)"},
         ErrorCase{"SchemaVersionWord", "schema_version: one\n",
                   kParse + R"(line 1, column 17: cannot decode string "one" as an integer)"}),
-    [](const auto& testInfo) { return testInfo.param.name; });
+    [](const auto& testInfo) { return testInfo.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DecodeError,
     testing::Values(
         // A misspelt key would leave a rule or a category that checks nothing.
-        ErrorCase{"RuleKeyMisspelt", ruleDoc("{patern: '*.exe', max: 1}"),
+        ErrorCase{"RuleKeyMisspelt", RuleDoc("{patern: '*.exe', max: 1}"),
                   kParse + R"(line 5, column 10: unknown key "patern" in a rule of category "movie")"},
-        ErrorCase{"RuleKeyBlock", ruleDoc("pattern: '*.exe'\n        maxx: 1"),
+        ErrorCase{"RuleKeyBlock", RuleDoc("pattern: '*.exe'\n        maxx: 1"),
                   kParse + R"(line 6, column 9: unknown key "maxx" in a rule of category "movie")"},
-        ErrorCase{"RuleKeyCase", ruleDoc("{Pattern: x}"),
+        ErrorCase{"RuleKeyCase", RuleDoc("{Pattern: x}"),
                   kParse + R"(line 5, column 10: unknown key "Pattern" in a rule of category "movie")"},
-        ErrorCase{"RuleKeyInteger", ruleDoc("{1: x}"),
+        ErrorCase{"RuleKeyInteger", RuleDoc("{1: x}"),
                   kParse + R"(line 5, column 10: unknown key "1" in a rule of category "movie")"},
-        ErrorCase{"RuleKeyNull", ruleDoc("{~: x}"),
+        ErrorCase{"RuleKeyNull", RuleDoc("{~: x}"),
                   kParse + R"(line 5, column 10: unknown key null in a rule of category "movie")"},
-        ErrorCase{"RuleKeyList", ruleDoc("{[a]: x}"),
+        ErrorCase{"RuleKeyList", RuleDoc("{[a]: x}"),
                   kParse + R"(line 5, column 10: unknown key a list in a rule of category "movie")"},
         ErrorCase{"CategoryKey",
                   "rules:\n  movie:\n    deny_unexpected: true\n    rule:\n      - {pattern: x}\n",
@@ -159,30 +159,30 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CategoryKeyAfterRules",
                   "rules:\n  app: {deny_unexpected: true, rules: [], descripton: x}\n",
                   kParse + R"(line 2, column 43: unknown key "descripton" in category "app")"}),
-    [](const auto& testInfo) { return testInfo.param.name; });
+    [](const auto& testInfo) { return testInfo.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, DecodeError,
     testing::Values(
         // Patterns the matcher could never use: the rule would count nothing, so a `max`
         // meant to forbid files would pass.
-        ErrorCase{"RegexUnbalanced", ruleDoc("{pattern: '(.*\\.exe', regex: true, max: 0}"),
+        ErrorCase{"RegexUnbalanced", RuleDoc("{pattern: '(.*\\.exe', regex: true, max: 0}"),
                   kParse + R"(line 5, column 19: category "movie": pattern "(.*\\.exe": )"
                            "invalid regex pattern: missing ): (.*\\.exe"},
-        ErrorCase{"RegexFlagAfterPattern", ruleDoc("pattern: a**\n        regex: yes"),
+        ErrorCase{"RegexFlagAfterPattern", RuleDoc("pattern: a**\n        regex: yes"),
                   kParse + R"(line 5, column 18: category "movie": pattern "a**": )"
                            "invalid regex pattern: bad repetition operator: **"},
-        ErrorCase{"GlobUnclosedClass", ruleDoc("{pattern: '*.[ex', max: 1}"),
+        ErrorCase{"GlobUnclosedClass", RuleDoc("{pattern: '*.[ex', max: 1}"),
                   kParse + R"(line 5, column 19: category "movie": pattern "*.[ex": )"
                            "syntax error in pattern"},
-        ErrorCase{"GlobBadAlternative", ruleDoc("{pattern: 'Sample/*.{mkv,[mp4}'}"),
+        ErrorCase{"GlobBadAlternative", RuleDoc("{pattern: 'Sample/*.{mkv,[mp4}'}"),
                   kParse + R"(line 5, column 19: category "movie": pattern "Sample/*.{mkv,[mp4}": )"
                            "syntax error in pattern"},
         ErrorCase{"GlobRangeWithoutEnd", "rules:\n  \"a b\":\n    deny_unexpected: false\n"
                                          "    rules: [{pattern: \"[a-]\"}]\n",
                   kParse + R"(line 4, column 23: category "a b": pattern "[a-]": )"
                            "syntax error in pattern"}),
-    [](const auto& testInfo) { return testInfo.param.name; });
+    [](const auto& testInfo) { return testInfo.param.Name; });
 
 TEST(DecodeSyntax, ReaderMessagesAreWrapped) {
   const std::pair<std::string, std::string> cases[] = {
@@ -196,7 +196,7 @@ TEST(DecodeSyntax, ReaderMessagesAreWrapped) {
       {"a: b: c\n", "libyaml: line 1, column 5: mapping values are not allowed in this context"},
       // An unterminated quoted scalar at the end of the file is no pattern with a trailing
       // blank.
-      {ruleDoc("pattern: \"*.nfo"),
+      {RuleDoc("pattern: \"*.nfo"),
        "libyaml: line 6, column 1: found unexpected end of stream "
        "(while scanning a quoted scalar at line 5, column 18)"},
       {"a: 'b", "libyaml: line 1, column 6: found unexpected end of stream "
@@ -210,7 +210,7 @@ TEST(DecodeSyntax, ReaderMessagesAreWrapped) {
     SCOPED_TRACE(doc);
     auto config = ParsePresets(doc);
     ASSERT_FALSE(config);
-    EXPECT_EQ(config.error().text(), kParse + error);
+    EXPECT_EQ(config.error().Text(), kParse + error);
   }
 }
 
@@ -222,22 +222,22 @@ TEST(DecodeLimits, AliasExpansionIsBounded) {
   for (int i = 1; i < 300; ++i) doc += "  c" + std::to_string(i) + ": *c\n";
   auto config = ParsePresets(doc);
   ASSERT_FALSE(config);
-  EXPECT_TRUE(config.error().text().starts_with(kParse)) << config.error().text();
-  EXPECT_TRUE(config.error().text().ends_with("document contains excessive aliasing"))
-      << config.error().text();
+  EXPECT_TRUE(config.error().Text().starts_with(kParse)) << config.error().Text();
+  EXPECT_TRUE(config.error().Text().ends_with("document contains excessive aliasing"))
+      << config.error().Text();
 }
 
 TEST(DecodeLimits, DeepNestingIsAnErrorNotACrash) {
   std::string doc = "rules: " + std::string(100000, '[');
   auto config = ParsePresets(doc);
   ASSERT_FALSE(config);
-  EXPECT_TRUE(config.error().text().starts_with(kParse)) << config.error().text();
+  EXPECT_TRUE(config.error().Text().starts_with(kParse)) << config.error().Text();
 }
 
 TEST(DecodeLimits, NestingDepthLimit) {
   struct Case {
-    std::string doc;
-    std::string error;  // empty: loads
+    std::string Doc;
+    std::string Error;  // empty: loads
   } cases[] = {
       // The root mapping and 63 lists inside it: the deepest tree that loads.
       {"x: " + std::string(63, '[') + std::string(63, ']') + "\n", ""},
@@ -254,21 +254,21 @@ TEST(DecodeLimits, NestingDepthLimit) {
        kParse + "line 1, column 67: nesting too deep"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.doc.substr(0, 80));
-    auto config = ParsePresets(c.doc);
-    if (c.error.empty()) {
-      EXPECT_TRUE(config) << config.error().text();
+    SCOPED_TRACE(c.Doc.substr(0, 80));
+    auto config = ParsePresets(c.Doc);
+    if (c.Error.empty()) {
+      EXPECT_TRUE(config) << config.error().Text();
     } else {
       ASSERT_FALSE(config);
-      EXPECT_EQ(config.error().text(), c.error);
+      EXPECT_EQ(config.error().Text(), c.Error);
     }
   }
 }
 
 TEST(DecodeValues, ScalarsFollowTheCoreSchema) {
   struct Case {
-    std::string rule;
-    int64_t min;
+    std::string Rule;
+    int64_t Min;
   } cases[] = {
       {"min: 7", 7},        {"min: -3", -3},     {"min: +4", 4},
       {"min: 0o17", 15},    {"min: 0x1F", 31},   {"min: 017", 15},
@@ -282,17 +282,17 @@ TEST(DecodeValues, ScalarsFollowTheCoreSchema) {
       {"min: 0x7fff_ffff_ffff_ffff", INT64_MAX},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.rule);
-    auto config = ParsePresets(ruleDoc(c.rule));
-    ASSERT_TRUE(config) << config.error().text();
-    EXPECT_EQ(config->Rules.at("movie").Rules.at(0).Min, c.min);
+    SCOPED_TRACE(c.Rule);
+    auto config = ParsePresets(RuleDoc(c.Rule));
+    ASSERT_TRUE(config) << config.error().Text();
+    EXPECT_EQ(config->Rules.at("movie").Rules.at(0).Min, c.Min);
   }
 }
 
 TEST(DecodeValues, StringsAndBooleans) {
-  auto config = ParsePresets(ruleDoc(
+  auto config = ParsePresets(RuleDoc(
       "{pattern: 2019, type: dir, description: ~, regex: True, min: 1, max: 2}"));
-  ASSERT_TRUE(config) << config.error().text();
+  ASSERT_TRUE(config) << config.error().Text();
   const Rule& rule = config->Rules.at("movie").Rules.at(0);
   EXPECT_EQ(rule.Pattern, "2019");
   EXPECT_EQ(rule.Type, "dir");
@@ -314,7 +314,7 @@ TEST(DecodeValues, BooleanWords) {
     SCOPED_TRACE(word);
     auto config = ParsePresets("rules:\n  movie:\n    deny_unexpected: " + word +
                                "\n    rules:\n      - {pattern: x, regex: " + word + "}\n");
-    ASSERT_TRUE(config) << config.error().text();
+    ASSERT_TRUE(config) << config.error().Text();
     EXPECT_EQ(config->Rules.at("movie").DenyUnexpected, want);
     EXPECT_EQ(config->Rules.at("movie").Rules.at(0).Regex, want);
   }
@@ -322,10 +322,10 @@ TEST(DecodeValues, BooleanWords) {
 
 TEST(DecodeValues, DocumentsThatLoad) {
   struct Case {
-    const char* name;
-    std::string yaml;
-    int64_t schema;
-    size_t categories;
+    const char* Name;
+    std::string Yaml;
+    int64_t Schema;
+    size_t Categories;
   } cases[] = {
       {"empty", "", 0, 0},
       {"only marker", "---\n", 0, 0},
@@ -339,11 +339,11 @@ TEST(DecodeValues, DocumentsThatLoad) {
       {"second document ignored", "rules: {}\n---\nrules: []\n", 0, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto config = ParsePresets(c.yaml);
-    ASSERT_TRUE(config) << config.error().text();
-    EXPECT_EQ(config->SchemaVersion, c.schema);
-    EXPECT_EQ(config->Rules.size(), c.categories);
+    SCOPED_TRACE(c.Name);
+    auto config = ParsePresets(c.Yaml);
+    ASSERT_TRUE(config) << config.error().Text();
+    EXPECT_EQ(config->SchemaVersion, c.Schema);
+    EXPECT_EQ(config->Rules.size(), c.Categories);
     for (const auto& [name, cat] : config->Rules) {
       EXPECT_FALSE(cat.DenyUnexpected);
       EXPECT_TRUE(cat.Rules.empty());
@@ -360,7 +360,7 @@ TEST(DecodeValues, AliasesShareContent) {
       "      - {pattern: '*.rar', min: 1}\n"
       "      - ~\n"
       "  movie: *video\n");
-  ASSERT_TRUE(config) << config.error().text();
+  ASSERT_TRUE(config) << config.error().Text();
   ASSERT_EQ(config->Rules.size(), 2u);
   for (const char* name : {"episode", "movie"}) {
     const CategoryRules& cat = config->Rules.at(name);

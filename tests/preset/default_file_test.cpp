@@ -8,7 +8,7 @@
 namespace relvet::preset {
 namespace {
 
-std::string sourceFile() {
+std::string SourceFile() {
   std::ifstream in(RELVET_PRESET_SOURCE, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -16,7 +16,7 @@ std::string sourceFile() {
 }
 
 TEST(DefaultPreset, EmbeddedBytesAreTheSourceFile) {
-  std::string source = sourceFile();
+  std::string source = SourceFile();
   EXPECT_EQ(source.size(), 6203u);
   EXPECT_EQ(DefaultPresetContent(), source);
   EXPECT_TRUE(source.starts_with("---\nschema_version: 1\nrules:\n  app:\n"));
@@ -27,7 +27,7 @@ TEST(DefaultPreset, EmbeddedBytesAreTheSourceFile) {
 
 TEST(DefaultPreset, DecodesToTheCategoryTables) {
   auto config = ParsePresets(DefaultPresetContent());
-  ASSERT_TRUE(config) << config.error().text();
+  ASSERT_TRUE(config) << config.error().Text();
   EXPECT_EQ(config->SchemaVersion, 1);
 
   const std::pair<const char*, size_t> counts[] = {
@@ -83,7 +83,7 @@ TEST(DefaultPreset, LookupsAreExact) {
   auto config = *ParsePresets(DefaultPresetContent());
   auto missing = config.GetRulesForCategory("Movie");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().text(), "no rules found for category: Movie");
+  EXPECT_EQ(missing.error().Text(), "no rules found for category: Movie");
   EXPECT_FALSE(config.GetDenyUnexpected("Movie"));
   EXPECT_FALSE(config.GetDenyUnexpected(""));
 }

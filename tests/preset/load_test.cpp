@@ -14,20 +14,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& p) {
+std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-void writeAll(const fs::path& p, const std::string& content) {
+void WriteAll(const fs::path& p, const std::string& content) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << content;
 }
 
 // size bytes of YAML comment lines (size a multiple of 8 plus at most 7 more).
-std::string commentLines(size_t size) {
+std::string CommentLines(size_t size) {
   std::string out;
   out.reserve(size);
   while (size - out.size() >= 16) out += "# 34567\n";
@@ -63,7 +63,7 @@ class PresetFiles : public testing::Test {
     }
     fs::remove_all(root_);
   }
-  fs::path defaultFile() const { return home_ / ".config" / "relvet" / "presets.yaml"; }
+  fs::path DefaultFile() const { return home_ / ".config" / "relvet" / "presets.yaml"; }
 
   fs::path root_, home_, work_, oldCwd_;
   std::string oldHome_;
@@ -72,12 +72,12 @@ class PresetFiles : public testing::Test {
 
 TEST_F(PresetFiles, FirstRunCreatesTheDefaultFile) {
   auto config = LoadPresets("");
-  ASSERT_TRUE(config) << config.error().text();
+  ASSERT_TRUE(config) << config.error().Text();
   EXPECT_EQ(config->Rules.size(), 11u);
 
-  EXPECT_EQ(readAll(defaultFile()), DefaultPresetContent());
+  EXPECT_EQ(ReadAll(DefaultFile()), DefaultPresetContent());
   struct stat st {};
-  ASSERT_EQ(stat(defaultFile().c_str(), &st), 0);
+  ASSERT_EQ(stat(DefaultFile().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
   for (const fs::path& dir : {home_ / ".config", home_ / ".config" / "relvet"}) {
     ASSERT_EQ(stat(dir.c_str(), &st), 0);
@@ -87,10 +87,10 @@ TEST_F(PresetFiles, FirstRunCreatesTheDefaultFile) {
 
 TEST_F(PresetFiles, ExistingDefaultFileIsNeverTouched) {
   struct Case {
-    const char* name;
-    std::string content;
-    size_t categories;   // when it loads
-    const char* error;   // start of the message when it does not
+    const char* Name;
+    std::string Content;
+    size_t Categories;   // when it loads
+    const char* Error;   // start of the message when it does not
   } cases[] = {
       {"empty", "", 0, nullptr},
       {"custom", "rules:\n  movie: {deny_unexpected: false}\n", 1, nullptr},
@@ -98,57 +98,57 @@ TEST_F(PresetFiles, ExistingDefaultFileIsNeverTouched) {
       {"bad category", "rules:\n  movie:\n", 0, "category \"movie\" has no configuration"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    writeAll(defaultFile(), c.content);
-    chmod(defaultFile().c_str(), 0600);
-    auto before = fs::last_write_time(defaultFile());
+    SCOPED_TRACE(c.Name);
+    WriteAll(DefaultFile(), c.Content);
+    chmod(DefaultFile().c_str(), 0600);
+    auto before = fs::last_write_time(DefaultFile());
     for (int run = 0; run < 2; ++run) {
       auto config = LoadPresets("");
-      if (c.error == nullptr) {
-        ASSERT_TRUE(config) << config.error().text();
-        EXPECT_EQ(config->Rules.size(), c.categories);
+      if (c.Error == nullptr) {
+        ASSERT_TRUE(config) << config.error().Text();
+        EXPECT_EQ(config->Rules.size(), c.Categories);
       } else {
         ASSERT_FALSE(config);
-        EXPECT_TRUE(config.error().text().starts_with(c.error)) << config.error().text();
+        EXPECT_TRUE(config.error().Text().starts_with(c.Error)) << config.error().Text();
       }
     }
-    EXPECT_EQ(readAll(defaultFile()), c.content);
-    EXPECT_EQ(fs::last_write_time(defaultFile()), before);
+    EXPECT_EQ(ReadAll(DefaultFile()), c.Content);
+    EXPECT_EQ(fs::last_write_time(DefaultFile()), before);
     struct stat st {};
-    stat(defaultFile().c_str(), &st);
+    stat(DefaultFile().c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
   }
 }
 
 TEST_F(PresetFiles, ConfigFolderThatCannotBeMade) {
-  writeAll(home_ / ".config", "a file where the folder should be");
+  WriteAll(home_ / ".config", "a file where the folder should be");
   auto config = LoadPresets("");
   ASSERT_FALSE(config);
   std::string dir = (home_ / ".config" / "relvet").string();
-  EXPECT_EQ(config.error().text(),
+  EXPECT_EQ(config.error().Text(),
             "failed to initialize default config: failed to create config directory " + dir +
                 ": mkdir " + (home_ / ".config").string() + ": not a directory");
 }
 
 TEST_F(PresetFiles, DefaultFileThatCannotBeWritten) {
   // A dangling link is "nothing there", and writing through it fails.
-  fs::create_directories(defaultFile().parent_path());
-  fs::create_symlink(root_ / "missing" / "presets.yaml", defaultFile());
+  fs::create_directories(DefaultFile().parent_path());
+  fs::create_symlink(root_ / "missing" / "presets.yaml", DefaultFile());
   auto config = LoadPresets("");
   ASSERT_FALSE(config);
-  std::string file = defaultFile().string();
-  EXPECT_EQ(config.error().text(), "failed to initialize default config: "
+  std::string file = DefaultFile().string();
+  EXPECT_EQ(config.error().Text(), "failed to initialize default config: "
                                    "failed to write default preset file to " + file +
                                        ": open " + file + ": no such file or directory");
 }
 
 TEST_F(PresetFiles, NamedPresetIsTheOnlyCandidate) {
-  writeAll(home_ / "my.yaml", "rules:\n  app: {deny_unexpected: true}\n");
-  writeAll(work_ / "rel.yaml", "rules:\n  book: {deny_unexpected: true}\n");
-  writeAll(work_ / "presets.yaml", "rules:\n  comic: {deny_unexpected: true}\n");
+  WriteAll(home_ / "my.yaml", "rules:\n  app: {deny_unexpected: true}\n");
+  WriteAll(work_ / "rel.yaml", "rules:\n  book: {deny_unexpected: true}\n");
+  WriteAll(work_ / "presets.yaml", "rules:\n  comic: {deny_unexpected: true}\n");
   struct Case {
-    const char* arg;
-    const char* category;
+    const char* Arg;
+    const char* Category;
   } cases[] = {
       {"~/my.yaml", "app"},
       {"~\\my.yaml", "app"},
@@ -158,19 +158,19 @@ TEST_F(PresetFiles, NamedPresetIsTheOnlyCandidate) {
       {"./rel.yaml", "book"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arg);
-    auto config = LoadPresets(c.arg);
-    ASSERT_TRUE(config) << config.error().text();
+    SCOPED_TRACE(c.Arg);
+    auto config = LoadPresets(c.Arg);
+    ASSERT_TRUE(config) << config.error().Text();
     ASSERT_EQ(config->Rules.size(), 1u);
-    EXPECT_TRUE(config->Rules.contains(c.category));
+    EXPECT_TRUE(config->Rules.contains(c.Category));
   }
   EXPECT_FALSE(fs::exists(home_ / ".config")) << "a named preset must not create the default";
 }
 
 TEST_F(PresetFiles, NamedPresetThatCannotBeRead) {
   struct Case {
-    std::string arg;
-    std::string error;
+    std::string Arg;
+    std::string Error;
   } cases[] = {
       {"missing.yaml", "failed to read preset file: open " + (work_ / "missing.yaml").string() +
                            ": no such file or directory"},
@@ -185,37 +185,37 @@ TEST_F(PresetFiles, NamedPresetThatCannotBeRead) {
                        ": preset file too large"},
   };
   // The current folder's presets.yaml is a default candidate only, never a fallback.
-  writeAll(work_ / "presets.yaml", "rules: {}\n");
+  WriteAll(work_ / "presets.yaml", "rules: {}\n");
   ASSERT_EQ(mkfifo((work_ / "fifo.yaml").c_str(), 0644), 0);
   fs::create_symlink("/dev/zero", work_ / "zero.yaml");
-  writeAll(work_ / "big.yaml", commentLines(1 << 20) + "\n");
+  WriteAll(work_ / "big.yaml", CommentLines(1 << 20) + "\n");
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arg);
-    auto config = LoadPresets(c.arg);
+    SCOPED_TRACE(c.Arg);
+    auto config = LoadPresets(c.Arg);
     ASSERT_FALSE(config);
-    EXPECT_EQ(config.error().text(), c.error);
+    EXPECT_EQ(config.error().Text(), c.Error);
   }
   EXPECT_FALSE(fs::exists(home_ / ".config"));
 }
 
 TEST_F(PresetFiles, LargestPresetLoads) {
-  writeAll(work_ / "max.yaml", commentLines((1 << 20) - 38) +
+  WriteAll(work_ / "max.yaml", CommentLines((1 << 20) - 38) +
                                    "rules: {app: {deny_unexpected: true}}\n");
   ASSERT_EQ(fs::file_size(work_ / "max.yaml"), 1u << 20);
   auto config = LoadPresets("max.yaml");
-  ASSERT_TRUE(config) << config.error().text();
+  ASSERT_TRUE(config) << config.error().Text();
   EXPECT_TRUE(config->Rules.contains("app"));
 }
 
 TEST_F(PresetFiles, DefaultFileThatIsNoRegularFile) {
   // Found at the default path, a FIFO is refused at once instead of waiting for a writer.
-  fs::create_directories(defaultFile().parent_path());
-  ASSERT_EQ(mkfifo(defaultFile().c_str(), 0644), 0);
+  fs::create_directories(DefaultFile().parent_path());
+  ASSERT_EQ(mkfifo(DefaultFile().c_str(), 0644), 0);
   auto config = LoadPresets("");
   ASSERT_FALSE(config);
-  EXPECT_EQ(config.error().text(), "failed to read preset file: read " +
-                                       defaultFile().string() + ": not a regular file");
-  EXPECT_TRUE(fs::is_fifo(defaultFile()));
+  EXPECT_EQ(config.error().Text(), "failed to read preset file: read " +
+                                       DefaultFile().string() + ": not a regular file");
+  EXPECT_TRUE(fs::is_fifo(DefaultFile()));
 }
 
 TEST_F(PresetFiles, ExpandPath) {
@@ -233,7 +233,7 @@ TEST_F(PresetFiles, ExpandPath) {
       {"~\\", home},
   };
   for (const auto& [in, out] : cases) {
-    auto got = expandPath(in);
+    auto got = ExpandPath(in);
     ASSERT_TRUE(got) << in;
     EXPECT_EQ(*got, out) << in;
   }
@@ -241,9 +241,9 @@ TEST_F(PresetFiles, ExpandPath) {
 
 TEST_F(PresetFiles, DefaultPathIsBelowHome) {
   setenv("HOME", (home_.string() + "//sub/..").c_str(), 1);
-  auto path = getDefaultConfigPath();
+  auto path = GetDefaultConfigPath();
   ASSERT_TRUE(path);
-  EXPECT_EQ(*path, defaultFile().string());
+  EXPECT_EQ(*path, DefaultFile().string());
 }
 
 }  // namespace

@@ -15,29 +15,29 @@ TEST(FormatBytes, Units) {
   for (const auto& [n, want] : cases) EXPECT_EQ(f.FormatBytes(n), want) << n;
 }
 
-std::vector<std::string> entries(std::initializer_list<std::string> paths) { return paths; }
+std::vector<std::string> Entries(std::initializer_list<std::string> paths) { return paths; }
 
 TEST(FileTree, Layouts) {
   color::SetEnabledForTesting(false);
   struct Case {
-    std::vector<std::string> entries;
-    std::vector<std::string> lines;
+    std::vector<std::string> Entries;
+    std::vector<std::string> Lines;
   } cases[] = {
-      {entries({"/r/Rel/a.rar", "/r/Rel/a.r00", "/r/Rel/Sample/s.mkv"}),
+      {Entries({"/r/Rel/a.rar", "/r/Rel/a.r00", "/r/Rel/Sample/s.mkv"}),
        {"└─ Rel", "  ├─ Sample", "  │ └─ s.mkv", "  ├─ a.r00", "  └─ a.rar"}},
-      {entries({"/r/Rel/CD1/a.rar", "/r/Rel/CD2/b.rar"}),
+      {Entries({"/r/Rel/CD1/a.rar", "/r/Rel/CD2/b.rar"}),
        {"└─ Rel", "  ├─ CD1", "  │ └─ a.rar", "  └─ CD2", "    └─ b.rar"}},
-      {entries({"/r/Rel/x", "/r/Rel/x"}), {"└─ Rel", "  └─ x"}},
-      {entries({"/r/A/B/C/x", "/r/A/B/y"}), {"└─ B", "  ├─ C", "  │ └─ x", "  └─ y"}},
+      {Entries({"/r/Rel/x", "/r/Rel/x"}), {"└─ Rel", "  └─ x"}},
+      {Entries({"/r/A/B/C/x", "/r/A/B/y"}), {"└─ B", "  ├─ C", "  │ └─ x", "  └─ y"}},
       // Names cannot drive the terminal.
-      {entries({"/r/Re\x1b[2Jl/a\nb\x7f", "/r/Re\x1b[2Jl/\xc2\x9b\x9b"}),
+      {Entries({"/r/Re\x1b[2Jl/a\nb\x7f", "/r/Re\x1b[2Jl/\xc2\x9b\x9b"}),
        {"└─ Re\\x1b[2Jl", "  ├─ a\\x0ab\\x7f", "  └─ \\u009b\\x9b"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(fileTreeLines(c.entries), c.lines);
+  for (const auto& c : cases) EXPECT_EQ(FileTreeLines(c.Entries), c.Lines);
 }
 
 TEST(Markup, Rendered) {
-  EXPECT_EQ(renderMarkup("[cyan][bold]Hi[reset] [x]"), "\x1b[36m\x1b[1mHi\x1b[0m [x]");
+  EXPECT_EQ(RenderMarkup("[cyan][bold]Hi[reset] [x]"), "\x1b[36m\x1b[1mHi\x1b[0m [x]");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string fromHex(std::string_view hex) {
+std::string FromHex(std::string_view hex) {
   std::string out;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
     out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
@@ -22,7 +22,7 @@ std::string fromHex(std::string_view hex) {
   return out;
 }
 
-Json buildSample(const std::vector<std::string>& texts) {
+Json BuildSample(const std::vector<std::string>& texts) {
   Json doc;
   doc["values"] = Json::array();
   doc["by_key"] = Json::object();
@@ -55,12 +55,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::string> texts;
-  for (std::string line; std::getline(std::cin, line);) texts.push_back(fromHex(line));
+  for (std::string line; std::getline(std::cin, line);) texts.push_back(FromHex(line));
   if (texts.size() < 2) {
     std::cerr << "need at least two strings\n";
     return 2;
   }
-  const Json doc = buildSample(texts);
+  const Json doc = BuildSample(texts);
   if (format == "yaml-stream") {
     for (int i = 0; i < 3; ++i) std::cout << relvet::support::DumpYamlDocument(doc);
     return 0;

@@ -8,16 +8,16 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 struct EscapeCase {
-  const char* name;
-  std::string input;
-  std::string want;  // the dumped string literal, quotes included
+  const char* Name;
+  std::string Input;
+  std::string Want;  // the dumped string literal, quotes included
 };
 
 class JsonEscapeTest : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(JsonEscapeTest, WritesStringLiteral) {
   const EscapeCase& c = GetParam();
-  EXPECT_EQ(DumpJson(Json(c.input)), c.want + "\n");
+  EXPECT_EQ(DumpJson(Json(c.Input)), c.Want + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"ok\xEF\xBF\xBD"
                    "end\xEF\xBF\xBD\xEF\xBF\xBD\""},
         EscapeCase{"InvalidByteBeforeAmpersand", "\xC0&", "\"\xEF\xBF\xBD\\u0026\""}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST(DumpJsonTest, NestedReportLayout) {
   Json doc;

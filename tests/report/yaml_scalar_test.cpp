@@ -9,15 +9,15 @@ namespace relvet::support {
 namespace {
 
 struct QuoteCase {
-  std::string input;
-  std::string want;  // the scalar as written
+  std::string Input;
+  std::string Want;  // the scalar as written
 };
 
 // Test names and listings stay ASCII on one line whatever the input bytes are.
 void PrintTo(const QuoteCase& c, std::ostream* os) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   *os << '[';
-  for (unsigned char ch : c.input) {
+  for (unsigned char ch : c.Input) {
     if (ch >= 0x20 && ch < 0x7F && ch != '\\') {
       *os << ch;
     } else {
@@ -31,8 +31,8 @@ class YamlQuoteTest : public ::testing::TestWithParam<QuoteCase> {};
 
 TEST_P(YamlQuoteTest, FormatsScalar) {
   const QuoteCase& c = GetParam();
-  EXPECT_EQ(FormatYamlString(c.input), c.want);
-  EXPECT_EQ(NeedsQuoting(c.input), c.want != c.input);
+  EXPECT_EQ(FormatYamlString(c.Input), c.Want);
+  EXPECT_EQ(NeedsQuoting(c.Input), c.Want != c.Input);
 }
 
 // Plain text that must stay plain.
@@ -132,8 +132,8 @@ TEST(ChooseQuoteStyleTest, PicksTheWeakestStyleThatReadsBack) {
 }
 
 struct FloatCase {
-  double value;
-  const char* want;
+  double Value;
+  const char* Want;
 };
 
 TEST(FormatYamlFloatTest, AlwaysReadsBackAsTheSameFloat) {
@@ -151,8 +151,8 @@ TEST(FormatYamlFloatTest, AlwaysReadsBackAsTheSameFloat) {
       {std::nan(""), ".nan"},
   };
   for (const FloatCase& c : cases) {
-    EXPECT_EQ(FormatYamlFloat(c.value), c.want) << c.value;
-    EXPECT_TRUE(ResolvesToNonString(c.want)) << c.want;
+    EXPECT_EQ(FormatYamlFloat(c.Value), c.Want) << c.Value;
+    EXPECT_TRUE(ResolvesToNonString(c.Want)) << c.Want;
   }
 }
 

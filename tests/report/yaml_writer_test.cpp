@@ -76,8 +76,8 @@ TEST(DumpYamlTest, CollectionsInsideListItems) {
 
 TEST(DumpYamlTest, DocumentRoots) {
   struct Case {
-    Json doc;
-    const char* want;
+    Json Doc;
+    const char* Want;
   };
   const Case cases[] = {
       {Json::array({"a", 1, true}), "- a\n- 1\n- true\n"},
@@ -89,7 +89,7 @@ TEST(DumpYamlTest, DocumentRoots) {
       {Json{{"f", 2.0}, {"i", -7}, {"u", 18446744073709551615ULL}},
        "f: 2.0\ni: -7\nu: 18446744073709551615\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(DumpYaml(c.doc), c.want) << c.doc.dump();
+  for (const Case& c : cases) EXPECT_EQ(DumpYaml(c.Doc), c.Want) << c.Doc.dump();
 }
 
 TEST(DumpYamlTest, KeysAreQuotedAndCleanedLikeValues) {

@@ -15,12 +15,12 @@ struct WriterDeleter {
   void operator()(archive* a) const { archive_write_free(a); }
 };
 
-la_ssize_t appendTo(archive*, void* out, const void* data, size_t n) {
+la_ssize_t AppendTo(archive*, void* out, const void* data, size_t n) {
   static_cast<std::string*>(out)->append(static_cast<const char*>(data), n);
   return static_cast<la_ssize_t>(n);
 }
 
-std::string build(const std::vector<Member>& members, bool zip) {
+std::string Build(const std::vector<Member>& members, bool zip) {
   std::unique_ptr<archive, WriterDeleter> holder(archive_write_new());
   archive* a = holder.get();
   if (zip) {
@@ -31,20 +31,20 @@ std::string build(const std::vector<Member>& members, bool zip) {
   }
   archive_write_set_bytes_in_last_block(a, 1);
   std::string out;
-  if (archive_write_open(a, &out, nullptr, appendTo, nullptr) != ARCHIVE_OK) {
+  if (archive_write_open(a, &out, nullptr, AppendTo, nullptr) != ARCHIVE_OK) {
     throw std::runtime_error(archive_error_string(a));
   }
   for (const Member& m : members) {
     archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, m.path.c_str());
-    archive_entry_set_filetype(e, m.directory ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_pathname(e, m.Path.c_str());
+    archive_entry_set_filetype(e, m.Directory ? AE_IFDIR : AE_IFREG);
     archive_entry_set_perm(e, 0755);
-    archive_entry_set_size(e, m.directory ? 0 : static_cast<la_int64_t>(m.content.size()));
+    archive_entry_set_size(e, m.Directory ? 0 : static_cast<la_int64_t>(m.Content.size()));
     if (archive_write_header(a, e) != ARCHIVE_OK) {
       throw std::runtime_error(archive_error_string(a));
     }
-    if (!m.directory && !m.content.empty()) {
-      archive_write_data(a, m.content.data(), m.content.size());
+    if (!m.Directory && !m.Content.empty()) {
+      archive_write_data(a, m.Content.data(), m.Content.size());
     }
     archive_entry_free(e);
   }
@@ -54,8 +54,8 @@ std::string build(const std::vector<Member>& members, bool zip) {
 
 }  // namespace
 
-std::string MakeTarGz(const std::vector<Member>& members) { return build(members, false); }
-std::string MakeZip(const std::vector<Member>& members) { return build(members, true); }
+std::string MakeTarGz(const std::vector<Member>& members) { return Build(members, false); }
+std::string MakeZip(const std::vector<Member>& members) { return Build(members, true); }
 
 std::string ChecksumsFor(const std::vector<std::pair<std::string, std::string>>& files) {
   std::string out;

@@ -6,9 +6,9 @@
 namespace relvet::testing {
 
 struct Member {
-  std::string path;
-  std::string content;
-  bool directory = false;
+  std::string Path;
+  std::string Content;
+  bool Directory = false;
 };
 
 std::string MakeTarGz(const std::vector<Member>& members);

@@ -7,10 +7,10 @@ namespace {
 
 TEST(AssetsTest, PlatformMatching) {
   struct Case {
-    const char* name;
-    const char* os;
-    const char* arch;
-    bool want;
+    const char* Name;
+    const char* Os;
+    const char* Arch;
+    bool Want;
   };
   const Case cases[] = {
       {"relvet_1.2.0_linux_amd64.tar.gz", "linux", "amd64", true},
@@ -29,8 +29,8 @@ TEST(AssetsTest, PlatformMatching) {
       {"checksums.txt", "linux", "amd64", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MatchesPlatform(c.name, "relvet", c.os, c.arch), c.want)
-        << c.name << " for " << c.os << "/" << c.arch;
+    EXPECT_EQ(MatchesPlatform(c.Name, "relvet", c.Os, c.Arch), c.Want)
+        << c.Name << " for " << c.Os << "/" << c.Arch;
   }
 }
 

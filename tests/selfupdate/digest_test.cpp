@@ -20,8 +20,8 @@ TEST(DigestTest, FindsTheLineOfTheFile) {
                            b + " *relvet_1.0.0_linux_amd64.tar.gz\r\n" +
                            c + "  relvet_1.0.0_darwin_amd64.tar.gz";
   struct Case {
-    const char* name;
-    std::string want;  // empty: not found
+    const char* Name;
+    std::string Want;  // empty: not found
   };
   const Case cases[] = {
       {"relvet_1.0.0_linux_amd64.tar.gz", std::string(64, 'b')},
@@ -31,12 +31,12 @@ TEST(DigestTest, FindsTheLineOfTheFile) {
       {"linux_amd64.tar.gz", ""},
   };
   for (const Case& tc : cases) {
-    auto got = FindDigest(sums, tc.name);
-    if (tc.want.empty()) {
-      EXPECT_FALSE(got.has_value()) << tc.name;
+    auto got = FindDigest(sums, tc.Name);
+    if (tc.Want.empty()) {
+      EXPECT_FALSE(got.has_value()) << tc.Name;
     } else {
-      ASSERT_TRUE(got.has_value()) << tc.name << ": " << got.error().text();
-      EXPECT_EQ(*got, tc.want) << tc.name;
+      ASSERT_TRUE(got.has_value()) << tc.Name << ": " << got.error().Text();
+      EXPECT_EQ(*got, tc.Want) << tc.Name;
     }
   }
 }

@@ -10,10 +10,10 @@ namespace {
 
 TEST(DynlibTest, LoaderReportsWhatIsMissing) {
   struct Case {
-    const char* soname;
-    const char* symbol;
-    const char* wantPrefix;  // nullptr: loads
-    const char* wantMention;
+    const char* Soname;
+    const char* Symbol;
+    const char* WantPrefix;  // nullptr: loads
+    const char* WantMention;
   };
   const Case cases[] = {
       {"libc.so.6", "strlen", nullptr, nullptr},
@@ -22,38 +22,38 @@ TEST(DynlibTest, LoaderReportsWhatIsMissing) {
       {"libc.so.6", "relvet_absent_symbol", "cannot load libc.so.6: ", "relvet_absent_symbol"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.soname) + " " + c.symbol);
-    Loader loader(c.soname);
+    SCOPED_TRACE(std::string(c.Soname) + " " + c.Symbol);
+    Loader loader(c.Soname);
     decltype(&std::strlen) fn = nullptr;
-    loader.bind(fn, c.symbol);
-    auto ok = loader.status();
-    if (c.wantPrefix == nullptr) {
-      ASSERT_TRUE(ok) << ok.error().text();
+    loader.Bind(fn, c.Symbol);
+    auto ok = loader.Status();
+    if (c.WantPrefix == nullptr) {
+      ASSERT_TRUE(ok) << ok.error().Text();
       EXPECT_EQ(fn("four"), 4u);
       continue;
     }
     ASSERT_FALSE(ok);
-    EXPECT_TRUE(ok.error().text().starts_with(c.wantPrefix)) << ok.error().text();
-    EXPECT_NE(ok.error().text().find(c.wantMention, std::strlen(c.wantPrefix)),
+    EXPECT_TRUE(ok.error().Text().starts_with(c.WantPrefix)) << ok.error().Text();
+    EXPECT_NE(ok.error().Text().find(c.WantMention, std::strlen(c.WantPrefix)),
               std::string::npos)
-        << ok.error().text();
+        << ok.error().Text();
   }
 }
 
 TEST(DynlibTest, FirstFailureIsKept) {
   Loader loader("libc.so.6");
   decltype(&std::strlen) fn = nullptr;
-  loader.bind(fn, "relvet_absent_symbol");
-  loader.bind(fn, "strlen");  // found, but the table is incomplete all the same
-  auto ok = loader.status();
+  loader.Bind(fn, "relvet_absent_symbol");
+  loader.Bind(fn, "strlen");  // found, but the table is incomplete all the same
+  auto ok = loader.Status();
   ASSERT_FALSE(ok);
-  EXPECT_NE(ok.error().text().find("relvet_absent_symbol"), std::string::npos);
+  EXPECT_NE(ok.error().Text().find("relvet_absent_symbol"), std::string::npos);
 }
 
 // Every pointer of a table must be set once it loads; a forgotten bind would be a null call.
 template <class Table>
-void expectComplete(const Result<const Table*>& first, const Result<const Table*>& again) {
-  ASSERT_TRUE(first) << first.error().text();
+void ExpectComplete(const Result<const Table*>& first, const Result<const Table*>& again) {
+  ASSERT_TRUE(first) << first.error().Text();
   ASSERT_TRUE(again);
   EXPECT_EQ(*first, *again) << "loaded twice";
   const auto* slots = reinterpret_cast<void (*const*)()>(*first);
@@ -63,9 +63,9 @@ void expectComplete(const Result<const Table*>& first, const Result<const Table*
 }
 
 TEST(DynlibTest, SystemLibrariesLoadCompletelyAndOnce) {
-  expectComplete(LoadCurl(), LoadCurl());
-  expectComplete(LoadArchive(), LoadArchive());
-  expectComplete(LoadCrypto(), LoadCrypto());
+  ExpectComplete(LoadCurl(), LoadCurl());
+  ExpectComplete(LoadArchive(), LoadArchive());
+  ExpectComplete(LoadCrypto(), LoadCrypto());
 }
 
 }  // namespace

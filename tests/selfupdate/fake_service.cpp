@@ -64,11 +64,11 @@ void FakeReleaseService::AddRelease(const std::string& tag, const std::vector<Te
                                     bool draft, bool prerelease) {
   nlohmann::json list = nlohmann::json::array();
   for (const TestAsset& a : assets) {
-    list.push_back({{"name", a.name}, {"browser_download_url", AssetURL(tag, a.name)}});
+    list.push_back({{"name", a.Name}, {"browser_download_url", AssetURL(tag, a.Name)}});
   }
   {
     std::lock_guard lock(mu_);
-    for (const TestAsset& a : assets) files_["/download/" + tag + "/" + a.name] = a.content;
+    for (const TestAsset& a : assets) files_["/download/" + tag + "/" + a.Name] = a.Content;
   }
   AddReleaseJson({{"tag_name", tag},
                   {"draft", draft},

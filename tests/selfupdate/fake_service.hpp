@@ -17,13 +17,13 @@ class Server;
 namespace relvet::testing {
 
 struct SeenRequest {
-  std::string path;
-  std::string authorization;  // empty when the request carried none
+  std::string Path;
+  std::string Authorization;  // empty when the request carried none
 };
 
 struct TestAsset {
-  std::string name;
-  std::string content;
+  std::string Name;
+  std::string Content;
 };
 
 class FakeReleaseService {

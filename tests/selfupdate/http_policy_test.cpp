@@ -11,9 +11,9 @@ namespace {
 
 TEST(HttpPolicyTest, PlainHttpOnlyOnLoopback) {
   struct Case {
-    const char* url;
-    bool ok;
-    bool loopback;
+    const char* Url;
+    bool Ok;
+    bool Loopback;
   };
   const Case cases[] = {
       {"https://api.github.com", true, false},
@@ -30,10 +30,10 @@ TEST(HttpPolicyTest, PlainHttpOnlyOnLoopback) {
       {"not a url", false, false},
   };
   for (const Case& c : cases) {
-    auto ep = ParseEndpoint(c.url);
-    ASSERT_EQ(ep.has_value(), c.ok) << c.url;
+    auto ep = ParseEndpoint(c.Url);
+    ASSERT_EQ(ep.has_value(), c.Ok) << c.Url;
     if (ep) {
-      EXPECT_EQ(ep->loopback, c.loopback) << c.url;
+      EXPECT_EQ(ep->Loopback, c.Loopback) << c.Url;
     }
   }
 }
@@ -41,8 +41,8 @@ TEST(HttpPolicyTest, PlainHttpOnlyOnLoopback) {
 TEST(HttpPolicyTest, LoopbackServiceKeepsEveryRequestOnItself) {
   const Endpoint base = *ParseEndpoint("http://127.0.0.1:8080");
   struct Case {
-    const char* url;
-    bool ok;
+    const char* Url;
+    bool Ok;
   };
   const Case cases[] = {
       {"http://127.0.0.1:8080/download/v1/relvet", true},
@@ -51,7 +51,7 @@ TEST(HttpPolicyTest, LoopbackServiceKeepsEveryRequestOnItself) {
       {"https://127.0.0.1:8080/download/v1/relvet", false},
       {"https://github.com/tarnwick/relvet/releases/download/v1/relvet", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(CheckAllowed(base, c.url).has_value(), c.ok) << c.url;
+  for (const Case& c : cases) EXPECT_EQ(CheckAllowed(base, c.Url).has_value(), c.Ok) << c.Url;
 }
 
 TEST(HttpPolicyTest, PublicServiceAllowsHttpsOnly) {
@@ -64,7 +64,7 @@ TEST(HttpPolicyTest, RefusedUrlMakesNoRequest) {
   const Endpoint base = *ParseEndpoint("http://127.0.0.1:1");
   auto got = Get(base, Request{"http://127.0.0.2:1/x", {}, 100});
   ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error().text(),
+  EXPECT_EQ(got.error().Text(),
             "refusing request to \"http://127.0.0.2:1/x\": not on the release service");
 }
 
@@ -83,7 +83,7 @@ TEST(HttpPolicyTest, EveryRequestHasTimeouts) {
   });
   const Endpoint base = *ParseEndpoint(service.Base());
   auto got = Get(base, Request{service.Base() + "/repos/tarnwick/relvet/releases", {}, 100});
-  ASSERT_TRUE(got) << got.error().text();
+  ASSERT_TRUE(got) << got.error().Text();
   EXPECT_EQ(*got, "[]");
   EXPECT_EQ(set[CURLOPT_CONNECTTIMEOUT], 30);
   EXPECT_EQ(set[CURLOPT_LOW_SPEED_LIMIT], 1024);
@@ -99,9 +99,9 @@ TEST(HttpPolicyTest, OptionThatCannotBeSetStopsTheRequest) {
   const std::string remote = "https://api.github.com/repos/tarnwick/relvet/releases";
   const std::string unknown = "An unknown option was passed in to libcurl";
   struct Case {
-    std::string base, url;
-    int option;
-    std::string error;
+    std::string Base, Url;
+    int Option;
+    std::string Error;
   } cases[] = {
       // A libcurl without protocol restriction (before 7.85) must not be used at all.
       {service.Base(), local, CURLOPT_PROTOCOLS_STR,
@@ -121,13 +121,13 @@ TEST(HttpPolicyTest, OptionThatCannotBeSetStopsTheRequest) {
        "GET " + local + ": cannot set libcurl option CURLOPT_NOPROXY: " + unknown},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.error);
+    SCOPED_TRACE(c.Error);
     HookGuard guard([&](int option, long) {
-      return option == c.option ? static_cast<int>(CURLE_UNKNOWN_OPTION) : 0;
+      return option == c.Option ? static_cast<int>(CURLE_UNKNOWN_OPTION) : 0;
     });
-    auto got = Get(*ParseEndpoint(c.base), Request{c.url, {}, 100});
+    auto got = Get(*ParseEndpoint(c.Base), Request{c.Url, {}, 100});
     ASSERT_FALSE(got);
-    EXPECT_EQ(got.error().text(), c.error);
+    EXPECT_EQ(got.error().Text(), c.Error);
   }
   EXPECT_TRUE(service.Requests().empty());
 }

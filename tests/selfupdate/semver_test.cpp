@@ -7,8 +7,8 @@ namespace {
 
 TEST(SemverTest, TolerantParsingNormalises) {
   struct Case {
-    const char* in;
-    const char* want;
+    const char* In;
+    const char* Want;
   };
   const Case cases[] = {
       {"v1.2", "1.2.0"},
@@ -22,9 +22,9 @@ TEST(SemverTest, TolerantParsingNormalises) {
       {"18446744073709551615.0.0", "18446744073709551615.0.0"},
   };
   for (const Case& c : cases) {
-    auto v = ParseTolerant(c.in);
-    ASSERT_TRUE(v.has_value()) << c.in << ": " << v.error().text();
-    EXPECT_EQ(v->String(), c.want) << c.in;
+    auto v = ParseTolerant(c.In);
+    ASSERT_TRUE(v.has_value()) << c.In << ": " << v.error().Text();
+    EXPECT_EQ(v->String(), c.Want) << c.In;
   }
 }
 
@@ -39,7 +39,7 @@ TEST(SemverTest, TolerantParsingRejects) {
     auto v = ParseTolerant(in);
     EXPECT_FALSE(v.has_value()) << "\"" << in << "\" parsed as " << v->String();
   }
-  EXPECT_EQ(ParseTolerant("").error().text(), "empty version string");
+  EXPECT_EQ(ParseTolerant("").error().Text(), "empty version string");
 }
 
 TEST(SemverTest, StrictParsingWantsThreePlainNumbers) {

@@ -25,7 +25,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& Path() const { return path_; }
 
   std::string Write(const std::string& name, const std::string& content,
                     std::filesystem::perms mode = std::filesystem::perms(0755)) const {

@@ -18,30 +18,30 @@ namespace {
 // A certificate for 127.0.0.1 that no authority signed.
 struct SelfSigned {
   SelfSigned() {
-    key = EVP_EC_gen("P-256");
-    cert = X509_new();
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-    X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
+    Key = EVP_EC_gen("P-256");
+    Cert = X509_new();
+    X509_set_version(Cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(Cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(Cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(Cert), 3600);
+    X509_set_pubkey(Cert, Key);
+    X509_NAME* name = X509_get_subject_name(Cert);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(cert, name);
-    X509_sign(cert, key, EVP_sha256());
+    X509_set_issuer_name(Cert, name);
+    X509_sign(Cert, Key, EVP_sha256());
   }
   ~SelfSigned() {
-    X509_free(cert);
-    EVP_PKEY_free(key);
+    X509_free(Cert);
+    EVP_PKEY_free(Key);
   }
-  EVP_PKEY* key = nullptr;
-  X509* cert = nullptr;
+  EVP_PKEY* Key = nullptr;
+  X509* Cert = nullptr;
 };
 
 TEST(TlsTest, UntrustedCertificateIsRefused) {
   SelfSigned id;
-  httplib::SSLServer server(id.cert, id.key);
+  httplib::SSLServer server(id.Cert, id.Key);
   std::atomic<int> served{0};
   server.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
     ++served;
@@ -55,13 +55,13 @@ TEST(TlsTest, UntrustedCertificateIsRefused) {
   }
 
   Config config;
-  config.apiBase = "https://127.0.0.1:" + std::to_string(port);
+  config.ApiBase = "https://127.0.0.1:" + std::to_string(port);
   auto found = DetectLatest(config, {"tarnwick", "relvet"});
   server.stop();
   thread.join();
 
   ASSERT_FALSE(found.has_value());
-  EXPECT_NE(found.error().text().find("certificate"), std::string::npos) << found.error().text();
+  EXPECT_NE(found.error().Text().find("certificate"), std::string::npos) << found.error().Text();
   EXPECT_EQ(served.load(), 0);
 }
 

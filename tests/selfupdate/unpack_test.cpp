@@ -10,7 +10,7 @@ using testing::MakeTarGz;
 using testing::MakeZip;
 using testing::Member;
 
-std::string pack(AssetKind kind, const std::vector<Member>& members) {
+std::string Pack(AssetKind kind, const std::vector<Member>& members) {
   return kind == AssetKind::Zip ? MakeZip(members) : MakeTarGz(members);
 }
 
@@ -18,21 +18,21 @@ class UnpackTest : public ::testing::TestWithParam<AssetKind> {};
 
 TEST_P(UnpackTest, TakesOnlyTheExecutable) {
   const std::string exe = std::string("\x7f" "ELF", 4) + std::string(70000, '\x01');
-  const std::string asset = pack(GetParam(), {{"relvet_1.2.0/", "", true},
+  const std::string asset = Pack(GetParam(), {{"relvet_1.2.0/", "", true},
                                               {"relvet_1.2.0/README.md", "read me"},
                                               {"relvet_1.2.0/relvet.1", "man page"},
                                               {"relvet_1.2.0/relvet", exe},
                                               {"relvet_1.2.0/LICENSE", "license"}});
   auto got = ExtractExecutable(asset, GetParam(), "relvet");
-  ASSERT_TRUE(got.has_value()) << got.error().text();
+  ASSERT_TRUE(got.has_value()) << got.error().Text();
   EXPECT_EQ(*got, exe);
 }
 
 TEST_P(UnpackTest, RefusesBadArchives) {
   struct Case {
-    const char* what;
-    std::vector<Member> members;
-    const char* error;
+    const char* What;
+    std::vector<Member> Members;
+    const char* Error;
   };
   const Case cases[] = {
       {"parent traversal",
@@ -47,15 +47,15 @@ TEST_P(UnpackTest, RefusesBadArchives) {
       {"two executables", {{"a/relvet", "1"}, {"b/relvet", "2"}}, "more than one relvet"},
   };
   for (const Case& c : cases) {
-    auto got = ExtractExecutable(pack(GetParam(), c.members), GetParam(), "relvet");
-    ASSERT_FALSE(got.has_value()) << c.what;
-    EXPECT_NE(got.error().text().find(c.error), std::string::npos)
-        << c.what << ": " << got.error().text();
+    auto got = ExtractExecutable(Pack(GetParam(), c.Members), GetParam(), "relvet");
+    ASSERT_FALSE(got.has_value()) << c.What;
+    EXPECT_NE(got.error().Text().find(c.Error), std::string::npos)
+        << c.What << ": " << got.error().Text();
   }
 }
 
 TEST_P(UnpackTest, RefusesCorruptData) {
-  std::string asset = pack(GetParam(), {{"relvet", std::string(5000, 'x')}});
+  std::string asset = Pack(GetParam(), {{"relvet", std::string(5000, 'x')}});
   EXPECT_FALSE(ExtractExecutable(asset.substr(0, asset.size() / 2), GetParam(), "relvet"));
   EXPECT_FALSE(ExtractExecutable("not an archive at all", GetParam(), "relvet"));
 }

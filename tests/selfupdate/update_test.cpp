@@ -26,14 +26,14 @@ using testing::TestAsset;
 const std::string kOld = "#!/bin/sh\necho old relvet\n";
 constexpr const char* kToken = "ghp_TOKEN_must_not_show_4242";
 
-std::string newBinary(const std::string& version) { return "new relvet " + version + "\n"; }
+std::string NewBinary(const std::string& version) { return "new relvet " + version + "\n"; }
 
-std::string assetName(const std::string& version, const std::string& ext) {
+std::string AssetName(const std::string& version, const std::string& ext) {
   return "relvet_" + version + "_linux_amd64" + ext;
 }
 
-std::string assetFor(const std::string& version, const std::string& ext) {
-  const std::string exe = newBinary(version);
+std::string AssetFor(const std::string& version, const std::string& ext) {
+  const std::string exe = NewBinary(version);
   const std::string dir = "relvet_" + version + "_linux_amd64/";
   if (ext == ".zip") return MakeZip({{dir + "README.md", "docs"}, {dir + "relvet", exe}});
   if (ext == ".tar.gz") return MakeTarGz({{dir + "README.md", "docs"}, {dir + "relvet", exe}});
@@ -41,11 +41,11 @@ std::string assetFor(const std::string& version, const std::string& ext) {
 }
 
 // A release as it should be: the platform asset and a checksums file that lists it.
-std::vector<TestAsset> goodRelease(const std::string& version, const std::string& ext = ".tar.gz") {
-  const std::string name = assetName(version, ext);
-  const std::string content = assetFor(version, ext);
+std::vector<TestAsset> GoodRelease(const std::string& version, const std::string& ext = ".tar.gz") {
+  const std::string name = AssetName(version, ext);
+  const std::string content = AssetFor(version, ext);
   return {{name, content},
-          {assetName(version, "_darwin_arm64.tar.gz"), "other platform"},
+          {AssetName(version, "_darwin_arm64.tar.gz"), "other platform"},
           {"checksums.txt", ChecksumsFor({{name, content}, {"other", "x"}})}};
 }
 
@@ -53,110 +53,110 @@ class UpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::unsetenv("GITHUB_TOKEN");
-    fs::create_directory(dir.path() / "bin");
-    exe = dir.Write("bin/relvet", kOld);
+    fs::create_directory(dir_.Path() / "bin");
+    exe_ = dir_.Write("bin/relvet", kOld);
   }
   void TearDown() override { ::unsetenv("GITHUB_TOKEN"); }
 
   struct Outcome {
-    Status status;
-    std::string out;
-    std::string error() const { return status ? "" : status.error().text(); }
+    relvet::Status Status;
+    std::string Out;
+    std::string Error() const { return Status ? "" : Status.error().Text(); }
   };
 
-  Outcome run(const std::string& current, OutputFormat format = OutputFormat::Text) {
+  Outcome Run(const std::string& current, OutputFormat format = OutputFormat::Text) {
     UpdateRequest request;
-    request.currentVersion = current;
-    request.format = format;
-    request.config.apiBase = service->Base();
-    request.config.os = "linux";
-    request.config.arch = "amd64";
-    request.executablePath = [this] { return Result<std::string>(exe); };
+    request.CurrentVersion = current;
+    request.Format = format;
+    request.Config.ApiBase = service_->Base();
+    request.Config.Os = "linux";
+    request.Config.Arch = "amd64";
+    request.ExecutablePath = [this] { return Result<std::string>(exe_); };
     std::FILE* out = std::tmpfile();
     Outcome o{RunUpdate(request, out), {}};
     std::rewind(out);
     char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) o.out.append(buf, n);
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) o.Out.append(buf, n);
     std::fclose(out);
     return o;
   }
 
-  void expectUntouched(const std::string& context) {
-    EXPECT_EQ(ReadFile(exe), kOld) << context;
-    EXPECT_EQ(fs::status(exe).permissions(), fs::perms(0755)) << context;
-    EXPECT_EQ(dir.Names(), std::set<std::string>{"bin"}) << context;
-    EXPECT_EQ(TempDir::NamesIn(dir.path() / "bin"), std::set<std::string>{"relvet"}) << context;
+  void ExpectUntouched(const std::string& context) {
+    EXPECT_EQ(ReadFile(exe_), kOld) << context;
+    EXPECT_EQ(fs::status(exe_).permissions(), fs::perms(0755)) << context;
+    EXPECT_EQ(dir_.Names(), std::set<std::string>{"bin"}) << context;
+    EXPECT_EQ(TempDir::NamesIn(dir_.Path() / "bin"), std::set<std::string>{"relvet"}) << context;
   }
 
   // Starts over with a service that has seen nothing.
-  void freshService() { service = std::make_unique<FakeReleaseService>(); }
+  void FreshService() { service_ = std::make_unique<FakeReleaseService>(); }
 
-  std::unique_ptr<FakeReleaseService> service = std::make_unique<FakeReleaseService>();
-  TempDir dir;
-  std::string exe;
+  std::unique_ptr<FakeReleaseService> service_ = std::make_unique<FakeReleaseService>();
+  TempDir dir_;
+  std::string exe_;
 };
 
 TEST_F(UpdateTest, PicksNewestInstallableReleaseBySemanticVersion) {
-  service->AddRelease("v1.2.10", goodRelease("1.2.10"));
-  service->AddRelease("v1.2.9", goodRelease("1.2.9"));  // listed later, so newer by date
-  service->AddRelease("v1.3.0", goodRelease("1.3.0"), /*draft=*/true);
-  service->AddRelease("v2.0.0", goodRelease("2.0.0"), false, /*prerelease=*/true);
-  service->AddRelease("v1.4.0", {{assetName("1.4.0", "_darwin_amd64.tar.gz"), "x"},
-                                {assetName("1.4.0", "_linux_arm64.tar.gz"), "x"}});
-  service->AddRelease("nightly", goodRelease("99.0.0"));
+  service_->AddRelease("v1.2.10", GoodRelease("1.2.10"));
+  service_->AddRelease("v1.2.9", GoodRelease("1.2.9"));  // listed later, so newer by date
+  service_->AddRelease("v1.3.0", GoodRelease("1.3.0"), /*draft=*/true);
+  service_->AddRelease("v2.0.0", GoodRelease("2.0.0"), false, /*prerelease=*/true);
+  service_->AddRelease("v1.4.0", {{AssetName("1.4.0", "_darwin_amd64.tar.gz"), "x"},
+                                {AssetName("1.4.0", "_linux_arm64.tar.gz"), "x"}});
+  service_->AddRelease("nightly", GoodRelease("99.0.0"));
 
   selfupdate::Config config;
-  config.apiBase = service->Base() + "/";
-  config.os = "linux";
-  config.arch = "x86_64";
+  config.ApiBase = service_->Base() + "/";
+  config.Os = "linux";
+  config.Arch = "x86_64";
   auto found = selfupdate::DetectLatest(config, {"tarnwick", "relvet"});
-  ASSERT_TRUE(found.has_value()) << found.error().text();
+  ASSERT_TRUE(found.has_value()) << found.error().Text();
   ASSERT_TRUE(found->has_value());
   const selfupdate::Release& r = **found;
-  EXPECT_EQ(r.versionText, "1.2.10");
-  EXPECT_EQ(r.assetName, "relvet_1.2.10_linux_amd64.tar.gz");
-  EXPECT_EQ(r.assetURL, service->AssetURL("v1.2.10", "relvet_1.2.10_linux_amd64.tar.gz"));
-  EXPECT_EQ(r.checksumsURL, service->AssetURL("v1.2.10", "checksums.txt"));
+  EXPECT_EQ(r.VersionText, "1.2.10");
+  EXPECT_EQ(r.AssetName, "relvet_1.2.10_linux_amd64.tar.gz");
+  EXPECT_EQ(r.AssetURL, service_->AssetURL("v1.2.10", "relvet_1.2.10_linux_amd64.tar.gz"));
+  EXPECT_EQ(r.ChecksumsURL, service_->AssetURL("v1.2.10", "checksums.txt"));
 
-  const auto seen = service->Requests();
+  const auto seen = service_->Requests();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].path, "/repos/tarnwick/relvet/releases");
+  EXPECT_EQ(seen[0].Path, "/repos/tarnwick/relvet/releases");
 }
 
 TEST_F(UpdateTest, NoSuitableReleaseIsNotFound) {
   const std::function<void(FakeReleaseService&)> setups[] = {
       [](FakeReleaseService&) {},
       [](FakeReleaseService& s) {
-        s.AddRelease("v2.0.0", goodRelease("2.0.0"), true);
-        s.AddRelease("v2.1.0", goodRelease("2.1.0"), false, true);
-        s.AddRelease("v2.2.0", {{assetName("2.2.0", "_windows_amd64.zip"), "x"}});
+        s.AddRelease("v2.0.0", GoodRelease("2.0.0"), true);
+        s.AddRelease("v2.1.0", GoodRelease("2.1.0"), false, true);
+        s.AddRelease("v2.2.0", {{AssetName("2.2.0", "_windows_amd64.zip"), "x"}});
       },
   };
   for (const auto& setup : setups) {
     FakeReleaseService local;
     setup(local);
-    UpdateRequest request{"v1.0", OutputFormat::Json, {}, [this] { return Result<std::string>(exe); }};
-    request.config.apiBase = local.Base();
-    request.config.os = "linux";
-    request.config.arch = "amd64";
+    UpdateRequest request{"v1.0", OutputFormat::Json, {}, [this] { return Result<std::string>(exe_); }};
+    request.Config.ApiBase = local.Base();
+    request.Config.Os = "linux";
+    request.Config.Arch = "amd64";
     std::FILE* out = std::tmpfile();
     const Status status = RunUpdate(request, out);
     EXPECT_EQ(std::ftell(out), 0);
     std::fclose(out);
     ASSERT_FALSE(status.has_value());
-    EXPECT_EQ(status.error().text(),
+    EXPECT_EQ(status.error().Text(),
               "latest version for tarnwick/relvet/v1.0 could not be found from github "
               "repository");
   }
-  expectUntouched("not found");
+  ExpectUntouched("not found");
 }
 
 TEST_F(UpdateTest, ServiceFailureIsADetectionError) {
-  const std::string listURL = service->Base() + "/repos/tarnwick/relvet/releases?per_page=100";
+  const std::string listURL = service_->Base() + "/repos/tarnwick/relvet/releases?per_page=100";
   struct Case {
-    int status;
-    std::string body;
-    std::string want;
+    int Status;
+    std::string Body;
+    std::string Want;
   };
   const Case cases[] = {
       {403, R"({"message":"API rate limit exceeded for 127.0.0.1."})",
@@ -169,18 +169,18 @@ TEST_F(UpdateTest, ServiceFailureIsADetectionError) {
        "error occurred while detecting version: release list is not a JSON array"},
   };
   for (const Case& c : cases) {
-    service->FailReleaseList(c.status, c.body);
-    EXPECT_EQ(run("1.0.0").error(), c.want);
+    service_->FailReleaseList(c.Status, c.Body);
+    EXPECT_EQ(Run("1.0.0").Error(), c.Want);
   }
-  expectUntouched("detection error");
+  ExpectUntouched("detection error");
 }
 
 TEST_F(UpdateTest, EqualOrOlderReleaseChangesNothing) {
-  service->AddRelease("v1.2.10", goodRelease("1.2.10"));
+  service_->AddRelease("v1.2.10", GoodRelease("1.2.10"));
   struct Case {
-    const char* current;
-    OutputFormat format;
-    std::string want;
+    const char* Current;
+    OutputFormat Format;
+    std::string Want;
   };
   const Case cases[] = {
       {"v1.2.10", OutputFormat::Text, "Current binary is the latest version: v1.2.10\n"},
@@ -200,21 +200,21 @@ TEST_F(UpdateTest, EqualOrOlderReleaseChangesNothing) {
        "updated: false\n"},
   };
   for (const Case& c : cases) {
-    const Outcome o = run(c.current, c.format);
-    ASSERT_TRUE(o.status.has_value()) << c.current << ": " << o.error();
-    EXPECT_EQ(o.out, c.want) << c.current;
+    const Outcome o = Run(c.Current, c.Format);
+    ASSERT_TRUE(o.Status.has_value()) << c.Current << ": " << o.Error();
+    EXPECT_EQ(o.Out, c.Want) << c.Current;
   }
-  for (const auto& r : service->Requests()) {
-    EXPECT_EQ(r.path, "/repos/tarnwick/relvet/releases") << "nothing is downloaded";
+  for (const auto& r : service_->Requests()) {
+    EXPECT_EQ(r.Path, "/repos/tarnwick/relvet/releases") << "nothing is downloaded";
   }
-  expectUntouched("up to date");
+  ExpectUntouched("up to date");
 }
 
 TEST_F(UpdateTest, NewerReleaseReplacesTheExecutable) {
   struct Case {
-    const char* ext;
-    OutputFormat format;
-    std::string want;
+    const char* Ext;
+    OutputFormat Format;
+    std::string Want;
   };
   const Case cases[] = {
       {".tar.gz", OutputFormat::Text, "Successfully updated to version: 1.2.10\n"},
@@ -234,39 +234,39 @@ TEST_F(UpdateTest, NewerReleaseReplacesTheExecutable) {
   };
   for (const Case& c : cases) {
     FakeReleaseService local;
-    local.AddRelease("v1.2.10", goodRelease("1.2.10", c.ext));
-    local.AddRelease("v1.1.0", goodRelease("1.1.0", c.ext));
+    local.AddRelease("v1.2.10", GoodRelease("1.2.10", c.Ext));
+    local.AddRelease("v1.1.0", GoodRelease("1.1.0", c.Ext));
     TempDir target;
     const std::string path = target.Write("relvet", kOld, fs::perms(0750));
-    UpdateRequest request{"v1.2", c.format, {}, [&] { return Result<std::string>(path); }};
-    request.config.apiBase = local.Base();
-    request.config.os = "linux";
-    request.config.arch = "amd64";
+    UpdateRequest request{"v1.2", c.Format, {}, [&] { return Result<std::string>(path); }};
+    request.Config.ApiBase = local.Base();
+    request.Config.Os = "linux";
+    request.Config.Arch = "amd64";
     std::FILE* out = std::tmpfile();
     const Status status = RunUpdate(request, out);
     std::rewind(out);
     std::string text(4096, '\0');
     text.resize(std::fread(text.data(), 1, text.size(), out));
     std::fclose(out);
-    ASSERT_TRUE(status.has_value()) << c.ext << ": " << status.error().text();
-    EXPECT_EQ(text, c.want) << c.ext;
-    EXPECT_EQ(ReadFile(path), newBinary("1.2.10")) << c.ext;
-    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0750)) << c.ext;
-    EXPECT_EQ(target.Names(), std::set<std::string>{"relvet"}) << c.ext;
+    ASSERT_TRUE(status.has_value()) << c.Ext << ": " << status.error().Text();
+    EXPECT_EQ(text, c.Want) << c.Ext;
+    EXPECT_EQ(ReadFile(path), NewBinary("1.2.10")) << c.Ext;
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0750)) << c.Ext;
+    EXPECT_EQ(target.Names(), std::set<std::string>{"relvet"}) << c.Ext;
   }
 }
 
 TEST_F(UpdateTest, AssetThatCannotBeVerifiedIsNeverInstalled) {
-  const std::string name = assetName("1.2.10", ".tar.gz");
-  const std::string good = assetFor("1.2.10", ".tar.gz");
+  const std::string name = AssetName("1.2.10", ".tar.gz");
+  const std::string good = AssetFor("1.2.10", ".tar.gz");
   const std::string path = "/download/v1.2.10/" + name;
   FakeReleaseService elsewhere;  // must never be asked
-  const std::string traversal = MakeTarGz({{"../relvet", newBinary("evil")},
-                                           {"relvet", newBinary("1.2.10")}});
+  const std::string traversal = MakeTarGz({{"../relvet", NewBinary("evil")},
+                                           {"relvet", NewBinary("1.2.10")}});
   struct Case {
-    const char* what;
-    std::function<void(FakeReleaseService&)> publish;
-    std::function<std::string(const std::string& base)> want;  // a piece of the error text
+    const char* What;
+    std::function<void(FakeReleaseService&)> Publish;
+    std::function<std::string(const std::string& base)> Want;  // a piece of the error text
   };
   const Case cases[] = {
       {"checksum mismatch",
@@ -285,7 +285,7 @@ TEST_F(UpdateTest, AssetThatCannotBeVerifiedIsNeverInstalled) {
        [&](const std::string&) { return "checksums.txt: no SHA-256 digest listed for " + name; }},
       {"truncated download",
        [&](FakeReleaseService& s) {
-         s.AddRelease("v1.2.10", goodRelease("1.2.10"));
+         s.AddRelease("v1.2.10", GoodRelease("1.2.10"));
          s.ServeTruncated(path, good.substr(0, good.size() / 2), good.size());
        },
        [&](const std::string& base) { return "failed to download asset: GET " + base + path; }},
@@ -312,7 +312,7 @@ TEST_F(UpdateTest, AssetThatCannotBeVerifiedIsNeverInstalled) {
        }},
       {"redirect to another host",
        [&](FakeReleaseService& s) {
-         s.AddRelease("v1.2.10", goodRelease("1.2.10"));
+         s.AddRelease("v1.2.10", GoodRelease("1.2.10"));
          s.ServeRedirect(path, elsewhere.Base() + path);
        },
        [&](const std::string& base) {
@@ -320,47 +320,47 @@ TEST_F(UpdateTest, AssetThatCannotBeVerifiedIsNeverInstalled) {
        }},
   };
   for (const Case& c : cases) {
-    freshService();
-    c.publish(*service);
-    const Outcome o = run("1.0.0");
-    EXPECT_TRUE(o.error().starts_with("error occurred while updating binary: ")) << o.error();
-    EXPECT_NE(o.error().find(c.want(service->Base())), std::string::npos)
-        << c.what << ": " << o.error();
-    EXPECT_EQ(o.out, "") << c.what;
-    expectUntouched(c.what);
+    FreshService();
+    c.Publish(*service_);
+    const Outcome o = Run("1.0.0");
+    EXPECT_TRUE(o.Error().starts_with("error occurred while updating binary: ")) << o.Error();
+    EXPECT_NE(o.Error().find(c.Want(service_->Base())), std::string::npos)
+        << c.What << ": " << o.Error();
+    EXPECT_EQ(o.Out, "") << c.What;
+    ExpectUntouched(c.What);
   }
   EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
 TEST_F(UpdateTest, UnusableCurrentVersionFailsBeforeAnyRequest) {
-  service->AddRelease("v1.2.10", goodRelease("1.2.10"));
-  EXPECT_EQ(run("").error(), "could not parse version: empty version string");
-  EXPECT_EQ(run("  ").error(), "could not parse version: empty version string");
-  EXPECT_TRUE(run("1.x").error().starts_with("could not parse version: "));
-  EXPECT_TRUE(service->Requests().empty());
-  expectUntouched("bad version");
+  service_->AddRelease("v1.2.10", GoodRelease("1.2.10"));
+  EXPECT_EQ(Run("").Error(), "could not parse version: empty version string");
+  EXPECT_EQ(Run("  ").Error(), "could not parse version: empty version string");
+  EXPECT_TRUE(Run("1.x").Error().starts_with("could not parse version: "));
+  EXPECT_TRUE(service_->Requests().empty());
+  ExpectUntouched("bad version");
 }
 
 TEST_F(UpdateTest, TokenGoesToTheAPIOnlyAndIsNeverShown) {
   ::setenv("GITHUB_TOKEN", kToken, 1);
   std::vector<std::string> shown;
   auto record = [&](const Outcome& o) {
-    shown.push_back(o.out);
-    shown.push_back(o.error());
+    shown.push_back(o.Out);
+    shown.push_back(o.Error());
   };
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
 
-  record(run("1.0.0"));  // not found
-  service->AddRelease("v1.2.10", {{assetName("1.2.10", ".tar.gz"), "bad"},
+  record(Run("1.0.0"));  // not found
+  service_->AddRelease("v1.2.10", {{AssetName("1.2.10", ".tar.gz"), "bad"},
                                  {"checksums.txt", "bad"}});
-  record(run("1.0.0", OutputFormat::Json));  // verification fails
-  freshService();
-  service->AddRelease("v1.2.10", goodRelease("1.2.10"));
-  record(run("1.0.0", OutputFormat::Yaml));  // success
-  const auto seen = service->Requests();
-  service->FailReleaseList(401, R"({"message":"Bad credentials"})");
-  record(run("1.0.0"));
+  record(Run("1.0.0", OutputFormat::Json));  // verification fails
+  FreshService();
+  service_->AddRelease("v1.2.10", GoodRelease("1.2.10"));
+  record(Run("1.0.0", OutputFormat::Yaml));  // success
+  const auto seen = service_->Requests();
+  service_->FailReleaseList(401, R"({"message":"Bad credentials"})");
+  record(Run("1.0.0"));
 
   shown.push_back(::testing::internal::GetCapturedStdout());
   shown.push_back(::testing::internal::GetCapturedStderr());
@@ -368,11 +368,11 @@ TEST_F(UpdateTest, TokenGoesToTheAPIOnlyAndIsNeverShown) {
     EXPECT_EQ(text.find(kToken), std::string::npos) << text;
     EXPECT_EQ(text.find("TOKEN"), std::string::npos) << text;
   }
-  EXPECT_EQ(ReadFile(exe), newBinary("1.2.10"));
+  EXPECT_EQ(ReadFile(exe_), NewBinary("1.2.10"));
   ASSERT_EQ(seen.size(), 3u);
   for (const auto& r : seen) {
-    const bool api = r.path == "/repos/tarnwick/relvet/releases";
-    EXPECT_EQ(r.authorization, api ? std::string("Bearer ") + kToken : "") << r.path;
+    const bool api = r.Path == "/repos/tarnwick/relvet/releases";
+    EXPECT_EQ(r.Authorization, api ? std::string("Bearer ") + kToken : "") << r.Path;
   }
 }
 
@@ -380,45 +380,45 @@ TEST_F(UpdateTest, AddressFromTheEnvironmentNeverGetsTheToken) {
   ::setenv("GITHUB_TOKEN", kToken, 1);
   ::unsetenv(kUpdateAPIEnv);
   const selfupdate::Config standard = ServiceConfig();
-  EXPECT_EQ(standard.apiBase, selfupdate::kDefaultAPIBase);
-  EXPECT_EQ(standard.tokenEnv, "GITHUB_TOKEN");
+  EXPECT_EQ(standard.ApiBase, selfupdate::kDefaultAPIBase);
+  EXPECT_EQ(standard.TokenEnv, "GITHUB_TOKEN");
 
-  ::setenv(kUpdateAPIEnv, service->Base().c_str(), 1);
-  service->AddRelease("v1.2.10", goodRelease("1.2.10"));
+  ::setenv(kUpdateAPIEnv, service_->Base().c_str(), 1);
+  service_->AddRelease("v1.2.10", GoodRelease("1.2.10"));
   UpdateRequest request{"1.0.0", OutputFormat::Text, ServiceConfig(),
-                        [this] { return Result<std::string>(exe); }};
+                        [this] { return Result<std::string>(exe_); }};
   ::unsetenv(kUpdateAPIEnv);
-  EXPECT_EQ(request.config.apiBase, service->Base());
-  request.config.os = "linux";
-  request.config.arch = "amd64";
+  EXPECT_EQ(request.Config.ApiBase, service_->Base());
+  request.Config.Os = "linux";
+  request.Config.Arch = "amd64";
   std::FILE* out = std::tmpfile();
   const Status status = RunUpdate(request, out);
   std::fclose(out);
-  ASSERT_TRUE(status.has_value()) << status.error().text();
-  EXPECT_EQ(ReadFile(exe), newBinary("1.2.10"));
-  const auto seen = service->Requests();
+  ASSERT_TRUE(status.has_value()) << status.error().Text();
+  EXPECT_EQ(ReadFile(exe_), NewBinary("1.2.10"));
+  const auto seen = service_->Requests();
   ASSERT_EQ(seen.size(), 3u);
-  for (const auto& r : seen) EXPECT_EQ(r.authorization, "") << r.path;
+  for (const auto& r : seen) EXPECT_EQ(r.Authorization, "") << r.Path;
 }
 
 TEST_F(UpdateTest, AnonymousWithoutToken) {
-  service->AddRelease("v1.0.0", goodRelease("1.0.0"));
-  ASSERT_TRUE(run("1.0.0").status.has_value());
-  for (const auto& r : service->Requests()) EXPECT_EQ(r.authorization, "") << r.path;
+  service_->AddRelease("v1.0.0", GoodRelease("1.0.0"));
+  ASSERT_TRUE(Run("1.0.0").Status.has_value());
+  for (const auto& r : service_->Requests()) EXPECT_EQ(r.Authorization, "") << r.Path;
 }
 
 TEST_F(UpdateTest, FailedReportWriteIsReturned) {
-  service->AddRelease("v1.0.0", goodRelease("1.0.0"));
-  UpdateRequest request{"1.0.0", OutputFormat::Json, {}, [this] { return Result<std::string>(exe); }};
-  request.config.apiBase = service->Base();
-  request.config.os = "linux";
-  request.config.arch = "amd64";
+  service_->AddRelease("v1.0.0", GoodRelease("1.0.0"));
+  UpdateRequest request{"1.0.0", OutputFormat::Json, {}, [this] { return Result<std::string>(exe_); }};
+  request.Config.ApiBase = service_->Base();
+  request.Config.Os = "linux";
+  request.Config.Arch = "amd64";
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
   const Status status = RunUpdate(request, full);
   std::fclose(full);
   ASSERT_FALSE(status.has_value());
-  EXPECT_EQ(status.error().text(), "write /dev/stdout: no space left on device");
+  EXPECT_EQ(status.error().Text(), "write /dev/stdout: no space left on device");
 }
 
 }  // namespace

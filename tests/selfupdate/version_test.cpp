@@ -18,9 +18,9 @@ TEST(BuildIdentityTest, FallbackOrder) {
   const BuildInfo emptyRev{"(devel)", {{"vcs.revision", ""}, {"vcs.time", ""}}};
   const BuildInfo bare{"(devel)", {}};
   struct Case {
-    const char* setting;
-    std::optional<BuildInfo> info;
-    const char* want;
+    const char* Setting;
+    std::optional<BuildInfo> Info;
+    const char* Want;
   };
   const Case cases[] = {
       {"1.2.3", devel, "1.2.3"},
@@ -32,7 +32,7 @@ TEST(BuildIdentityTest, FallbackOrder) {
       {"", std::nullopt, "unknown"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ResolveVersion(c.setting, c.info), c.want) << c.want;
+    EXPECT_EQ(ResolveVersion(c.Setting, c.Info), c.Want) << c.Want;
   }
   EXPECT_EQ(ResolveBuildTime("2024-06-01", devel), "2024-06-01");
   EXPECT_EQ(ResolveBuildTime("", devel), "2024-05-01T10:00:00Z");
@@ -42,12 +42,12 @@ TEST(BuildIdentityTest, FallbackOrder) {
 }
 
 struct Shown {
-  int status;
-  std::string out;
-  std::string err;
+  int Status;
+  std::string Out;
+  std::string Err;
 };
 
-Shown show(std::string_view version, std::string_view buildTime, OutputFormat format,
+Shown Show(std::string_view version, std::string_view buildTime, OutputFormat format,
            const char* outPath = nullptr) {
   std::FILE* out = outPath ? std::fopen(outPath, "w") : std::tmpfile();
   std::FILE* err = std::tmpfile();
@@ -59,17 +59,17 @@ Shown show(std::string_view version, std::string_view buildTime, OutputFormat fo
     std::fclose(f);
     return text;
   };
-  s.out = outPath ? (std::fclose(out), "") : slurp(out);
-  s.err = slurp(err);
+  s.Out = outPath ? (std::fclose(out), "") : slurp(out);
+  s.Err = slurp(err);
   return s;
 }
 
 TEST(VersionReportTest, Outputs) {
   struct Case {
-    const char* version;
-    const char* buildTime;
-    OutputFormat format;
-    const char* want;
+    const char* Version;
+    const char* BuildTime;
+    OutputFormat Format;
+    const char* Want;
   };
   const Case cases[] = {
       {"1.2.3", "2024-05-01T10:00:00Z", OutputFormat::Text,
@@ -83,20 +83,20 @@ TEST(VersionReportTest, Outputs) {
       {"1.2", "2024-05-01", OutputFormat::Yaml, "---\nbuild_time: \"2024-05-01\"\nversion: \"1.2\"\n"},
   };
   for (const Case& c : cases) {
-    const Shown s = show(c.version, c.buildTime, c.format);
-    EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.out, c.want) << static_cast<int>(c.format) << " " << c.version;
-    EXPECT_EQ(s.err, "");
+    const Shown s = Show(c.Version, c.BuildTime, c.Format);
+    EXPECT_EQ(s.Status, 0);
+    EXPECT_EQ(s.Out, c.Want) << static_cast<int>(c.Format) << " " << c.Version;
+    EXPECT_EQ(s.Err, "");
   }
 }
 
 TEST(VersionReportTest, FailedWriteIsAnError) {
-  const Shown json = show("dev", "", OutputFormat::Json, "/dev/full");
-  EXPECT_EQ(json.status, 1);
-  EXPECT_EQ(json.err, "Error: failed to output JSON: write /dev/stdout: no space left on device\n");
-  const Shown yaml = show("dev", "", OutputFormat::Yaml, "/dev/full");
-  EXPECT_EQ(yaml.status, 1);
-  EXPECT_EQ(yaml.err, "Error: failed to output YAML: write /dev/stdout: no space left on device\n");
+  const Shown json = Show("dev", "", OutputFormat::Json, "/dev/full");
+  EXPECT_EQ(json.Status, 1);
+  EXPECT_EQ(json.Err, "Error: failed to output JSON: write /dev/stdout: no space left on device\n");
+  const Shown yaml = Show("dev", "", OutputFormat::Yaml, "/dev/full");
+  EXPECT_EQ(yaml.Status, 1);
+  EXPECT_EQ(yaml.Err, "Error: failed to output YAML: write /dev/stdout: no space left on device\n");
 }
 
 }  // namespace

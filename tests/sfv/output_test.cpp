@@ -11,10 +11,10 @@
 namespace relvet::checksum {
 namespace {
 
-std::string written(const ValidationResult& result, OutputFormat format) {
+std::string Written(const ValidationResult& result, OutputFormat format) {
   std::FILE* f = std::tmpfile();
-  auto st = writeValidationResult(f, result, format);
-  EXPECT_TRUE(st) << st.error().text();
+  auto st = WriteValidationResult(f, result, format);
+  EXPECT_TRUE(st) << st.error().Text();
   std::string out(static_cast<size_t>(std::ftell(f)), '\0');
   std::rewind(f);
   EXPECT_EQ(std::fread(out.data(), 1, out.size(), f), out.size());
@@ -22,7 +22,7 @@ std::string written(const ValidationResult& result, OutputFormat format) {
   return out;
 }
 
-ValidationResult resultOf(const std::string& dir, const std::vector<std::string>& names) {
+ValidationResult ResultOf(const std::string& dir, const std::vector<std::string>& names) {
   ValidationResult r;
   r.SFVFile.Path = dir + "/x.sfv";
   r.SFVFile.Dir = dir;
@@ -57,8 +57,8 @@ ValidationResult resultOf(const std::string& dir, const std::vector<std::string>
 TEST(WriteValidationResult, SameTextAsWholeDocument) {
   const std::string odd = "caf\xe9 <b>&\xe2\x80\xa8 \"q\"\\";
   struct Case {
-    std::string dir;
-    std::vector<std::string> names;
+    std::string Dir;
+    std::vector<std::string> Names;
   } cases[] = {
       {"/rel", {"a.rar"}},
       {"/rel", {"a.rar", "b.rar", "c.rar", "d.rar", "e.rar"}},
@@ -68,16 +68,16 @@ TEST(WriteValidationResult, SameTextAsWholeDocument) {
   };
   for (const auto& c : cases) {
     for (const OutputFormat format : {OutputFormat::Json, OutputFormat::Yaml}) {
-      SCOPED_TRACE(c.dir + (format == OutputFormat::Json ? " json" : " yaml"));
-      ValidationResult r = resultOf(c.dir, c.names);
-      const auto doc = convertValidationResult(r, format);
+      SCOPED_TRACE(c.Dir + (format == OutputFormat::Json ? " json" : " yaml"));
+      ValidationResult r = ResultOf(c.Dir, c.Names);
+      const auto doc = ConvertValidationResult(r, format);
       const std::string whole =
           format == OutputFormat::Json ? support::DumpJson(doc) : support::DumpYamlDocument(doc);
-      EXPECT_EQ(written(r, format), whole);
+      EXPECT_EQ(Written(r, format), whole);
       r.Results.clear();  // no results and no errors: both lists left out
       r.Errors.clear();
-      const auto bare = convertValidationResult(r, format);
-      EXPECT_EQ(written(r, format),
+      const auto bare = ConvertValidationResult(r, format);
+      EXPECT_EQ(Written(r, format),
                 format == OutputFormat::Json ? support::DumpJson(bare)
                                              : support::DumpYamlDocument(bare));
     }

@@ -24,52 +24,52 @@ TEST(ComputeCRC32, KnownValues) {
   TempDir dir;
   std::vector<std::byte> buf(4096);
   struct {
-    std::string content, crc;
+    std::string Content, Crc;
   } cases[] = {{"", "00000000"}, {"123456789", "CBF43926"}, {"a", "E8B7BE43"}};
   for (const auto& c : cases) {
-    auto crc = computeCRC32(dir.write("f", c.content), buf);
+    auto crc = ComputeCRC32(dir.Write("f", c.Content), buf);
     ASSERT_TRUE(crc);
-    EXPECT_EQ(*crc, c.crc);
+    EXPECT_EQ(*crc, c.Crc);
   }
-  auto dirCrc = computeCRC32(dir.path(), buf);
+  auto dirCrc = ComputeCRC32(dir.Path(), buf);
   ASSERT_FALSE(dirCrc);
-  EXPECT_EQ(dirCrc.error().text(), "failed to read file: read " + dir.path() + ": is a directory");
+  EXPECT_EQ(dirCrc.error().Text(), "failed to read file: read " + dir.Path() + ": is a directory");
 }
 
 TEST(EffectiveBufferSize, Clamped) {
   const std::pair<int64_t, size_t> cases[] = {{0, 65536},   {100, 4096},       {-5, 4096},
                                               {4096, 4096}, {5000, 5000},      {1048576, 1048576},
                                               {5000000, 1048576}};
-  for (auto [in, want] : cases) EXPECT_EQ(effectiveBufferSize(in), want) << in;
+  for (auto [in, want] : cases) EXPECT_EQ(EffectiveBufferSize(in), want) << in;
 }
 
 TEST(CalculateOptimalWorkers, Rule) {
-  const int64_t c = availableProcessors();
-  EXPECT_EQ(calculateOptimalWorkers(1), 1);
+  const int64_t c = AvailableProcessors();
+  EXPECT_EQ(CalculateOptimalWorkers(1), 1);
   if (c > 1) {
-    EXPECT_EQ(calculateOptimalWorkers(c - 1), c - 1);
+    EXPECT_EQ(CalculateOptimalWorkers(c - 1), c - 1);
   }
-  EXPECT_EQ(calculateOptimalWorkers(c), std::min<int64_t>(c, std::min<int64_t>(2 * c, 16)));
-  EXPECT_EQ(calculateOptimalWorkers(1000), std::min<int64_t>(2 * c, 16));
+  EXPECT_EQ(CalculateOptimalWorkers(c), std::min<int64_t>(c, std::min<int64_t>(2 * c, 16)));
+  EXPECT_EQ(CalculateOptimalWorkers(1000), std::min<int64_t>(2 * c, 16));
 }
 
-std::string crcOf(const std::string& path) {
+std::string CrcOf(const std::string& path) {
   std::vector<std::byte> buf(4096);
-  return *computeCRC32(path, buf);
+  return *ComputeCRC32(path, buf);
 }
 
 TEST(ValidateSFV, CountsAndStates) {
   TempDir dir;
-  std::string good = dir.write("rel/good.bin", "hello");
-  dir.write("rel/bad.bin", "world");
-  dir.write("rel/empty.bin", "");
-  dir.mkdir("rel/folder");
+  std::string good = dir.Write("rel/good.bin", "hello");
+  dir.Write("rel/bad.bin", "world");
+  dir.Write("rel/empty.bin", "");
+  dir.Mkdir("rel/folder");
   // A listed name that itself reads like a missing-file message must still count as invalid.
-  dir.write("rel/file not found.bin", "x");
-  std::string crc = crcOf(good);
+  dir.Write("rel/file not found.bin", "x");
+  std::string crc = CrcOf(good);
   std::string lower = crc;
   for (auto& ch : lower) ch = static_cast<char>(std::tolower(ch));
-  std::string sfv = dir.write("rel/a.sfv", "good.bin " + lower + "\n" + "good.bin " + crc + "\n" +
+  std::string sfv = dir.Write("rel/a.sfv", "good.bin " + lower + "\n" + "good.bin " + crc + "\n" +
                                                "bad.bin " + crc + "\n" + "gone.bin 12345678\n" +
                                                "empty.bin 00000000\n" + "folder 12345678\n" +
                                                "file not found.bin 12345678\n");
@@ -85,12 +85,12 @@ TEST(ValidateSFV, CountsAndStates) {
     EXPECT_EQ(r->Errors.size(), 4u);
     ASSERT_EQ(r->Results.size(), 7u);
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(r->Results[i].Entry.Filename, file->Entries[i].Filename);
-    EXPECT_EQ(r->Results[2].Error->text(), "checksum mismatch: expected " + crc + ", got " +
-                                               crcOf(dir / "rel/bad.bin"));
-    EXPECT_EQ(r->Results[3].Error->text(), "file not found: gone.bin");
+    EXPECT_EQ(r->Results[2].Error->Text(), "checksum mismatch: expected " + crc + ", got " +
+                                               CrcOf(dir / "rel/bad.bin"));
+    EXPECT_EQ(r->Results[3].Error->Text(), "file not found: gone.bin");
     EXPECT_TRUE(r->Results[3].Computed.empty());
     EXPECT_EQ(r->Results[4].Computed, "00000000");
-    EXPECT_EQ(r->Results[5].Error->text(),
+    EXPECT_EQ(r->Results[5].Error->Text(),
               "failed to read file: read " + (dir / "rel/folder") + ": is a directory");
     EXPECT_FALSE(r->Results[6].Missing);
   }
@@ -101,10 +101,10 @@ TEST(ValidateSFV, ResultsKeepSFVOrderWithManyWorkers) {
   std::string content;
   for (int i = 0; i < 200; ++i) {
     std::string name = "f" + std::to_string(i);
-    std::string path = dir.write(name, std::string(static_cast<size_t>(i * 37), 'a'));
-    content += name + " " + (i % 3 == 0 ? std::string("00000000") : crcOf(path)) + "\n";
+    std::string path = dir.Write(name, std::string(static_cast<size_t>(i * 37), 'a'));
+    content += name + " " + (i % 3 == 0 ? std::string("00000000") : CrcOf(path)) + "\n";
   }
-  auto file = ParseSFVFile(dir.write("x.sfv", content));
+  auto file = ParseSFVFile(dir.Write("x.sfv", content));
   ASSERT_TRUE(file);
   for (int64_t workers : {0, 1, 3, 32, 100000}) {
     auto r = ValidateSFV(*file, {workers, 0}, noProgress);
@@ -121,45 +121,45 @@ TEST(ValidateSFV, ResultsKeepSFVOrderWithManyWorkers) {
 // the folder are checked as usual.
 TEST(ValidateSFV, RefusedNames) {
   TempDir dir;
-  const std::string outside = dir.write("outside.bin", "secret");
-  dir.write("rel/in.bin", "in");
-  dir.write("rel/CD1/x.r00", "cd");
-  dir.write("rel/a.rar", "a");
+  const std::string outside = dir.Write("outside.bin", "secret");
+  dir.Write("rel/in.bin", "in");
+  dir.Write("rel/CD1/x.r00", "cd");
+  dir.Write("rel/a.rar", "a");
   mkfifo((dir / "rel/fifo.rar").c_str(), 0644);
   std::filesystem::create_symlink("/dev/zero", dir / "rel/zero.rar");
   std::filesystem::create_symlink("/dev/null", dir / "rel/null.rar");
-  const std::string crcOut = crcOf(outside);
+  const std::string crcOut = CrcOf(outside);
   struct Case {
-    std::string name, checksum;
-    std::string error;  // empty: valid
+    std::string Name, Checksum;
+    std::string Error;  // empty: valid
   } cases[] = {
       {"../outside.bin", crcOut, "path leaves the release folder"},
       {outside, crcOut, "path leaves the release folder"},  // absolute
       {"/etc/passwd", "00000000", "path leaves the release folder"},
       {"a/../../outside.bin", crcOut, "path leaves the release folder"},
       {"..", "00000000", "path leaves the release folder"},
-      {"CD1/../../rel/in.bin", crcOf(dir / "rel/in.bin"), "path leaves the release folder"},
-      {std::string("a.rar\0-other.mkv", 16), crcOf(dir / "rel/a.rar"), "invalid file name"},
+      {"CD1/../../rel/in.bin", CrcOf(dir / "rel/in.bin"), "path leaves the release folder"},
+      {std::string("a.rar\0-other.mkv", 16), CrcOf(dir / "rel/a.rar"), "invalid file name"},
       {"fifo.rar", "00000000", "not a regular file"},
       {"zero.rar", "00000000", "not a regular file"},
       {"null.rar", "00000000", "not a regular file"},
-      {"CD1/x.r00", crcOf(dir / "rel/CD1/x.r00"), ""},
-      {"CD1/../in.bin", crcOf(dir / "rel/in.bin"), ""},
-      {"./in.bin", crcOf(dir / "rel/in.bin"), ""},
+      {"CD1/x.r00", CrcOf(dir / "rel/CD1/x.r00"), ""},
+      {"CD1/../in.bin", CrcOf(dir / "rel/in.bin"), ""},
+      {"./in.bin", CrcOf(dir / "rel/in.bin"), ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     SFVFile file{dir / "rel/a.sfv", {}, dir / "rel"};
-    SFVEntry entry{c.name, c.checksum, ""};
+    SFVEntry entry{c.Name, c.Checksum, ""};
     entry.JoinPath(file.Dir);
     file.Entries.push_back(entry);
     auto r = ValidateSFV(file, {}, noProgress);
     ASSERT_TRUE(r);
     const SFVResult& got = r->Results[0];
-    EXPECT_EQ(got.Valid, c.error.empty());
-    EXPECT_EQ(got.Error ? got.Error->text() : "", c.error);
+    EXPECT_EQ(got.Valid, c.Error.empty());
+    EXPECT_EQ(got.Error ? got.Error->Text() : "", c.Error);
     EXPECT_FALSE(got.Missing);
-    if (!c.error.empty()) {
+    if (!c.Error.empty()) {
       EXPECT_EQ(got.Computed, "");  // nothing of the file was read
     }
   }
@@ -169,19 +169,19 @@ TEST(ValidateSFV, RefusedNames) {
 TEST(ValidateSFV, ErrorsInEntryOrder) {
   TempDir dir;
   std::string content = "big.bin 00000000\n";
-  dir.write("big.bin", std::string(size_t{32} << 20, 'b'));
+  dir.Write("big.bin", std::string(size_t{32} << 20, 'b'));
   for (int i = 0; i < 40; ++i) {
-    dir.write("f" + std::to_string(i), "x");
+    dir.Write("f" + std::to_string(i), "x");
     content += "f" + std::to_string(i) + " 00000000\n";
   }
-  auto file = ParseSFVFile(dir.write("x.sfv", content));
+  auto file = ParseSFVFile(dir.Write("x.sfv", content));
   ASSERT_TRUE(file);
   for (int64_t workers : {1, 4, 16}) {
     auto r = ValidateSFV(*file, {workers, 0}, noProgress);
     ASSERT_TRUE(r);
     std::vector<std::string> want, got;
-    for (const auto& res : r->Results) want.push_back(res.Error->text());
-    for (const auto* e : r->Errors) got.push_back(e->text());
+    for (const auto& res : r->Results) want.push_back(res.Error->Text());
+    for (const auto* e : r->Errors) got.push_back(e->Text());
     EXPECT_EQ(got, want) << workers << " workers";
   }
 }
@@ -189,9 +189,9 @@ TEST(ValidateSFV, ErrorsInEntryOrder) {
 TEST(WorkerCountFor, ExplicitCappedAutomaticByRule) {
   const std::pair<int64_t, int64_t> explicitCases[] = {
       {1, 1}, {7, 7}, {256, 256}, {257, 256}, {100000, 256}, {INT64_MAX, 256}};
-  for (auto [asked, want] : explicitCases) EXPECT_EQ(workerCountFor(asked, 10), want) << asked;
+  for (auto [asked, want] : explicitCases) EXPECT_EQ(WorkerCountFor(asked, 10), want) << asked;
   for (int64_t asked : {int64_t{0}, int64_t{-1}, INT64_MIN}) {
-    EXPECT_EQ(workerCountFor(asked, 1000), calculateOptimalWorkers(1000)) << asked;
+    EXPECT_EQ(WorkerCountFor(asked, 1000), CalculateOptimalWorkers(1000)) << asked;
   }
 }
 
@@ -199,7 +199,7 @@ TEST(ValidateSFV, NoEntries) {
   SFVFile empty;
   auto r = ValidateSFV(empty, {}, noProgress);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().text(), "no entries to validate");
+  EXPECT_EQ(r.error().Text(), "no entries to validate");
 }
 
 TEST(RunJobs, EveryIndexExactlyOnce) {
@@ -231,10 +231,10 @@ TEST(RunJobs, WorkerThreadsCapped) {
 // of ending the program.
 TEST(RunJobs, FailuresBecomeErrors) {
   struct Case {
-    const char* where;
-    std::function<void(size_t)> inWork, inCollect;
-    bool inMake;
-    std::string error;
+    const char* Where;
+    std::function<void(size_t)> InWork, InCollect;
+    bool InMake;
+    std::string Error;
   } cases[] = {
       {"work", [](size_t i) { if (i == 300) throw std::bad_alloc(); }, nullptr, false,
        "out of memory"},
@@ -247,25 +247,25 @@ TEST(RunJobs, FailuresBecomeErrors) {
                .what()},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.where);
+    SCOPED_TRACE(c.Where);
     size_t made = 0;
     auto st = RunJobs<size_t>(
         1000, 8,
         [&] {
-          if (c.inMake && ++made == 3) {
+          if (c.InMake && ++made == 3) {
             throw std::system_error(
                 std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
           }
           return [&](size_t i) {
-            if (c.inWork) c.inWork(i);
+            if (c.InWork) c.InWork(i);
             return i;
           };
         },
         [&](size_t i, size_t) {
-          if (c.inCollect) c.inCollect(i);
+          if (c.InCollect) c.InCollect(i);
         });
     ASSERT_FALSE(st);
-    EXPECT_EQ(st.error().text(), c.error);
+    EXPECT_EQ(st.error().Text(), c.Error);
   }
 }
 

@@ -14,9 +14,9 @@ namespace {
 using relvet::testing::TempDir;
 
 struct LineCase {
-  std::string content;
-  std::string filename;  // empty: no entry expected
-  std::string checksum;
+  std::string Content;
+  std::string Filename;  // empty: no entry expected
+  std::string Checksum;
 };
 
 TEST(ParseSFVFile, LineRules) {
@@ -38,16 +38,16 @@ TEST(ParseSFVFile, LineRules) {
       {"b.rar \xc3\xa9" "1a2b3c\n", "b.rar", "\xc3\x89" "1A2B3C"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.content);
+    SCOPED_TRACE(c.Content);
     TempDir dir;
-    std::string path = dir.write("rel/test.sfv", "ok.bin 00000000\n" + c.content);
+    std::string path = dir.Write("rel/test.sfv", "ok.bin 00000000\n" + c.Content);
     auto file = ParseSFVFile(path);
-    ASSERT_TRUE(file.has_value()) << file.error().text();
-    ASSERT_EQ(file->Entries.size(), c.filename.empty() ? 1u : 2u);
-    if (c.filename.empty()) continue;
-    EXPECT_EQ(file->Entries[1].Filename, c.filename);
-    EXPECT_EQ(file->Entries[1].Checksum, c.checksum);
-    EXPECT_EQ(file->Entries[1].Path, dir / ("rel/" + c.filename));
+    ASSERT_TRUE(file.has_value()) << file.error().Text();
+    ASSERT_EQ(file->Entries.size(), c.Filename.empty() ? 1u : 2u);
+    if (c.Filename.empty()) continue;
+    EXPECT_EQ(file->Entries[1].Filename, c.Filename);
+    EXPECT_EQ(file->Entries[1].Checksum, c.Checksum);
+    EXPECT_EQ(file->Entries[1].Path, dir / ("rel/" + c.Filename));
     EXPECT_EQ(file->Dir, dir / "rel");
     EXPECT_EQ(file->Path, path);
   }
@@ -66,8 +66,8 @@ TEST(ParseSFVFile, LinesCutByReadBlocks) {
       // A comment line long enough that the next line starts cut bytes before 65536.
       std::string content = ";" + std::string(65536 - cut - 2, 'x') + "\n";
       content += lines[which] + "other.bin 00000000";
-      auto file = ParseSFVFile(dir.write("a.sfv", content));
-      ASSERT_TRUE(file) << file.error().text();
+      auto file = ParseSFVFile(dir.Write("a.sfv", content));
+      ASSERT_TRUE(file) << file.error().Text();
       ASSERT_EQ(file->Entries.size(), 2u);
       EXPECT_EQ(file->Entries[0].Filename, names[which]);
       EXPECT_EQ(file->Entries[0].Checksum, "1A2B3C4D");
@@ -79,10 +79,10 @@ TEST(ParseSFVFile, LinesCutByReadBlocks) {
 
 TEST(ParseSFVFile, RelativePathJoinsBelowCurrentFolder) {
   TempDir dir;
-  dir.write("rel/a.sfv", "x.bin 12345678\nsub/../y.bin 12345678\n");
-  dir.write("b.sfv", "z.bin 12345678\n");
+  dir.Write("rel/a.sfv", "x.bin 12345678\nsub/../y.bin 12345678\n");
+  dir.Write("b.sfv", "z.bin 12345678\n");
   const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
+  std::filesystem::current_path(dir.Path());
   auto inSub = ParseSFVFile("rel/a.sfv");
   auto here = ParseSFVFile("b.sfv");
   std::filesystem::current_path(cwd);
@@ -96,7 +96,7 @@ TEST(ParseSFVFile, RelativePathJoinsBelowCurrentFolder) {
 
 TEST(ParseSFVFile, PathsJoinLexically) {
   TempDir dir;
-  std::string path = dir.write("rel/a.sfv",
+  std::string path = dir.Write("rel/a.sfv",
                                "../other/file.rar 12345678\n/abs.rar 12345678\nCD1//t.rar 12345678\n");
   auto file = ParseSFVFile(path);
   ASSERT_TRUE(file);
@@ -107,7 +107,7 @@ TEST(ParseSFVFile, PathsJoinLexically) {
 
 TEST(ParseSFVFile, DuplicatesStay) {
   TempDir dir;
-  auto file = ParseSFVFile(dir.write("a.sfv", "x 12345678\nx abcdef12\n"));
+  auto file = ParseSFVFile(dir.Write("a.sfv", "x 12345678\nx abcdef12\n"));
   ASSERT_TRUE(file);
   ASSERT_EQ(file->Entries.size(), 2u);
   EXPECT_EQ(file->Entries[1].Checksum, "ABCDEF12");
@@ -116,8 +116,8 @@ TEST(ParseSFVFile, DuplicatesStay) {
 TEST(ParseSFVFile, Errors) {
   TempDir dir;
   struct Case {
-    std::string content;
-    std::string message;
+    std::string Content;
+    std::string Message;
   } cases[] = {
       {"; only comments\n\n   \n", "no valid entries found in SFV file"},
       {"", "no valid entries found in SFV file"},
@@ -128,9 +128,9 @@ TEST(ParseSFVFile, Errors) {
        "error reading SFV file: line too long (more than 65535 bytes)"},
   };
   for (const auto& c : cases) {
-    auto file = ParseSFVFile(dir.write("bad.sfv", c.content));
+    auto file = ParseSFVFile(dir.Write("bad.sfv", c.Content));
     ASSERT_FALSE(file.has_value());
-    EXPECT_EQ(file.error().text(), c.message);
+    EXPECT_EQ(file.error().Text(), c.Message);
   }
   // Never read (a device never ends, a FIFO blocks); a folder fails at its first read.
   mkfifo((dir / "fifo.sfv").c_str(), 0644);
@@ -139,11 +139,11 @@ TEST(ParseSFVFile, Errors) {
   for (const char* name : {"fifo.sfv", "null.sfv", "zero.sfv"}) {
     auto special = ParseSFVFile(dir / name);
     ASSERT_FALSE(special) << name;
-    EXPECT_EQ(special.error().text(), "failed to open SFV file: not a regular file") << name;
+    EXPECT_EQ(special.error().Text(), "failed to open SFV file: not a regular file") << name;
   }
   auto missing = ParseSFVFile(dir / "nope.sfv");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().text(),
+  EXPECT_EQ(missing.error().Text(),
             "failed to open SFV file: open " + (dir / "nope.sfv") + ": no such file or directory");
 }
 
@@ -158,8 +158,8 @@ TEST(ParseSFVFile, ByteOrderMark) {
   };
   for (const auto& [content, names] : cases) {
     TempDir dir;
-    auto file = ParseSFVFile(dir.write("a.sfv", content));
-    ASSERT_TRUE(file) << file.error().text();
+    auto file = ParseSFVFile(dir.Write("a.sfv", content));
+    ASSERT_TRUE(file) << file.error().Text();
     ASSERT_EQ(file->Entries.size(), names.size()) << content;
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(file->Entries[i].Filename, names[i]);
   }
@@ -168,21 +168,21 @@ TEST(ParseSFVFile, ByteOrderMark) {
 TEST(ParseSFVFile, LongestLinesAccepted) {
   TempDir dir;
   std::string name(65535 - 9, 'n');
-  auto withLF = ParseSFVFile(dir.write("a.sfv", name + " 12345678\n"));
-  ASSERT_TRUE(withLF) << withLF.error().text();
-  auto withoutLF = ParseSFVFile(dir.write("b.sfv", name + " 12345678"));
-  ASSERT_TRUE(withoutLF) << withoutLF.error().text();
+  auto withLF = ParseSFVFile(dir.Write("a.sfv", name + " 12345678\n"));
+  ASSERT_TRUE(withLF) << withLF.error().Text();
+  auto withoutLF = ParseSFVFile(dir.Write("b.sfv", name + " 12345678"));
+  ASSERT_TRUE(withoutLF) << withoutLF.error().Text();
 }
 
 TEST(FindSFVFiles, NameOrderAndCaseFolding) {
   TempDir dir;
-  dir.write("b.sfv", "");
-  dir.write("A.SFV", "");
-  dir.write("c.txt", "");
-  dir.write("d.Sfv", "");
-  dir.write("\xc5\xbf.\xc5\xbf" "fv", "");  // long s folds to s
-  dir.mkdir("folder.sfv");
-  auto found = FindSFVFiles(dir.path());
+  dir.Write("b.sfv", "");
+  dir.Write("A.SFV", "");
+  dir.Write("c.txt", "");
+  dir.Write("d.Sfv", "");
+  dir.Write("\xc5\xbf.\xc5\xbf" "fv", "");  // long s folds to s
+  dir.Mkdir("folder.sfv");
+  auto found = FindSFVFiles(dir.Path());
   ASSERT_TRUE(found);
   std::vector<std::string> want = {dir / "A.SFV", dir / "b.sfv", dir / "d.Sfv",
                                    dir / "\xc5\xbf.\xc5\xbf" "fv"};
@@ -191,27 +191,27 @@ TEST(FindSFVFiles, NameOrderAndCaseFolding) {
 
 TEST(FindSFVFiles, Errors) {
   TempDir dir;
-  dir.write("a.txt", "");
-  auto none = FindSFVFiles(dir.path());
+  dir.Write("a.txt", "");
+  auto none = FindSFVFiles(dir.Path());
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error().text(), "no SFV files found in directory: " + dir.path());
+  EXPECT_EQ(none.error().Text(), "no SFV files found in directory: " + dir.Path());
   auto gone = FindSFVFiles(dir / "missing");
   ASSERT_FALSE(gone);
-  EXPECT_EQ(gone.error().text(),
+  EXPECT_EQ(gone.error().Text(),
             "failed to read directory: open " + (dir / "missing") + ": no such file or directory");
 }
 
 TEST(FindSFVFilesRecursive, WalkOrderHiddenAndUnreadable) {
   TempDir dir;
-  dir.write("z.sfv", "");
-  dir.write("A/x.sfv", "");
-  dir.write("A/B/y.SFV", "");
-  dir.write(".hidden/h.sfv", "");
-  dir.write("locked/l.sfv", "");
-  dir.write("b.sfv", "");
+  dir.Write("z.sfv", "");
+  dir.Write("A/x.sfv", "");
+  dir.Write("A/B/y.SFV", "");
+  dir.Write(".hidden/h.sfv", "");
+  dir.Write("locked/l.sfv", "");
+  dir.Write("b.sfv", "");
   std::filesystem::create_directory_symlink(dir / "A", dir / "link");
   chmod((dir / "locked").c_str(), 0);
-  auto found = FindSFVFilesRecursive(dir.path());
+  auto found = FindSFVFilesRecursive(dir.Path());
   ASSERT_TRUE(found);
   std::vector<std::string> want = {dir / ".hidden/h.sfv", dir / "A/B/y.SFV", dir / "A/x.sfv",
                                    dir / "b.sfv", dir / "z.sfv"};

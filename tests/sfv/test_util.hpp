@@ -27,17 +27,17 @@ class TempDir {
     chmod(path_.c_str(), 0755);
     std::filesystem::remove_all(path_, ec);
   }
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
   std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
 
   // Writes a file (creating folders) and returns its path.
-  std::string write(const std::string& rel, const std::string& content) const {
+  std::string Write(const std::string& rel, const std::string& content) const {
     std::filesystem::path p = path_ + "/" + rel;
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << content;
     return p.string();
   }
-  std::string mkdir(const std::string& rel) const {
+  std::string Mkdir(const std::string& rel) const {
     std::filesystem::create_directories(path_ + "/" + rel);
     return path_ + "/" + rel;
   }

@@ -10,7 +10,7 @@
 
 namespace tagsift::testing {
 
-inline std::string fold(std::string_view s) {
+inline std::string Fold(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
     if (c == '_' || c == ',' || c == '+') c = ' ';
@@ -29,7 +29,7 @@ inline std::string CoverageProblem(std::string_view name, const std::vector<Tag>
       return "empty covered text at tag " + std::to_string(k);
     }
     const std::string_view here = name.substr(pos, v0.size());
-    if (here != v0 && fold(here) != fold(v0)) {
+    if (here != v0 && Fold(here) != Fold(v0)) {
       return "tag " + std::to_string(k) + " covers \"" + v0 + "\" at " + std::to_string(pos);
     }
     pos += v0.size();

@@ -30,14 +30,14 @@ TEST(EmbeddedTest, LoadsWithRowCountsPerKind) {
 
 TEST(EmbeddedTest, SampleRowsFieldByField) {
   const struct {
-    const char* kind;
-    std::size_t index;
-    const char* tag;
-    const char* regexp;
-    Type type;
-    bool excl;
-    const char* title;  // nullptr: not checked
-    const char* other;
+    const char* Kind;
+    std::size_t Index;
+    const char* Tag;
+    const char* Regexp;
+    tagsift::Type Type;
+    bool Excl;
+    const char* Title;  // nullptr: not checked
+    const char* Other;
   } cases[] = {
       {"arch", 0, "ARM64", "aarch[\\-\\._ ]?64|arm[\\-\\._ ]?64", Type::App, true, nullptr, ""},
       {"arch", 7, "PPC", "", Type::App, true, nullptr, ""},
@@ -110,16 +110,16 @@ TEST(EmbeddedTest, SampleRowsFieldByField) {
   };
   const Table t = All();
   for (const auto& c : cases) {
-    const Rows& rows = RowsOf(t, c.kind);
-    ASSERT_LT(c.index, rows.size()) << c.kind;
-    const Taginfo& row = *rows[c.index];
-    EXPECT_EQ(row.Tag(), c.tag) << c.kind << " " << c.index;
-    EXPECT_EQ(row.Regexp(), c.regexp) << c.tag;
-    EXPECT_EQ(row.Type(), c.type) << c.tag;
-    EXPECT_EQ(row.Excl(), c.excl) << c.tag;
-    EXPECT_EQ(row.Other(), c.other) << c.tag;
-    if (c.title != nullptr) {
-      EXPECT_EQ(row.Title(), c.title) << c.tag;
+    const Rows& rows = RowsOf(t, c.Kind);
+    ASSERT_LT(c.Index, rows.size()) << c.Kind;
+    const Taginfo& row = *rows[c.Index];
+    EXPECT_EQ(row.Tag(), c.Tag) << c.Kind << " " << c.Index;
+    EXPECT_EQ(row.Regexp(), c.Regexp) << c.Tag;
+    EXPECT_EQ(row.Type(), c.Type) << c.Tag;
+    EXPECT_EQ(row.Excl(), c.Excl) << c.Tag;
+    EXPECT_EQ(row.Other(), c.Other) << c.Tag;
+    if (c.Title != nullptr) {
+      EXPECT_EQ(row.Title(), c.Title) << c.Tag;
     }
   }
 }
@@ -128,11 +128,11 @@ TEST(EmbeddedTest, RowsDescribedInWordsFitTheirPlaces) {
   // Web-domain rows of our own: two radio stations (music, exclusive), a games-news site
   // and an e-learning site (education, exclusive), each between the given neighbours.
   const struct {
-    std::size_t index;
-    const char* before;
-    const char* after;
-    Type type;
-    bool excl;
+    std::size_t Index;
+    const char* Before;
+    const char* After;
+    tagsift::Type Type;
+    bool Excl;
   } cases[] = {
       {27, "DCU", "DigitalTutors", Type::Music, true},
       {47, "IDT.Radio", "IMAX", Type::Unknown, false},
@@ -142,20 +142,20 @@ TEST(EmbeddedTest, RowsDescribedInWordsFitTheirPlaces) {
   const Table t = All();
   const Rows& rows = RowsOf(t, "collection");
   for (const auto& c : cases) {
-    EXPECT_EQ(rows[c.index - 1]->Tag(), c.before);
-    EXPECT_EQ(rows[c.index + 1]->Tag(), c.after);
-    EXPECT_EQ(rows[c.index]->Type(), c.type) << rows[c.index]->Tag();
-    EXPECT_EQ(rows[c.index]->Excl(), c.excl) << rows[c.index]->Tag();
-    EXPECT_NE(rows[c.index]->Tag().find('.'), std::string::npos) << "written as a domain";
+    EXPECT_EQ(rows[c.Index - 1]->Tag(), c.Before);
+    EXPECT_EQ(rows[c.Index + 1]->Tag(), c.After);
+    EXPECT_EQ(rows[c.Index]->Type(), c.Type) << rows[c.Index]->Tag();
+    EXPECT_EQ(rows[c.Index]->Excl(), c.Excl) << rows[c.Index]->Tag();
+    EXPECT_NE(rows[c.Index]->Tag().find('.'), std::string::npos) << "written as a domain";
   }
 }
 
 TEST(EmbeddedTest, EarlierSpecificRowsWin) {
   const Table t = All();
   const struct {
-    const char* kind;
-    const char* text;
-    const char* tag;
+    const char* Kind;
+    const char* Text;
+    const char* Tag;
   } cases[] = {
       {"audio", "dts-hd.ma", "DTS-HD.MA"}, {"audio", "DTS-HD", "DTS-HD"}, {"audio", "dts", "DTS"},
       {"audio", "DD+", "DDP"},             {"codec", "x264.HQ", "x264.HQ"}, {"codec", "X264", "x264"},
@@ -166,9 +166,9 @@ TEST(EmbeddedTest, EarlierSpecificRowsWin) {
       {"group", "codex", "CODEX"},
   };
   for (const auto& c : cases) {
-    const Taginfo* row = (*Find(RowsOf(t, c.kind)))(c.text);
-    ASSERT_NE(row, nullptr) << c.kind << " " << c.text;
-    EXPECT_EQ(row->Tag(), c.tag) << c.kind << " " << c.text;
+    const Taginfo* row = (*Find(RowsOf(t, c.Kind)))(c.Text);
+    ASSERT_NE(row, nullptr) << c.Kind << " " << c.Text;
+    EXPECT_EQ(row->Tag(), c.Tag) << c.Kind << " " << c.Text;
   }
   EXPECT_EQ((*Find(RowsOf(t, "platform")))("ps"), nullptr);  // (?-i:PS) only upper case
 }

@@ -44,12 +44,12 @@ TEST(NamedCaptureLexerTest, FirstPatternWithNamedTextDecides) {
       "(?i)^(?P<w>\\w+)",
   });
   const struct {
-    std::string src;
-    std::size_t i, n;
-    bool ok;
-    std::string text;
-    std::vector<std::pair<std::string, std::string>> pairs;
-    std::size_t next;
+    std::string Src;
+    std::size_t I, N;
+    bool Ok;
+    std::string Text;
+    std::vector<std::pair<std::string, std::string>> Pairs;
+    std::size_t Next;
   } cases[] = {
       {"plain", 0, 5, true, "plain", {{"w", "plain"}}, 5},
       {"zzz", 0, 3, true, "zzz", {{"w", "zzz"}}, 3},
@@ -61,25 +61,25 @@ TEST(NamedCaptureLexerTest, FirstPatternWithNamedTextDecides) {
       {"...", 0, 3, false, "", {}, 0},
   };
   for (const auto& c : cases) {
-    std::string work = c.src;
+    std::string work = c.Src;
     for (char& ch : work) {
       if (ch == '_') ch = ' ';
     }
-    const NamedCapture got = m(c.src, work, c.i, c.n);
-    EXPECT_EQ(got.ok, c.ok) << c.src;
-    if (!c.ok) {
-      EXPECT_EQ(got.i, c.i);
-      EXPECT_EQ(got.n, c.n);
+    const NamedCapture got = m(c.Src, work, c.I, c.N);
+    EXPECT_EQ(got.ok, c.Ok) << c.Src;
+    if (!c.Ok) {
+      EXPECT_EQ(got.i, c.I);
+      EXPECT_EQ(got.n, c.N);
       continue;
     }
-    EXPECT_EQ(got.text, c.text) << c.src;
-    ASSERT_EQ(got.pairs.size(), c.pairs.size()) << c.src;
-    for (std::size_t k = 0; k < c.pairs.size(); ++k) {
-      EXPECT_EQ(got.pairs[k].first, c.pairs[k].first) << c.src;
-      EXPECT_EQ(got.pairs[k].second, c.pairs[k].second) << c.src;
+    EXPECT_EQ(got.text, c.Text) << c.Src;
+    ASSERT_EQ(got.pairs.size(), c.Pairs.size()) << c.Src;
+    for (std::size_t k = 0; k < c.Pairs.size(); ++k) {
+      EXPECT_EQ(got.pairs[k].first, c.Pairs[k].first) << c.Src;
+      EXPECT_EQ(got.pairs[k].second, c.Pairs[k].second) << c.Src;
     }
-    EXPECT_EQ(got.i, c.next) << c.src;
-    EXPECT_EQ(got.n, c.n) << c.src;
+    EXPECT_EQ(got.i, c.Next) << c.Src;
+    EXPECT_EQ(got.n, c.N) << c.Src;
   }
 }
 

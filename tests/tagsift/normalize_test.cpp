@@ -7,8 +7,8 @@ namespace {
 
 TEST(NormalizeTest, Forms) {
   const struct {
-    std::string in;
-    std::string want;
+    std::string In;
+    std::string Want;
   } cases[] = {
       {"The.Movie_Name (2019)", "the movie name 2019"},
       {"Amélie", "amelie"},
@@ -44,7 +44,7 @@ TEST(NormalizeTest, Forms) {
       {"\xff", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MustNormalize(c.in), c.want) << c.in;
+    EXPECT_EQ(MustNormalize(c.In), c.Want) << c.In;
   }
 }
 
@@ -84,17 +84,17 @@ TEST(DelimTest, Predicates) {
 
 TEST(CharTest, UpperLetterAndDigit) {
   const struct {
-    std::u32string chars;
-    bool upper;
-    bool digit;
+    std::u32string Chars;
+    bool Upper;
+    bool Digit;
   } cases[] = {
       {U"", true, false},   {U"A", true, false},  {U"a", false, false}, {U"AB", false, false},
       {U"É", true, false},  {U"7", false, true},  {U"77", false, false}, {U"٣", false, true},
       {U"-", false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(isUpperLetter(c.chars), c.upper) << c.chars.size();
-    EXPECT_EQ(isDigit(c.chars), c.digit) << c.chars.size();
+    EXPECT_EQ(isUpperLetter(c.Chars), c.Upper) << c.Chars.size();
+    EXPECT_EQ(isDigit(c.Chars), c.Digit) << c.Chars.size();
   }
 }
 

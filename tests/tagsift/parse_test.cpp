@@ -17,27 +17,27 @@ using testing::CoverageProblem;
 using testing::Joined;
 
 struct Want {
-  TagType typ;
-  std::string o;
+  TagType Typ;
+  std::string O;
 };
 
-void expectTags(const Parsed& p, const std::vector<Want>& want, const std::string& name) {
+void ExpectTags(const Parsed& p, const std::vector<Want>& want, const std::string& name) {
   ASSERT_EQ(p.tags.size(), want.size()) << name << ": " << Joined(p.tags);
   for (std::size_t k = 0; k < want.size(); ++k) {
-    EXPECT_EQ(p.tags[k].TagType(), want[k].typ) << name << " tag " << k;
-    EXPECT_EQ(p.tags[k].Format('o'), want[k].o) << name << " tag " << k;
+    EXPECT_EQ(p.tags[k].TagType(), want[k].Typ) << name << " tag " << k;
+    EXPECT_EQ(p.tags[k].Format('o'), want[k].O) << name << " tag " << k;
   }
 }
 
 // Wraps a step as a lexer.
-std::shared_ptr<Lexer> lexer(LexFunc lex, bool notFirst = false, bool once = false) {
+std::shared_ptr<Lexer> MakeLexer(LexFunc lex, bool notFirst = false, bool once = false) {
   return std::make_shared<TagLexer>(nullptr, std::move(lex), notFirst, once);
 }
 
 // A scan lexer that takes a whole word of the source matching re as one tag of kind typ.
-std::shared_ptr<Lexer> wordLexer(const std::string& re, TagType typ, bool notFirst = false) {
+std::shared_ptr<Lexer> WordLexer(const std::string& re, TagType typ, bool notFirst = false) {
   auto compiled = std::make_shared<Regex>("^(?:" + re + ")\\b");
-  return lexer(
+  return MakeLexer(
       [compiled, typ](std::string_view src, std::string_view, std::vector<Tag>& front,
                       std::vector<Tag>&, std::size_t i, std::size_t n) {
         const Match m = compiled->Find(src.substr(i, n - i));
@@ -50,8 +50,8 @@ std::shared_ptr<Lexer> wordLexer(const std::string& re, TagType typ, bool notFir
 }
 
 // A once-lexer that peels "[X] " off the front and "-GRP" off the end.
-std::shared_ptr<Lexer> edgeLexer() {
-  return lexer(
+std::shared_ptr<Lexer> EdgeLexer() {
+  return MakeLexer(
       [](std::string_view src, std::string_view, std::vector<Tag>& front, std::vector<Tag>& back,
          std::size_t i, std::size_t n) {
         if (src.substr(i, n - i).starts_with("[X] ")) {
@@ -71,8 +71,8 @@ std::shared_ptr<Lexer> edgeLexer() {
 TEST(ParseTest, DelimitersEllipsesAndWords) {
   const auto p = NewTagParser(taginfo::All(), {});
   const struct {
-    std::string name;
-    std::vector<Want> want;
+    std::string Name;
+    std::vector<tagsift::Want> Want;
   } cases[] = {
       {"", {}},
       {"A...B", {{TagType::Text, "A"}, {TagType::Delim, "..."}, {TagType::Text, "B"}}},
@@ -92,9 +92,9 @@ TEST(ParseTest, DelimitersEllipsesAndWords) {
       {"a\vb", {{TagType::Text, "a\vb"}}},
   };
   for (const auto& c : cases) {
-    const Parsed got = p->Parse(c.name);
-    expectTags(got, c.want, c.name);
-    EXPECT_EQ(got.end, static_cast<int>(c.want.size())) << c.name;
+    const Parsed got = p->Parse(c.Name);
+    ExpectTags(got, c.Want, c.Name);
+    EXPECT_EQ(got.end, static_cast<int>(c.Want.size())) << c.Name;
     for (const Tag& t : got.tags) {
       EXPECT_EQ(t.Values()[0], t.Values()[1]);
       EXPECT_EQ(t.Finder(), nullptr);
@@ -103,11 +103,11 @@ TEST(ParseTest, DelimitersEllipsesAndWords) {
 }
 
 TEST(ParseTest, OnceLexersPeelBothEnds) {
-  const auto p = NewTagParser(taginfo::All(), {edgeLexer()});
+  const auto p = NewTagParser(taginfo::All(), {EdgeLexer()});
   const struct {
-    std::string name;
-    std::vector<Want> want;
-    int end;
+    std::string Name;
+    std::vector<tagsift::Want> Want;
+    int End;
   } cases[] = {
       {"[X] Some.Title-GRP",
        {{TagType::Meta, "[X] "}, {TagType::Text, "Some"}, {TagType::Delim, "."},
@@ -117,23 +117,23 @@ TEST(ParseTest, OnceLexersPeelBothEnds) {
       {"Title", {{TagType::Text, "Title"}}, 1},
   };
   for (const auto& c : cases) {
-    const Parsed got = p->Parse(c.name);
-    expectTags(got, c.want, c.name);
-    EXPECT_EQ(got.end, c.end) << c.name;
+    const Parsed got = p->Parse(c.Name);
+    ExpectTags(got, c.Want, c.Name);
+    EXPECT_EQ(got.end, c.End) << c.Name;
   }
 }
 
 TEST(ParseTest, ScanLexersOrderAndNotFirst) {
   const auto p = NewTagParser(
-      taginfo::All(), {wordLexer("(?:19|20)\\d\\d", TagType::Date), edgeLexer(),
-                       wordLexer("v\\d+", TagType::Version, true),
-                       wordLexer("\\d+", TagType::Series)});
+      taginfo::All(), {WordLexer("(?:19|20)\\d\\d", TagType::Date), EdgeLexer(),
+                       WordLexer("v\\d+", TagType::Version, true),
+                       WordLexer("\\d+", TagType::Series)});
   EXPECT_EQ(p->onceCount(), 1u);
   EXPECT_EQ(p->scanCount(), 3u);
   EXPECT_EQ(p->notFirst(), (std::vector<bool>{false, true, false}));
   const struct {
-    std::string name;
-    std::vector<Want> want;
+    std::string Name;
+    std::vector<tagsift::Want> Want;
   } cases[] = {
       // The first word is never tried by a notFirst lexer, delimiters do not count as words.
       {"v1.v2", {{TagType::Text, "v1"}, {TagType::Delim, "."}, {TagType::Version, "v2"}}},
@@ -149,14 +149,14 @@ TEST(ParseTest, ScanLexersOrderAndNotFirst) {
        {{TagType::Text, "a"}, {TagType::Delim, "-"}, {TagType::Version, "v2"}, {TagType::Delim, "-"},
         {TagType::Group, "GRP"}}},
   };
-  for (const auto& c : cases) expectTags(p->Parse(c.name), c.want, c.name);
+  for (const auto& c : cases) ExpectTags(p->Parse(c.Name), c.Want, c.Name);
 }
 
 TEST(ParseTest, LexersSeeTheWorkText) {
   std::string seenWork;
   const auto p = NewTagParser(
       taginfo::All(),
-      {lexer([&seenWork](std::string_view src, std::string_view work, std::vector<Tag>&,
+      {MakeLexer([&seenWork](std::string_view src, std::string_view work, std::vector<Tag>&,
                          std::vector<Tag>&, std::size_t i, std::size_t n) {
         EXPECT_EQ(src.size(), work.size());
         seenWork = std::string(work);
@@ -169,20 +169,20 @@ TEST(ParseTest, LexersSeeTheWorkText) {
 TEST(ParseTest, OnceLexerMayTakeEverything) {
   const auto p = NewTagParser(
       taginfo::All(),
-      {lexer([](std::string_view src, std::string_view, std::vector<Tag>&, std::vector<Tag>& back,
+      {MakeLexer([](std::string_view src, std::string_view, std::vector<Tag>&, std::vector<Tag>& back,
                 std::size_t i, std::size_t) {
         back.push_back(NewTag(TagType::Text, nullptr, {std::string(src), std::string(src)}));
         return LexResult{i, i, true};
       }, false, true)});
   const Parsed got = p->Parse("All.Of.It");
-  expectTags(got, {{TagType::Text, "All.Of.It"}}, "all");
+  ExpectTags(got, {{TagType::Text, "All.Of.It"}}, "all");
   EXPECT_EQ(got.end, 0);
 }
 
 TEST(ParseDeathTest, LexerThatDoesNotAdvanceStops) {
   const auto p = NewTagParser(
       taginfo::All(),
-      {lexer([](std::string_view, std::string_view, std::vector<Tag>&, std::vector<Tag>&,
+      {MakeLexer([](std::string_view, std::string_view, std::vector<Tag>&, std::vector<Tag>&,
                 std::size_t i, std::size_t n) { return LexResult{i, n, true}; })});
   EXPECT_DEATH(p->Parse("word"), "lexer accepted without covering any text");
 }
@@ -227,7 +227,7 @@ class RecordingBuilder : public Builder {
 };
 
 TEST(ParseTest, ReleaseComesFromTheBuilder) {
-  auto p = NewTagParser(taginfo::All(), {edgeLexer()});
+  auto p = NewTagParser(taginfo::All(), {EdgeLexer()});
   ASSERT_NE(p->builder(), nullptr);
   const Release plain = p->ParseRelease("A.B-GRP");
   EXPECT_EQ(plain.String(), "A.B-GRP");
@@ -252,7 +252,7 @@ TEST(ParseTest, SharedParserIsBuiltOnce) {
             "Some.Movie.2019.1080p.BluRay.x264-GRP");
 }
 
-std::vector<std::string> releaseNames() {
+std::vector<std::string> ReleaseNames() {
   std::ifstream in(TAGSIFT_NAMES);
   std::vector<std::string> names;
   for (std::string line; std::getline(in, line);) names.push_back(line);
@@ -260,7 +260,7 @@ std::vector<std::string> releaseNames() {
 }
 
 TEST(ParsePropertyTest, TagsSpellTheName) {
-  std::vector<std::string> names = releaseNames();
+  std::vector<std::string> names = ReleaseNames();
   ASSERT_GT(names.size(), 200u);
   std::mt19937 rng(42);
   for (int k = 0; k < 3000; ++k) {
@@ -300,14 +300,14 @@ TEST(ParsePropertyTest, HugeAndInvalidNames) {
   const auto backRe = std::make_shared<Regex>("-[\\-\\._ ]{0,3}$");
   const auto p = NewTagParser(
       taginfo::All(),
-      {wordLexer("(?i)(?:19|20)\\d\\d", TagType::Date),
-       lexer([backRe](std::string_view src, std::string_view, std::vector<Tag>& front,
+      {WordLexer("(?i)(?:19|20)\\d\\d", TagType::Date),
+       MakeLexer([backRe](std::string_view src, std::string_view, std::vector<Tag>& front,
                       std::vector<Tag>&, std::size_t i, std::size_t n) {
          if (!backRe->Test(src.substr(0, i)) || src[i] != 'N') return LexResult{i, n, false};
          front.push_back(NewTag(TagType::Series, nullptr, {"N", "", "N"}));
          return LexResult{i + 1, n, true};
        }),
-       lexer([named](std::string_view src, std::string_view work, std::vector<Tag>& front,
+       MakeLexer([named](std::string_view src, std::string_view work, std::vector<Tag>& front,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
          const NamedCapture c = named(src, work, i, n);
          if (!c.ok) return LexResult{i, n, false};
@@ -325,7 +325,7 @@ TEST(ParsePropertyTest, HugeAndInvalidNames) {
     }
   }
   const Parsed some = p->Parse("Some.Long_Name-N.2019.x264.a\xff\xffx");
-  expectTags(some,
+  ExpectTags(some,
              {{TagType::Text, "Some"}, {TagType::Delim, "."}, {TagType::Text, "Long"},
               {TagType::Delim, "_"}, {TagType::Text, "Name"}, {TagType::Delim, "-"},
               {TagType::Series, "N"}, {TagType::Delim, "."}, {TagType::Date, "2019"},
@@ -334,7 +334,7 @@ TEST(ParsePropertyTest, HugeAndInvalidNames) {
              "small");
 }
 
-std::string repeatedTo(std::string_view piece, std::size_t size) {
+std::string RepeatedTo(std::string_view piece, std::size_t size) {
   std::string out;
   while (out.size() < size) out += piece;
   out.resize(size);
@@ -347,40 +347,40 @@ std::string repeatedTo(std::string_view piece, std::size_t size) {
 TEST(ParsePropertyTest, LongRunsOfOnePiece) {
   constexpr std::size_t kSize = 64 << 10;
   const struct {
-    std::string piece;
-    bool inName;  // "Title." + run + "-GRP", else the run alone
-    std::size_t tags;
-    std::string title;
-    Type type;
-    std::int64_t series, episode;
+    std::string Piece;
+    bool InName;  // "Title." + run + "-GRP", else the run alone
+    std::size_t Tags;
+    std::string Title;
+    tagsift::Type Type;
+    std::int64_t Series, Episode;
   } cases[] = {
       {".", false, 1, "", Type::Unknown, 0, 0},
       {"-", false, 1, "", Type::Unknown, 0, 0},
       {"[", false, 1, "", Type::Unknown, 0, 0},
       {"(", false, 1, "", Type::Unknown, 0, 0},
       {"_", false, 1, "", Type::Unknown, 0, 0},
-      {"a.", true, 65540, "Title" + repeatedTo(" a", kSize), Type::Unknown, 0, 0},
-      {"A.", true, 65540, "Title " + repeatedTo("A.", kSize), Type::Unknown, 0, 0},
-      {"\xff.", true, 65540, "Title" + repeatedTo(" \xff", kSize), Type::Unknown, 0, 0},
-      {"x", true, 5, "Title " + repeatedTo("x", kSize), Type::Unknown, 0, 0},
+      {"a.", true, 65540, "Title" + RepeatedTo(" a", kSize), Type::Unknown, 0, 0},
+      {"A.", true, 65540, "Title " + RepeatedTo("A.", kSize), Type::Unknown, 0, 0},
+      {"\xff.", true, 65540, "Title" + RepeatedTo(" \xff", kSize), Type::Unknown, 0, 0},
+      {"x", true, 5, "Title " + RepeatedTo("x", kSize), Type::Unknown, 0, 0},
       {"(a", true, 65539, "Title", Type::Unknown, 0, 0},
       {"[a]", true, 43694, "Title", Type::Unknown, 0, 0},
       {"S01E01.", true, 18729, "Title", Type::Episode, 1, 1},
       {"- 01 ", true, 26218, "Title", Type::Episode, 0, 1},
   };
   for (const auto& c : cases) {
-    const std::string run = repeatedTo(c.piece, kSize);
-    const std::string name = c.inName ? "Title." + run + "-GRP" : run;
+    const std::string run = RepeatedTo(c.Piece, kSize);
+    const std::string name = c.InName ? "Title." + run + "-GRP" : run;
     const Release r = ParseString(name);
-    const std::string what = "\"" + c.piece + "\" repeated";
+    const std::string what = "\"" + c.Piece + "\" repeated";
     ASSERT_EQ(CoverageProblem(name, r.Tags()), "") << what;
-    EXPECT_EQ(r.Tags().size(), c.tags) << what;
-    EXPECT_EQ(r.Title, c.title) << what;
-    EXPECT_EQ(r.Type, c.type) << what;
-    EXPECT_EQ(r.Series, c.series) << what;
-    EXPECT_EQ(r.Episode, c.episode) << what;
-    EXPECT_EQ(r.Group, c.inName ? "GRP" : "") << what;
-    if (!c.inName) {
+    EXPECT_EQ(r.Tags().size(), c.Tags) << what;
+    EXPECT_EQ(r.Title, c.Title) << what;
+    EXPECT_EQ(r.Type, c.Type) << what;
+    EXPECT_EQ(r.Series, c.Series) << what;
+    EXPECT_EQ(r.Episode, c.Episode) << what;
+    EXPECT_EQ(r.Group, c.InName ? "GRP" : "") << what;
+    if (!c.InName) {
       // A name of delimiters only is one delimiter run.
       EXPECT_TRUE(r.Tags().at(0).Is({TagType::Delim})) << what;
     }
@@ -388,7 +388,7 @@ TEST(ParsePropertyTest, LongRunsOfOnePiece) {
 }
 
 TEST(ParsePropertyTest, ConcurrentParsesAgree) {
-  const std::vector<std::string> names = releaseNames();
+  const std::vector<std::string> names = ReleaseNames();
   std::vector<std::string> want;
   for (const std::string& n : names) want.push_back(DefaultParser().ParseRelease(n).Format('e'));
   std::vector<std::thread> threads;

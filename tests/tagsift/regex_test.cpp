@@ -7,7 +7,7 @@
 namespace tagsift {
 namespace {
 
-std::vector<std::pair<std::size_t, std::size_t>> spans(const Match& m) {
+std::vector<std::pair<std::size_t, std::size_t>> Spans(const Match& m) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   for (std::size_t k = 0; k < m.Count(); ++k) out.emplace_back(m.Begin(k), m.End(k));
   return out;
@@ -17,9 +17,9 @@ TEST(RegexTest, StretchEndsAreTextEnds) {
   const std::string name = "xDTSx";
   const std::string_view all = name;
   const struct {
-    const char* pattern;
-    std::size_t from, to;
-    bool want;
+    const char* Pattern;
+    std::size_t From, To;
+    bool Want;
   } cases[] = {
       {"^DTS", 1, 4, true},          // "^" anchors at the stretch start
       {"^DTS", 0, 4, false},
@@ -30,16 +30,16 @@ TEST(RegexTest, StretchEndsAreTextEnds) {
       {"\\bDTS", 0, 5, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Regex(c.pattern).Test(all.substr(c.from, c.to - c.from)), c.want)
-        << c.pattern << " " << c.from << "-" << c.to;
+    EXPECT_EQ(Regex(c.Pattern).Test(all.substr(c.From, c.To - c.From)), c.Want)
+        << c.Pattern << " " << c.From << "-" << c.To;
   }
 }
 
 TEST(RegexTest, InvalidBytesReadAsOneCharacterEach) {
   const struct {
-    const char* pattern;
-    std::string text;
-    std::vector<std::pair<std::size_t, std::size_t>> want;  // empty: no match
+    const char* Pattern;
+    std::string Text;
+    std::vector<std::pair<std::size_t, std::size_t>> Want;  // empty: no match
   } cases[] = {
       {"^[^ ]{1,3}$", "a\xff" "b", {{0, 3}}},
       {"^(.)(.)(.)$", "\xff\xfeZ", {{0, 3}, {0, 1}, {1, 2}, {2, 3}}},
@@ -52,12 +52,12 @@ TEST(RegexTest, InvalidBytesReadAsOneCharacterEach) {
       {"^[a-z]+$", "ab\xff", {}},
   };
   for (const auto& c : cases) {
-    const Regex re(c.pattern);
-    const Match m = re.Find(c.text);
-    EXPECT_EQ(static_cast<bool>(m), !c.want.empty()) << c.pattern;
-    EXPECT_EQ(re.Test(c.text), !c.want.empty()) << c.pattern;
+    const Regex re(c.Pattern);
+    const Match m = re.Find(c.Text);
+    EXPECT_EQ(static_cast<bool>(m), !c.Want.empty()) << c.Pattern;
+    EXPECT_EQ(re.Test(c.Text), !c.Want.empty()) << c.Pattern;
     if (m) {
-      EXPECT_EQ(spans(m), c.want) << c.pattern;
+      EXPECT_EQ(Spans(m), c.Want) << c.Pattern;
     }
   }
 }
@@ -91,7 +91,7 @@ TEST(RegexTest, ScopedTextsMatchLikeUnscopedOnes) {
           ASSERT_EQ(static_cast<bool>(got), static_cast<bool>(want)) << re->Pattern();
           EXPECT_EQ(test, static_cast<bool>(want));
           if (want) {
-            ASSERT_EQ(spans(got), spans(want)) << re->Pattern() << " " << a << "-" << b;
+            ASSERT_EQ(Spans(got), Spans(want)) << re->Pattern() << " " << a << "-" << b;
           }
         }
       }
@@ -104,9 +104,9 @@ TEST(RegexTest, FindAllAndReplaceSkipEmptyMatchesAfterMatches) {
   const Regex as("a*");
   const std::vector<Match> all = as.FindAll("baaac");
   ASSERT_EQ(all.size(), 3u);
-  EXPECT_EQ(spans(all[0])[0], std::make_pair(std::size_t{0}, std::size_t{0}));
-  EXPECT_EQ(spans(all[1])[0], std::make_pair(std::size_t{1}, std::size_t{4}));
-  EXPECT_EQ(spans(all[2])[0], std::make_pair(std::size_t{5}, std::size_t{5}));
+  EXPECT_EQ(Spans(all[0])[0], std::make_pair(std::size_t{0}, std::size_t{0}));
+  EXPECT_EQ(Spans(all[1])[0], std::make_pair(std::size_t{1}, std::size_t{4}));
+  EXPECT_EQ(Spans(all[2])[0], std::make_pair(std::size_t{5}, std::size_t{5}));
   EXPECT_EQ(as.ReplaceAll("baaac", "X"), "XbXcX");
   EXPECT_EQ(Regex("(?i)s(\\d?\\d)").FindAll("S01s02S3", 2).size(), 2u);
   const std::vector<Match> seasons = Regex("(?i)s(\\d?\\d)").FindAll("S01s02S3");
@@ -118,10 +118,10 @@ TEST(RegexTest, FindAllAndReplaceSkipEmptyMatchesAfterMatches) {
 
 TEST(RegexTest, ReplaceTemplates) {
   const struct {
-    const char* pattern;
-    const char* text;
-    const char* templ;
-    const char* want;
+    const char* Pattern;
+    const char* Text;
+    const char* Templ;
+    const char* Want;
   } cases[] = {
       {"([A-Z])\\.", "A.B.c.", "$1", "ABc."},
       {"(?P<first>\\w+) (\\w+)", "hello world", "$2 ${first} $$ $1x.", "world hello $ ."},
@@ -132,7 +132,7 @@ TEST(RegexTest, ReplaceTemplates) {
       {"b", "a\xff" "b\xff", "B", "a\xff" "B\xff"},  // bad bytes outside matches stay as they are
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Regex(c.pattern).ReplaceAll(c.text, c.templ), c.want) << c.pattern;
+    EXPECT_EQ(Regex(c.Pattern).ReplaceAll(c.Text, c.Templ), c.Want) << c.Pattern;
   }
   EXPECT_EQ(Regex("[a-z]+").ReplaceAllFunc("ab 12 cd",
                                            [](std::string_view m) { return std::to_string(m.size()); }),

@@ -5,20 +5,20 @@
 namespace tagsift {
 namespace {
 
-Tag series(const std::string& o, const std::string& s, const std::vector<std::string>& eps) {
+Tag Series(const std::string& o, const std::string& s, const std::vector<std::string>& eps) {
   std::vector<std::string> v = {o, s};
   v.insert(v.end(), eps.begin(), eps.end());
   return NewTag(TagType::Series, nullptr, v);
 }
 
-Tag delim(const std::string& d) { return NewTag(TagType::Delim, nullptr, {d, d}); }
+Tag Delim(const std::string& d) { return NewTag(TagType::Delim, nullptr, {d, d}); }
 
-Tag text(const std::string& w) { return NewTag(TagType::Text, nullptr, {w, w}); }
+Tag Text(const std::string& w) { return NewTag(TagType::Text, nullptr, {w, w}); }
 
 TEST(ReleaseTest, ViewsOfTheTags) {
   Release r;
-  r.tags = {text("Show"), delim("."),
-            NewTag(TagType::Date, nullptr, {"2019.03.14", "2019", "03", "14"}), delim("."),
+  r.tags = {Text("Show"), Delim("."),
+            NewTag(TagType::Date, nullptr, {"2019.03.14", "2019", "03", "14"}), Delim("."),
             NewTag(TagType::Date, nullptr, {"\"x\"", "2020", "", ""})};
   r.dates = {4, 2};
   r.unused = {0};
@@ -39,30 +39,30 @@ TEST(ReleaseTest, ViewsOfTheTags) {
 TEST(ReleaseTest, SeriesEpisodes) {
   using Pairs = std::vector<std::pair<std::int64_t, std::int64_t>>;
   const struct {
-    const char* name;
-    std::vector<Tag> tags;
-    Pairs want;
+    const char* Name;
+    std::vector<Tag> Tags;
+    Pairs Want;
   } cases[] = {
-      {"single", {series("S01E02", "01", {"02"})}, {{1, 2}}},
-      {"several", {series("S01E01E02E03", "01", {"01", "02", "03"})}, {{1, 1}, {1, 2}, {1, 3}}},
-      {"season only", {series("S01", "01", {""})}, {}},
-      {"hyphen range", {series("S02E01", "02", {"01"}), delim("-"), series("E05", "", {"05"})},
+      {"single", {Series("S01E02", "01", {"02"})}, {{1, 2}}},
+      {"several", {Series("S01E01E02E03", "01", {"01", "02", "03"})}, {{1, 1}, {1, 2}, {1, 3}}},
+      {"season only", {Series("S01", "01", {""})}, {}},
+      {"hyphen range", {Series("S02E01", "02", {"01"}), Delim("-"), Series("E05", "", {"05"})},
        {{2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}}},
-      {"no hyphen", {series("S02E01", "02", {"01"}), delim("."), series("E05", "", {"05"})},
+      {"no hyphen", {Series("S02E01", "02", {"01"}), Delim("."), Series("E05", "", {"05"})},
        {{2, 1}, {2, 5}}},
-      {"no anchor", {series("E05", "", {"05"}), delim("-"), series("E07", "", {"07"})},
+      {"no anchor", {Series("E05", "", {"05"}), Delim("-"), Series("E07", "", {"07"})},
        {{0, 5}, {0, 7}}},
-      {"sorted", {series("S03E01", "03", {"01"}), delim("."), series("S01E09", "01", {"09"})},
+      {"sorted", {Series("S03E01", "03", {"01"}), Delim("."), Series("S01E09", "01", {"09"})},
        {{1, 9}, {3, 1}}},
-      {"anchor moves", {series("S01E01", "01", {"01"}), series("S02E03", "02", {"03"}),
-                        delim("-"), series("E04", "", {"04"})},
+      {"anchor moves", {Series("S01E01", "01", {"01"}), Series("S02E03", "02", {"03"}),
+                        Delim("-"), Series("E04", "", {"04"})},
        {{1, 1}, {2, 3}, {2, 4}}},
-      {"other kinds ignored", {text("S01E01"), delim(".")}, {}},
+      {"other kinds ignored", {Text("S01E01"), Delim(".")}, {}},
   };
   for (const auto& c : cases) {
     Release r;
-    r.tags = c.tags;
-    EXPECT_EQ(r.SeriesEpisodes(), c.want) << c.name;
+    r.tags = c.Tags;
+    EXPECT_EQ(r.SeriesEpisodes(), c.Want) << c.Name;
   }
 }
 

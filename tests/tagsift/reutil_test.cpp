@@ -11,9 +11,9 @@ TEST(ReutilTest, JoinAndBuild) {
   EXPECT_EQ(Join(false, {"a.b", "c"}), "a.b|c");
   EXPECT_EQ(Join(true, {}), "");
   const struct {
-    const char* flags;
-    std::vector<std::string> texts;
-    const char* want;
+    const char* Flags;
+    std::vector<std::string> Texts;
+    const char* Want;
   } cases[] = {
       {"$", {"x"}, "(x)$"},
       {"qa", {"a+b"}, "\\b(\\Qa+b\\E)"},
@@ -24,7 +24,7 @@ TEST(ReutilTest, JoinAndBuild) {
       {"^i", {"x"}, "(?i)^(x)"},
       {"iqa^b$z", {"."}, "(?i)^\\b(\\Q.\\E)\\b$"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Build(c.flags, c.texts), c.want) << c.flags;
+  for (const auto& c : cases) EXPECT_EQ(Build(c.Flags, c.Texts), c.Want) << c.Flags;
 }
 
 TEST(ReutilTest, TaginfoUsesRowExpressionsInOrder) {

@@ -7,17 +7,17 @@ namespace {
 
 using V = std::vector<std::string>;
 
-taginfo::FinderPtr finderOf(const std::string& kind) {
-  static const taginfo::Table table = taginfo::All();
-  return taginfo::Find(taginfo::RowsOf(table, kind));
+taginfo::FinderPtr FinderOf(const std::string& kind) {
+  static const taginfo::Table kTable = taginfo::All();
+  return taginfo::Find(taginfo::RowsOf(kTable, kind));
 }
 
 TEST(TagTest, NormalizePerKind) {
   const struct {
-    TagType typ;
-    const char* kind;  // finder over these rows; nullptr: none
-    V v;
-    const char* want;
+    TagType Typ;
+    const char* Kind;  // finder over these rows; nullptr: none
+    tagsift::V V;
+    const char* Want;
   } cases[] = {
       {TagType::Whitespace, nullptr, {"  ", " "}, " "},
       {TagType::Delim, nullptr, {"-._", "-._"}, "-._"},
@@ -63,15 +63,15 @@ TEST(TagTest, NormalizePerKind) {
       {static_cast<TagType>(40), nullptr, {"x", "y"}, ""},
   };
   for (const auto& c : cases) {
-    const Tag t = NewTag(c.typ, c.kind ? finderOf(c.kind) : nullptr, c.v);
-    EXPECT_EQ(t.Normalize(), c.want) << String(c.typ) << " " << c.v[0];
-    EXPECT_EQ(t.Format('s'), c.want);
-    EXPECT_EQ(t.Format('r'), c.want);
+    const Tag t = NewTag(c.Typ, c.Kind ? FinderOf(c.Kind) : nullptr, c.V);
+    EXPECT_EQ(t.Normalize(), c.Want) << String(c.Typ) << " " << c.V[0];
+    EXPECT_EQ(t.Format('s'), c.Want);
+    EXPECT_EQ(t.Format('r'), c.Want);
   }
 }
 
 TEST(TagTest, RetypeAndRevert) {
-  const taginfo::FinderPtr f = finderOf("source");
+  const taginfo::FinderPtr f = FinderOf("source");
   const Tag date = NewTag(TagType::Date, f, {"2019.03.14", "2019", "03", "14"});
   const Tag text = date.As(TagType::Text, nullptr);
   EXPECT_EQ(text.TagType(), TagType::Text);
@@ -104,10 +104,10 @@ TEST(TagTest, TextForms) {
   EXPECT_EQ(ch.TextReplace(".", " ", -1), "5.1");  // channels keep their dot
   const Tag plain = NewTag(TagType::Text, nullptr, {"A.B.C", "A.B.C"});
   const struct {
-    int n;
-    const char* want;
+    int N;
+    const char* Want;
   } replace[] = {{-1, "A B C"}, {0, "A.B.C"}, {1, "A B.C"}, {5, "A B C"}};
-  for (const auto& c : replace) EXPECT_EQ(plain.TextReplace(".", " ", c.n), c.want) << c.n;
+  for (const auto& c : replace) EXPECT_EQ(plain.TextReplace(".", " ", c.N), c.Want) << c.N;
 }
 
 TEST(TagTest, Accessors) {
@@ -122,9 +122,9 @@ TEST(TagTest, Accessors) {
   EXPECT_EQ(NewTag(TagType::Group, nullptr, {"-GRP", "GRP"}).Group(), "GRP");
 
   const struct {
-    V v;
-    TagType typ;
-    bool want;
+    tagsift::V V;
+    TagType Typ;
+    bool Want;
   } single[] = {
       {{"07", "", "07"}, TagType::Series, true},
       {{"S01E07", "01", "07"}, TagType::Series, false},
@@ -133,26 +133,26 @@ TEST(TagTest, Accessors) {
       {{"07", "", "07"}, TagType::Text, false},
   };
   for (const auto& c : single) {
-    EXPECT_EQ(NewTag(c.typ, nullptr, c.v).SingleEp(), c.want) << c.v[0];
+    EXPECT_EQ(NewTag(c.Typ, nullptr, c.V).SingleEp(), c.Want) << c.V[0];
   }
 }
 
 TEST(TagTest, InfoFromTheFinder) {
-  const Tag dts = NewTag(TagType::Audio, finderOf("audio"), {"dts-hd.ma", "dts-hd.ma"});
+  const Tag dts = NewTag(TagType::Audio, FinderOf("audio"), {"dts-hd.ma", "dts-hd.ma"});
   ASSERT_NE(dts.Info(), nullptr);
   EXPECT_EQ(dts.Info()->Tag(), "DTS-HD.MA");
   EXPECT_EQ(dts.InfoType(), Type::Movie);
   EXPECT_FALSE(dts.InfoExcl());
 
-  const Tag size = NewTag(TagType::Size, finderOf("size"), {"700MB", "700MB", "700", "MB"});
+  const Tag size = NewTag(TagType::Size, FinderOf("size"), {"700MB", "700MB", "700", "MB"});
   EXPECT_EQ(size.InfoTitle(), "700 MB");
   EXPECT_EQ(size.InfoType(), Type::Movie);
 
-  const Tag vbr = NewTag(TagType::Audio, finderOf("audio"), {"VBR", "VBR"});
+  const Tag vbr = NewTag(TagType::Audio, FinderOf("audio"), {"VBR", "VBR"});
   EXPECT_TRUE(vbr.InfoExcl());
   EXPECT_EQ(vbr.InfoType(), Type::Music);
 
-  const Tag none = NewTag(TagType::Audio, finderOf("audio"), {"nothing", "nothing"});
+  const Tag none = NewTag(TagType::Audio, FinderOf("audio"), {"nothing", "nothing"});
   EXPECT_EQ(none.Info(), nullptr);
   EXPECT_EQ(none.InfoType(), Type::Unknown);
   EXPECT_FALSE(none.InfoExcl());
@@ -163,8 +163,8 @@ TEST(TagTest, InfoFromTheFinder) {
 TEST(TagTest, FormatVerbs) {
   const Tag t = NewTag(TagType::Date, nullptr, {"2019.03.14", "2019", "03", "14"});
   const struct {
-    char verb;
-    const char* want;
+    char Verb;
+    const char* Want;
   } cases[] = {
       {'o', "2019.03.14"},
       {'s', "2019-03-14"},
@@ -174,7 +174,7 @@ TEST(TagTest, FormatVerbs) {
       {'v', "Date:[\"2019\" \"03\" \"14\"]"},
       {'x', ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(t.Format(c.verb), c.want) << c.verb;
+  for (const auto& c : cases) EXPECT_EQ(t.Format(c.Verb), c.Want) << c.Verb;
   EXPECT_EQ(fmt::format("{:o}|{:e}|{}", t, t, t), "2019.03.14|<Date:2019-03-14>|Date:[\"2019\" \"03\" \"14\"]");
 
   const Tag odd = NewTag(TagType::Text, nullptr, {"a\"b\\\n\xff", "a\"b\\\n\xff"});
@@ -185,12 +185,12 @@ TEST(TagTest, FormatVerbs) {
 }
 
 TEST(TagTest, Match) {
-  const Tag src = NewTag(TagType::Source, finderOf("source"), {"Blu-Ray", "Blu-Ray"});
+  const Tag src = NewTag(TagType::Source, FinderOf("source"), {"Blu-Ray", "Blu-Ray"});
   const struct {
-    const char* pattern;
-    char verb;
-    std::initializer_list<TagType> kinds;
-    bool want;
+    const char* Pattern;
+    char Verb;
+    std::initializer_list<TagType> Kinds;
+    bool Want;
   } cases[] = {
       {"", 's', {}, true},
       {"", 's', {TagType::Codec}, false},
@@ -204,7 +204,7 @@ TEST(TagTest, Match) {
       {"^Ray", 'r', {}, false},
       {"<Source:BluRay>", 'e', {}, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(src.Match(c.pattern, c.verb, c.kinds), c.want) << c.pattern;
+  for (const auto& c : cases) EXPECT_EQ(src.Match(c.Pattern, c.Verb, c.Kinds), c.Want) << c.Pattern;
 }
 
 TEST(TagDeathTest, ProgrammingErrors) {

@@ -11,12 +11,12 @@ namespace {
 
 constexpr const char* kHeader = "Type,Tag,Title,Regexp,Other,ReleaseType,TypeExclusive\n";
 
-std::string withHeader(const std::string& rows) { return kHeader + rows; }
+std::string WithHeader(const std::string& rows) { return kHeader + rows; }
 
 TEST(LoadTest, Errors) {
   const struct {
-    std::string csv;
-    std::string error;
+    std::string Csv;
+    std::string Error;
   } cases[] = {
       {"", "empty csv"},
       {"\n\r\n\n", "empty csv"},
@@ -28,27 +28,27 @@ TEST(LoadTest, Errors) {
        "must have 7 columns, got [\"Type\" \"Tag\" \"Title\" \"Regexp\" \"Other\" \"ReleaseType\" "
        "\"TypeExclusive\" \"Extra\"]"},
       {"a,b\n", "must have 7 columns, got [\"a\" \"b\"]"},
-      {withHeader("audio,DTS,,,,movie\n"), "record on line 2: wrong number of fields"},
-      {withHeader("audio,AAC,,,,,\n\naudio,DTS,,,,movie,,\n"),
+      {WithHeader("audio,DTS,,,,movie\n"), "record on line 2: wrong number of fields"},
+      {WithHeader("audio,AAC,,,,,\n\naudio,DTS,,,,movie,,\n"),
        "record on line 4: wrong number of fields"},
-      {withHeader("audio,DTS,,,,movie,\ncodec,x264,,,,movie,\naudio,DTS,,,,,\n"),
+      {WithHeader("audio,DTS,,,,movie,\ncodec,x264,,,,movie,\naudio,DTS,,,,,\n"),
        "line 3: type \"audio\" with tag \"DTS\" previously defined on line 1"},
-      {withHeader("audio,DTS,,,,Movie,\n"), "line 1: invalid type \"Movie\""},
-      {withHeader("codec,x264,,,,,\ncodec,,,,,,\n"), "line 2: must define tag"},
-      {withHeader("codec,bad,,(x,,,\n"), "line 1: tag \"bad\" has invalid regexp \"(x\""},
-      {withHeader("codec,x\"264,,,,,\n"), "parse error on line 2, column 8: bare \" in non-quoted-field"},
-      {withHeader("codec,\"x264\"y,,,,,\n"),
+      {WithHeader("audio,DTS,,,,Movie,\n"), "line 1: invalid type \"Movie\""},
+      {WithHeader("codec,x264,,,,,\ncodec,,,,,,\n"), "line 2: must define tag"},
+      {WithHeader("codec,bad,,(x,,,\n"), "line 1: tag \"bad\" has invalid regexp \"(x\""},
+      {WithHeader("codec,x\"264,,,,,\n"), "parse error on line 2, column 8: bare \" in non-quoted-field"},
+      {WithHeader("codec,\"x264\"y,,,,,\n"),
        "parse error on line 2, column 12: extraneous or missing \" in quoted-field"},
-      {withHeader("codec,\"x264,,,,,\n"),
+      {WithHeader("codec,\"x264,,,,,\n"),
        "parse error on line 2, column 18: extraneous or missing \" in quoted-field"},
-      {withHeader("codec,\"x264\nmore\"y,,,,,\n"),
+      {WithHeader("codec,\"x264\nmore\"y,,,,,\n"),
        "record on line 2; parse error on line 3, column 5: extraneous or missing \" in "
        "quoted-field"},
   };
   for (const auto& c : cases) {
-    Expected<Table> t = LoadBytes(c.csv);
-    ASSERT_FALSE(t.has_value()) << c.csv;
-    EXPECT_EQ(t.error(), c.error) << c.csv;
+    Expected<Table> t = LoadBytes(c.Csv);
+    ASSERT_FALSE(t.has_value()) << c.Csv;
+    EXPECT_EQ(t.error(), c.Error) << c.Csv;
   }
 }
 
@@ -59,7 +59,7 @@ TEST(LoadTest, HeaderOnlyGivesEmptyTable) {
 }
 
 TEST(LoadTest, RowsKeepFileOrderPerKind) {
-  std::istringstream in(withHeader(
+  std::istringstream in(WithHeader(
       "audio,DTS-HD.MA,,\"dts[\\-\\._ ]?hd[\\-\\._ ]?ma\",,movie,\n"
       "codec,x264,,,,movie,\n"
       "audio,DTS,Digital Theater,,,movie,1\n"
@@ -87,23 +87,23 @@ TEST(NewTest, FieldsAndErrors) {
   EXPECT_EQ(New({"x", "", "a)", "", "", ""}).error(), "tag \"x\" has invalid regexp \"a)\"");
 
   const struct {
-    const char* excl;
-    bool want;
+    const char* Excl;
+    bool Want;
   } excl[] = {{"1", true}, {"", false}, {"0", false}, {"true", false}, {"11", false}, {" 1", false}};
   for (const auto& c : excl) {
-    Expected<Taginfo> info = New({"x", "", "", "", "game", c.excl});
+    Expected<Taginfo> info = New({"x", "", "", "", "game", c.Excl});
     ASSERT_TRUE(info.has_value());
-    EXPECT_EQ(info->Excl(), c.want) << c.excl;
+    EXPECT_EQ(info->Excl(), c.Want) << c.Excl;
     EXPECT_EQ(info->Type(), Type::Game);
   }
 }
 
 TEST(TaginfoTest, WholeTextMatching) {
   const struct {
-    const char* tag;
-    const char* regexp;
-    const char* text;
-    bool want;
+    const char* Tag;
+    const char* Regexp;
+    const char* Text;
+    bool Want;
   } cases[] = {
       {"x264", "", "x264", true},
       {"x264", "", "X264", true},
@@ -120,16 +120,16 @@ TEST(TaginfoTest, WholeTextMatching) {
       {"DUAL", "dual|2audio", "2AUDIO", true},
   };
   for (const auto& c : cases) {
-    Expected<Taginfo> info = New({c.tag, "", c.regexp, "", "", ""});
+    Expected<Taginfo> info = New({c.Tag, "", c.Regexp, "", "", ""});
     ASSERT_TRUE(info.has_value()) << info.error();
-    EXPECT_EQ(info->Match(c.text), c.want) << c.tag << " " << c.regexp << " " << c.text;
+    EXPECT_EQ(info->Match(c.Text), c.Want) << c.Tag << " " << c.Regexp << " " << c.Text;
   }
   EXPECT_EQ(New({"a.b", "", "", "", "", ""})->RE(), "\\Qa.b\\E");
   EXPECT_EQ(New({"a.b", "", "a[.]b", "", "", ""})->RE(), "a[.]b");
 }
 
 TEST(FindTest, FirstMatchingRowInOrder) {
-  Expected<Table> t = LoadBytes(withHeader(
+  Expected<Table> t = LoadBytes(WithHeader(
       "audio,DTS-HD.MA,,\"dts[\\-\\._ ]?hd[\\-\\._ ]?ma\",,movie,\n"
       "audio,DTS-HD,,\"dts[\\-\\._ ]?hd\",,movie,\n"
       "audio,DTS,,,,movie,\n"
@@ -137,15 +137,15 @@ TEST(FindTest, FirstMatchingRowInOrder) {
   ASSERT_TRUE(t.has_value()) << t.error();
   FinderPtr f = Find(t->at("audio"));
   const struct {
-    const char* text;
-    const char* tag;  // nullptr: no row
+    const char* Text;
+    const char* Tag;  // nullptr: no row
   } cases[] = {
       {"dts-hd.ma", "DTS-HD.MA"}, {"DTS_HD", "DTS-HD"}, {"dts", "DTS"}, {"other", "ANY"},
   };
   for (const auto& c : cases) {
-    const Taginfo* row = (*f)(c.text);
-    ASSERT_NE(row, nullptr) << c.text;
-    EXPECT_EQ(row->Tag(), c.tag) << c.text;
+    const Taginfo* row = (*f)(c.Text);
+    ASSERT_NE(row, nullptr) << c.Text;
+    EXPECT_EQ(row->Tag(), c.Tag) << c.Text;
   }
   FinderPtr none = Find({t->at("audio")[2]});
   EXPECT_EQ((*none)("dts-hd"), nullptr);
@@ -155,28 +155,28 @@ TEST(FindTest, FirstMatchingRowInOrder) {
 // same address) must not see its answers, and answers stay right while the memory of them
 // fills up and is emptied.
 TEST(FindTest, RepeatedLookupsKeepEachFindersOwnAnswers) {
-  Expected<Table> t = LoadBytes(withHeader(
+  Expected<Table> t = LoadBytes(WithHeader(
       "codec,x264,,\"[xh]\\.?264\",,movie,\n"
       "codec,HEVC,,\"hevc|[xh]\\.?265\",,movie,\n"
       "group,H264,,,,,\n"));
   ASSERT_TRUE(t.has_value()) << t.error();
   const struct {
-    const char* text;
-    const char* codec;  // nullptr: no row
-    const char* group;
+    const char* Text;
+    const char* Codec;  // nullptr: no row
+    const char* Group;
   } cases[] = {
       {"h.264", "x264", nullptr}, {"H264", "x264", "H264"}, {"x265", "HEVC", nullptr},
       {"DTS", nullptr, nullptr},
   };
   auto check = [&cases](const FinderPtr& f, bool codec, int round) {
     for (const auto& c : cases) {
-      const char* want = codec ? c.codec : c.group;
-      const Taginfo* row = (*f)(c.text);
+      const char* want = codec ? c.Codec : c.Group;
+      const Taginfo* row = (*f)(c.Text);
       if (want == nullptr) {
-        EXPECT_EQ(row, nullptr) << c.text << " round " << round;
+        EXPECT_EQ(row, nullptr) << c.Text << " round " << round;
       } else {
-        ASSERT_NE(row, nullptr) << c.text << " round " << round;
-        EXPECT_EQ(row->Tag(), want) << c.text << " round " << round;
+        ASSERT_NE(row, nullptr) << c.Text << " round " << round;
+        EXPECT_EQ(row->Tag(), want) << c.Text << " round " << round;
       }
     }
   };
@@ -202,7 +202,7 @@ TEST(RegisterTypeTest, AddsNames) {
 }
 
 TEST(AllTest, MergesExtraTablesAfterEmbeddedRows) {
-  Expected<Table> extra = LoadBytes(withHeader("audio,MYAUDIO,,,,music,1\nnewkind,Thing,,,,,\n"));
+  Expected<Table> extra = LoadBytes(WithHeader("audio,MYAUDIO,,,,music,1\nnewkind,Thing,,,,,\n"));
   ASSERT_TRUE(extra.has_value());
   const Table base = All();
   const Table all = All({*extra, *extra});
@@ -215,8 +215,8 @@ TEST(AllTest, MergesExtraTablesAfterEmbeddedRows) {
 
 TEST(CSVReaderTest, Records) {
   const struct {
-    std::string csv;
-    std::vector<std::vector<std::string>> records;
+    std::string Csv;
+    std::vector<std::vector<std::string>> Records;
   } cases[] = {
       {"a,b\r\nc,d\n", {{"a", "b"}, {"c", "d"}}},
       {"a,b\n\n\r\nc,d", {{"a", "b"}, {"c", "d"}}},
@@ -228,14 +228,14 @@ TEST(CSVReaderTest, Records) {
       {"a\rb,c\n", {{"a\rb", "c"}}},
   };
   for (const auto& c : cases) {
-    CSVReader r(c.csv);
+    CSVReader r(c.Csv);
     std::vector<std::string> rec;
     std::string err;
-    for (const auto& want : c.records) {
-      ASSERT_EQ(r.Read(&rec, &err), CSVReader::Status::Record) << c.csv << err;
-      EXPECT_EQ(rec, want) << c.csv;
+    for (const auto& want : c.Records) {
+      ASSERT_EQ(r.Read(&rec, &err), CSVReader::Status::Record) << c.Csv << err;
+      EXPECT_EQ(rec, want) << c.Csv;
     }
-    EXPECT_EQ(r.Read(&rec, &err), CSVReader::Status::End) << c.csv;
+    EXPECT_EQ(r.Read(&rec, &err), CSVReader::Status::End) << c.Csv;
   }
 }
 

@@ -15,22 +15,22 @@ using enum TagType;
 
 TEST(CollectTest, SourceKeepsTheStrongerOne) {
   const struct {
-    std::string name;
-    std::string source;
+    std::string Name;
+    std::string Source;
   } cases[] = {
       {"Artist-Album-CD-WEB-2019-GRP", "WEB"},   // anything replaces CD
       {"Artist-Album-DVD-CD-2019-GRP", "DVD"},   // but CD does not replace DVD
       {"Artist-Album-DVD-WEB-2019-GRP", "WEB"},  // anything else does
       {"Artist-Album-WEB-DVD-2019-GRP", "WEB"},  // a set source stays
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseString(c.name).Source, c.source) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(ParseString(c.Name).Source, c.Source) << c.Name;
 }
 
 TEST(CollectTest, FirstOrLastOrEvery) {
   const struct {
-    std::string name;
-    std::string platform;
-    std::vector<std::string> codec;
+    std::string Name;
+    std::string Platform;
+    std::vector<std::string> Codec;
   } cases[] = {
       // The first platform wins.
       {"Some.App.Linux.MacOS.v1.2-GRP", "Linux", {}},
@@ -39,33 +39,33 @@ TEST(CollectTest, FirstOrLastOrEvery) {
       {"Some.Movie.2019.1080p.H264.H.264-GRP", "", {"H.264", "H.264"}},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    EXPECT_EQ(r.Platform, c.platform) << c.name;
-    EXPECT_EQ(r.Codec, c.codec) << c.name;
+    const Release r = ParseString(c.Name);
+    EXPECT_EQ(r.Platform, c.Platform) << c.Name;
+    EXPECT_EQ(r.Codec, c.Codec) << c.Name;
   }
 }
 
 TEST(CollectTest, SeasonAndEpisodeFromSeparateTags) {
   const struct {
-    std::string name;
-    std::int64_t series;
-    std::int64_t episode;
+    std::string Name;
+    std::int64_t Series;
+    std::int64_t Episode;
   } cases[] = {
       {"Some.Show.S01.Episode.5.720p-GRP", 1, 5},
       {"Some.Show.Season.1.Episode.5.720p-GRP", 1, 5},
       {"Some.Show.S01.-.E05.720p-GRP", 1, 5},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    EXPECT_EQ(r.Series, c.series) << c.name;
-    EXPECT_EQ(r.Episode, c.episode) << c.name;
+    const Release r = ParseString(c.Name);
+    EXPECT_EQ(r.Series, c.Series) << c.Name;
+    EXPECT_EQ(r.Episode, c.Episode) << c.Name;
   }
 }
 
 TEST(CollectTest, DateBackFill) {
   const struct {
-    std::string name;
-    std::int64_t year, month, day;
+    std::string Name;
+    std::int64_t Year, Month, Day;
   } cases[] = {
       // A full date early in the title and a bare year last: the year from the last one,
       // month and day from the earlier one.
@@ -74,10 +74,10 @@ TEST(CollectTest, DateBackFill) {
       {"Some.Title.2019.720p.HDTV-GRP", 2019, 0, 0},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    EXPECT_EQ(r.Year, c.year) << c.name;
-    EXPECT_EQ(r.Month, c.month) << c.name;
-    EXPECT_EQ(r.Day, c.day) << c.name;
+    const Release r = ParseString(c.Name);
+    EXPECT_EQ(r.Year, c.Year) << c.Name;
+    EXPECT_EQ(r.Month, c.Month) << c.Name;
+    EXPECT_EQ(r.Day, c.Day) << c.Name;
   }
 }
 
@@ -92,13 +92,13 @@ TEST(CollectTest, MetadataFields) {
 
 // The lexers make at most one group and one tag per metadata key, so repeated ones are
 // built from hand-made tags.
-Tag text(const std::string& s) { return NewTag(Text, nullptr, {s, s}); }
-Tag delim(const std::string& s) { return NewTag(Delim, nullptr, {s, s}); }
+Tag TextTag(const std::string& s) { return NewTag(Text, nullptr, {s, s}); }
+Tag DelimTag(const std::string& s) { return NewTag(Delim, nullptr, {s, s}); }
 
 TEST(CollectTest, RepeatedGroupAndMetadata) {
   const std::vector<Tag> tags = {
-      text("Title"),
-      delim("."),
+      TextTag("Title"),
+      DelimTag("."),
       NewTag(Meta, nullptr, {"[a]", "site", "a"}),
       NewTag(Meta, nullptr, {"[b]", "site", "b"}),
       NewTag(Meta, nullptr, {"{{p}}", "pass", "p"}),

@@ -12,8 +12,8 @@
 namespace tagsift::testing {
 namespace {
 
-const std::vector<std::string>& names() {
-  static const std::vector<std::string> list = {
+const std::vector<std::string>& Names() {
+  static const std::vector<std::string> kList = {
       "Some.Movie.2019.1080p.BluRay.x264-GRP",
       "2012.Some.Title.2019.1080p.BluRay-GRP",
       "Title.French.Title.2019.1080p.BluRay-GRP",
@@ -31,13 +31,13 @@ const std::vector<std::string>& names() {
       "Lynda.Some.Course.S01.720p-GRP",
       "Just.Some.Title-GRP",
   };
-  return list;
+  return kList;
 }
 
-std::vector<std::string> readAll(int rounds) {
+std::vector<std::string> ReadAll(int rounds) {
   std::vector<std::string> out;
   for (int k = 0; k < rounds; ++k) {
-    for (const std::string& name : names()) {
+    for (const std::string& name : Names()) {
       out.push_back(JSONLine(name, ParseString(name), true));
     }
   }
@@ -51,10 +51,10 @@ TEST(ConcurrencyTest, ThreadsReadNamesAsOneThreadDoes) {
   std::vector<std::vector<std::string>> got(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&got, t] { got[t] = readAll(kRounds); });
+    threads.emplace_back([&got, t] { got[t] = ReadAll(kRounds); });
   }
   for (std::thread& th : threads) th.join();
-  const std::vector<std::string> want = readAll(1);
+  const std::vector<std::string> want = ReadAll(1);
   for (int t = 0; t < kThreads; ++t) {
     ASSERT_EQ(got[t].size(), want.size() * kRounds);
     for (std::size_t i = 0; i < got[t].size(); ++i) {

@@ -14,9 +14,9 @@ namespace {
 
 TEST(SpecialDateTest, MagazineMonthFromTheWordBeforeTheYear) {
   const struct {
-    std::string name;
-    std::int64_t year, month;
-    std::vector<std::string> dates;  // covered texts at the date positions
+    std::string Name;
+    std::int64_t Year, Month;
+    std::vector<std::string> Dates;  // covered texts at the date positions
   } cases[] = {
       {"Some.Magazine.March.2019.MAGAZiNE.eBook-GRP", 2019, 3, {"2019", "March"}},
       // Any letter case; delimiters in between are passed over.
@@ -35,11 +35,11 @@ TEST(SpecialDateTest, MagazineMonthFromTheWordBeforeTheYear) {
       {"Some.Book.March.2019.eBook-GRP", 2019, 0, {"2019"}},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    EXPECT_EQ(r.Year, c.year) << c.name;
-    EXPECT_EQ(r.Month, c.month) << c.name;
-    EXPECT_EQ(DateTexts(r), c.dates) << c.name;
-    EXPECT_EQ(r.String(), c.name);
+    const Release r = ParseString(c.Name);
+    EXPECT_EQ(r.Year, c.Year) << c.Name;
+    EXPECT_EQ(r.Month, c.Month) << c.Name;
+    EXPECT_EQ(DateTexts(r), c.Dates) << c.Name;
+    EXPECT_EQ(r.String(), c.Name);
   }
 }
 
@@ -56,11 +56,11 @@ TEST(SpecialDateTest, MonthTagReadsAsADate) {
 
 TEST(UnsetTest, ValuesExclusiveToAnotherType) {
   const struct {
-    std::string name;
-    Type type;
-    std::vector<std::string> kinds;
-    std::vector<std::string> audio;
-    std::string platform;
+    std::string Name;
+    tagsift::Type Type;
+    std::vector<std::string> Kinds;
+    std::vector<std::string> Audio;
+    std::string Platform;
   } cases[] = {
       // A music-only audio marker in a game: the value goes, the word is title text.
       {"Some.Game.320Kbps.PS4-GRP", Type::Game, {"320Kbps=Text"}, {}, "PS4"},
@@ -73,21 +73,21 @@ TEST(UnsetTest, ValuesExclusiveToAnotherType) {
       {"Some.Game.Guide.PS4.eBook-GRP", Type::Book, {"PS4=Text"}, {}, ""},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    EXPECT_EQ(String(r.Type), String(c.type)) << c.name;
-    ExpectKinds(r, c.kinds, c.name);
-    EXPECT_EQ(r.Audio, c.audio) << c.name;
-    EXPECT_EQ(r.Platform, c.platform) << c.name;
+    const Release r = ParseString(c.Name);
+    EXPECT_EQ(String(r.Type), String(c.Type)) << c.Name;
+    ExpectKinds(r, c.Kinds, c.Name);
+    EXPECT_EQ(r.Audio, c.Audio) << c.Name;
+    EXPECT_EQ(r.Platform, c.Platform) << c.Name;
   }
 }
 
 TEST(UnsetTest, MovieSourceAndChannelsOutsideMedia) {
   const struct {
-    std::string name;
-    Type type;
-    std::vector<std::string> kinds;
-    std::string source;
-    std::string channels;
+    std::string Name;
+    tagsift::Type Type;
+    std::vector<std::string> Kinds;
+    std::string Source;
+    std::string Channels;
   } cases[] = {
       // An app loses a movie source; a later source without that type takes its place.
       {"Some.App.v1.2.WEB-DL.WEB-GRP", Type::App, {"WEB-DL=Text", "WEB=Source"}, "WEB", ""},
@@ -98,11 +98,11 @@ TEST(UnsetTest, MovieSourceAndChannelsOutsideMedia) {
        "5.1"},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    EXPECT_EQ(String(r.Type), String(c.type)) << c.name;
-    ExpectKinds(r, c.kinds, c.name);
-    EXPECT_EQ(r.Source, c.source) << c.name;
-    EXPECT_EQ(r.Channels, c.channels) << c.name;
+    const Release r = ParseString(c.Name);
+    EXPECT_EQ(String(r.Type), String(c.Type)) << c.Name;
+    ExpectKinds(r, c.Kinds, c.Name);
+    EXPECT_EQ(r.Source, c.Source) << c.Name;
+    EXPECT_EQ(r.Channels, c.Channels) << c.Name;
   }
 }
 

@@ -12,20 +12,20 @@ namespace tagsift::testing {
 namespace {
 
 struct KindCase {
-  std::string name;
-  std::vector<std::string> kinds;  // "covered text=Kind"
+  std::string Name;
+  std::vector<std::string> Kinds;  // "covered text=Kind"
 };
 
-void expectCases(const std::vector<KindCase>& cases) {
-  for (const KindCase& c : cases) ExpectKinds(ParseString(c.name), c.kinds, c.name);
+void ExpectCases(const std::vector<KindCase>& cases) {
+  for (const KindCase& c : cases) ExpectKinds(ParseString(c.Name), c.Kinds, c.Name);
 }
 
 TEST(FixDatesTest, OnlyTheLastFrontDateStaysADate) {
   const struct {
-    std::string name;
-    std::vector<std::string> kinds;
-    std::int64_t year;
-    std::vector<std::string> dates;  // covered texts at the date positions, in order
+    std::string Name;
+    std::vector<std::string> Kinds;
+    std::int64_t Year;
+    std::vector<std::string> Dates;  // covered texts at the date positions, in order
   } cases[] = {
       // The only date is the first word: it is the title.
       {"2019.1080p.BluRay.x264-GRP", {"2019=Text"}, 0, {}},
@@ -41,15 +41,15 @@ TEST(FixDatesTest, OnlyTheLastFrontDateStaysADate) {
        {"2019", "1999", "1985"}},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    ExpectKinds(r, c.kinds, c.name);
-    EXPECT_EQ(r.Year, c.year) << c.name;
-    EXPECT_EQ(DateTexts(r), c.dates) << c.name;
+    const Release r = ParseString(c.Name);
+    ExpectKinds(r, c.Kinds, c.Name);
+    EXPECT_EQ(r.Year, c.Year) << c.Name;
+    EXPECT_EQ(DateTexts(r), c.Dates) << c.Name;
   }
 }
 
 TEST(FixTitleMarkersTest, LanguageInsideTheTitle) {
-  expectCases({
+  ExpectCases({
       // Between two title words before the year: a title word.
       {"Title.French.Title.2019.1080p.BluRay-GRP", {"French=Text"}},
       // Right after the title and before a source: a language.
@@ -64,7 +64,7 @@ TEST(FixTitleMarkersTest, LanguageInsideTheTitle) {
 }
 
 TEST(FixTitleMarkersTest, PlatformAndArchBeforeSeriesOrDate) {
-  expectCases({
+  ExpectCases({
       // With a season marker, platform and architecture words before it are title words.
       {"Show.x64.S01E01.720p-GRP", {"x64=Text"}},
       {"Show.Linux.S01E01.720p-GRP", {"Linux=Text"}},
@@ -75,7 +75,7 @@ TEST(FixTitleMarkersTest, PlatformAndArchBeforeSeriesOrDate) {
 }
 
 TEST(FixTitleMarkersTest, CommonWordsBeforeTheDate) {
-  expectCases({
+  ExpectCases({
       {"Some.Title.Web.2019.1080p-GRP", {"Web=Text"}},
       {"Some.Title.WEB.2019.1080p-GRP", {"WEB=Source"}},
       {"Some.Title.Uncut.2019.1080p.BluRay-GRP", {"Uncut=Text"}},
@@ -90,7 +90,7 @@ TEST(FixTitleMarkersTest, CommonWordsBeforeTheDate) {
 }
 
 TEST(FixTitleMarkersTest, OtherMarkersBetweenTitleWords) {
-  expectCases({
+  ExpectCases({
       {"Artist-Title.REMiX.Thing-2019-GRP", {"REMiX=Other"}},
       {"Artist-Title.Proper.Thing-2019-GRP", {"Proper=Text"}},
   });
@@ -98,7 +98,7 @@ TEST(FixTitleMarkersTest, OtherMarkersBetweenTitleWords) {
 
 TEST(FixTitleMarkersTest, WithoutPivotTheNameEndCounts) {
   // No date, source, series, version or disc: the title runs up to the last title word.
-  expectCases({
+  ExpectCases({
       {"Some.Title.FRENCH.Thing.720p.x264-GRP", {"FRENCH=Text"}},
       {"Some.Title.FRENCH.720p.x264-GRP", {"FRENCH=Language"}},
   });
@@ -106,22 +106,22 @@ TEST(FixTitleMarkersTest, WithoutPivotTheNameEndCounts) {
 
 TEST(FixTitleMarkersTest, CollectionAsTheOnlyTitle) {
   const struct {
-    std::string name;
-    std::string kind;
-    std::string collection;
+    std::string Name;
+    std::string Kind;
+    std::string Collection;
   } cases[] = {
       {"Lynda.2019.720p-GRP", "Text", ""},
       {"Lynda.Some.Course-GRP", "Collection", "Lynda"},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    EXPECT_EQ(KindOf(r, "Lynda"), c.kind) << c.name;
-    EXPECT_EQ(r.Collection, c.collection) << c.name;
+    const Release r = ParseString(c.Name);
+    EXPECT_EQ(KindOf(r, "Lynda"), c.Kind) << c.Name;
+    EXPECT_EQ(r.Collection, c.Collection) << c.Name;
   }
 }
 
 TEST(FixMusicTest, Bootleg) {
-  expectCases({
+  ExpectCases({
       {"Artist-Title-BOOTLEG-2019-GRP", {"BOOTLEG=Other"}},
       {"Artist-Title-(BOOTLEG)-2019-GRP", {"BOOTLEG=Other"}},
       {"Artist-Title.BOOTLEG-2019-GRP", {"BOOTLEG=Text"}},
@@ -131,11 +131,11 @@ TEST(FixMusicTest, Bootleg) {
 
 TEST(FixMusicTest, SixteenBitAndTrackNumbers) {
   const struct {
-    std::string name;
-    std::vector<std::string> kinds;
-    std::string arch;
-    std::vector<std::string> audio;
-    std::int64_t episode;
+    std::string Name;
+    std::vector<std::string> Kinds;
+    std::string Arch;
+    std::vector<std::string> Audio;
+    std::int64_t Episode;
   } cases[] = {
       // A later music-only audio marker makes "16bit" an audio marker.
       {"Artist-Title-16Bit-24BIT-2019-GRP", {"16Bit=Audio"}, "", {"16BIT", "24BIT"}, 0},
@@ -152,31 +152,31 @@ TEST(FixMusicTest, SixteenBitAndTrackNumbers) {
       {"Artist_-_07_-_Title-16bit-MP3-2019-GRP", {"07=Series", "16bit=Arch"}, "16bit", {"MP3"}, 7},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    ExpectKinds(r, c.kinds, c.name);
-    EXPECT_EQ(r.Arch, c.arch) << c.name;
-    EXPECT_EQ(r.Audio, c.audio) << c.name;
-    EXPECT_EQ(r.Episode, c.episode) << c.name;
+    const Release r = ParseString(c.Name);
+    ExpectKinds(r, c.Kinds, c.Name);
+    EXPECT_EQ(r.Arch, c.Arch) << c.Name;
+    EXPECT_EQ(r.Audio, c.Audio) << c.Name;
+    EXPECT_EQ(r.Episode, c.Episode) << c.Name;
   }
 }
 
 TEST(FixMusicTest, LoneCBRIsAComicArchive) {
   const struct {
-    std::string name;
-    std::string kind;
-    std::string container;
-    std::vector<std::string> audio;
-    Type type;
+    std::string Name;
+    std::string Kind;
+    std::string Container;
+    std::vector<std::string> Audio;
+    tagsift::Type Type;
   } cases[] = {
       {"Artist-Album-CBR-2019-GRP", "Container", "CBR", {}, Type::Comic},
       {"Artist-Album-CBR-MP3-2019-GRP", "Audio", "", {"CBR", "MP3"}, Type::Music},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    EXPECT_EQ(KindOf(r, "CBR"), c.kind) << c.name;
-    EXPECT_EQ(r.Container, c.container) << c.name;
-    EXPECT_EQ(r.Audio, c.audio) << c.name;
-    EXPECT_EQ(r.Type, c.type) << c.name;
+    const Release r = ParseString(c.Name);
+    EXPECT_EQ(KindOf(r, "CBR"), c.Kind) << c.Name;
+    EXPECT_EQ(r.Container, c.Container) << c.Name;
+    EXPECT_EQ(r.Audio, c.Audio) << c.Name;
+    EXPECT_EQ(r.Type, c.Type) << c.Name;
   }
 }
 

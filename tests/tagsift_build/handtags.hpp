@@ -18,7 +18,7 @@
 
 namespace tagsift::testing {
 
-inline TagType kindNamed(std::string_view name) {
+inline TagType KindNamed(std::string_view name) {
   for (int k = 0; k < kTagTypeCount; ++k) {
     if (String(static_cast<TagType>(k)) == name) return static_cast<TagType>(k);
   }
@@ -26,8 +26,8 @@ inline TagType kindNamed(std::string_view name) {
   return TagType::Text;
 }
 
-inline Tag kindTag(std::string_view name, const std::string& text, const taginfo::Table* table) {
-  const TagType kind = kindNamed(name);
+inline Tag KindTag(std::string_view name, const std::string& text, const taginfo::Table* table) {
+  const TagType kind = KindNamed(name);
   taginfo::FinderPtr finder;
   if (table != nullptr) {
     std::string key(name);
@@ -36,13 +36,13 @@ inline Tag kindTag(std::string_view name, const std::string& text, const taginfo
   }
   std::smatch m;
   if (kind == TagType::Date) {
-    static const std::regex date(R"((\d{4})(?:\.(\d\d)\.(\d\d))?)");
-    if (!std::regex_match(text, m, date)) ADD_FAILURE() << "bad date " << text;
+    static const std::regex kDate(R"((\d{4})(?:\.(\d\d)\.(\d\d))?)");
+    if (!std::regex_match(text, m, kDate)) ADD_FAILURE() << "bad date " << text;
     return NewTag(kind, finder, {text, m[1].str(), m[2].str(), m[3].str()});
   }
   if (kind == TagType::Series) {
-    static const std::regex series(R"(S(\d+)(?:E(\d+))?)");
-    if (!std::regex_match(text, m, series)) ADD_FAILURE() << "bad series " << text;
+    static const std::regex kSeries(R"(S(\d+)(?:E(\d+))?)");
+    if (!std::regex_match(text, m, kSeries)) ADD_FAILURE() << "bad series " << text;
     return NewTag(kind, finder, {text, m[1].str(), m[2].str()});
   }
   return NewTag(kind, finder, {text, text});
@@ -58,7 +58,7 @@ inline std::vector<Tag> Tags(std::string_view written, const taginfo::Table* tab
       j = written.find('}', i);
       const std::string_view inner = written.substr(i + 1, j - i - 1);
       const std::size_t colon = inner.find(':');
-      tags.push_back(kindTag(inner.substr(0, colon), std::string(inner.substr(colon + 1)), table));
+      tags.push_back(KindTag(inner.substr(0, colon), std::string(inner.substr(colon + 1)), table));
       i = j + 1;
       continue;
     }

@@ -11,15 +11,15 @@ namespace {
 
 // The generated table, read here too so every name can be checked against the decoder.
 struct HTMLEntity {
-  std::string_view name;
-  std::string_view value;
+  std::string_view Name;
+  std::string_view Value;
 };
 #include "tagsift/builder/html_entities.inc"
 
 TEST(UnescapeHTMLTest, References) {
   const struct {
-    const char* in;
-    std::string want;
+    const char* In;
+    std::string Want;
   } cases[] = {
       {"Tom &amp; Jerry", "Tom & Jerry"},
       {"no references", "no references"},
@@ -64,7 +64,7 @@ TEST(UnescapeHTMLTest, References) {
       {"&#", "&#"},
       {"&#a1;", "&#a1;"},
   };
-  for (const auto& c : cases) EXPECT_EQ(unescapeHTML(c.in), c.want) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(unescapeHTML(c.In), c.Want) << c.In;
 }
 
 TEST(UnescapeHTMLTest, EveryNameOfTheList) {
@@ -73,15 +73,15 @@ TEST(UnescapeHTMLTest, EveryNameOfTheList) {
   int legacy = 0;
   for (const HTMLEntity& e : kHTMLEntities) {
     std::string ref = "&";
-    ref += e.name;
-    EXPECT_EQ(unescapeHTML(ref), e.value) << e.name;
+    ref += e.Name;
+    EXPECT_EQ(unescapeHTML(ref), e.Value) << e.Name;
     // Inside a word: a legacy name also ends where the list's name ends.
     std::string inWord = "x";
     inWord.append(ref).append("x");
     std::string want = "x";
-    want.append(e.value).append("x");
-    EXPECT_EQ(unescapeHTML(inWord), want) << e.name;
-    if (!e.name.ends_with(';')) ++legacy;
+    want.append(e.Value).append("x");
+    EXPECT_EQ(unescapeHTML(inWord), want) << e.Name;
+    if (!e.Name.ends_with(';')) ++legacy;
   }
   EXPECT_EQ(legacy, 106);
 }

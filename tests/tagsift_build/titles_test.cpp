@@ -14,12 +14,12 @@ using testing::Hand;
 using testing::Tags;
 using enum TagType;
 
-const Patterns& patterns() {
-  static const Patterns p;
-  return p;
+const Patterns& ThePatterns() {
+  static const Patterns kP;
+  return kP;
 }
 
-std::vector<std::string> texts(const std::vector<Tag>& tags) {
+std::vector<std::string> Texts(const std::vector<Tag>& tags) {
   std::vector<std::string> out;
   for (const Tag& t : tags) out.push_back(t.Text());
   return out;
@@ -27,9 +27,9 @@ std::vector<std::string> texts(const std::vector<Tag>& tags) {
 
 TEST(DelimTest, WhatADelimiterContributes) {
   const struct {
-    const char* written;  // the stretch
-    std::size_t i;        // the delimiter's position in it
-    const char* want;
+    const char* Written;  // the stretch
+    std::size_t I;        // the delimiter's position in it
+    const char* Want;
   } cases[] = {
       {"A.B", 1, "."},       // single capitals keep their dot
       {"1.2", 1, "."},       // so do single digits
@@ -58,9 +58,9 @@ TEST(DelimTest, WhatADelimiterContributes) {
       {"A....B", 1, " "},
   };
   for (const auto& c : cases) {
-    const std::vector<Tag> tags = Tags(c.written);
-    const std::string text = tags[c.i].Text();
-    EXPECT_EQ(delim(text, tags, c.i, {Text}), c.want) << c.written;
+    const std::vector<Tag> tags = Tags(c.Written);
+    const std::string text = tags[c.I].Text();
+    EXPECT_EQ(delim(text, tags, c.I, {Text}), c.Want) << c.Written;
   }
   // Not a delimiter tag in the name but an empty text given: one space.
   const std::vector<Tag> two = Tags("A.B");
@@ -73,10 +73,10 @@ TEST(DelimTest, WhatADelimiterContributes) {
 
 TEST(TitleTest, OneTitleFromAStretch) {
   const struct {
-    const char* written;
-    Kinds kinds;
-    const char* want;
-    int count;
+    const char* Written;
+    tagsift::builder::Kinds Kinds;
+    const char* Want;
+    int Count;
   } cases[] = {
       {"Der.Name.{Date:2019}.{Resolution:1080p}", {Text}, "Der Name", 4},
       {"S.W.A.T.{Date:2017}", {Text}, "S.W.A.T.", 8},  // dotted initials
@@ -103,10 +103,10 @@ TEST(TitleTest, OneTitleFromAStretch) {
       {"__Name", {Text}, "", 0},
   };
   for (const auto& c : cases) {
-    const std::vector<Tag> tags = Tags(c.written);
-    const Taken t = title(patterns(), tags, c.kinds);
-    EXPECT_EQ(t.text, c.want) << c.written;
-    EXPECT_EQ(t.count, c.count) << c.written;
+    const std::vector<Tag> tags = Tags(c.Written);
+    const Taken t = title(ThePatterns(), tags, c.Kinds);
+    EXPECT_EQ(t.text, c.Want) << c.Written;
+    EXPECT_EQ(t.count, c.Count) << c.Written;
   }
 }
 
@@ -114,30 +114,30 @@ TEST(TitleTest, RetypedTagsReadAsTheirCoveredText) {
   // A year that became title text reads as written; dots of a word become spaces.
   std::vector<Tag> tags = Tags("{Date:2012}.Doomsday");
   tags[0] = tags[0].As(Text, nullptr);
-  EXPECT_EQ(title(patterns(), tags, {Text}).text, "2012 Doomsday");
+  EXPECT_EQ(title(ThePatterns(), tags, {Text}).text, "2012 Doomsday");
   tags = {NewTag(Text, nullptr, {"Mr.Robot", "Mr.Robot"})};
-  EXPECT_EQ(title(patterns(), tags, {Text}).text, "Mr Robot");
+  EXPECT_EQ(title(ThePatterns(), tags, {Text}).text, "Mr Robot");
 }
 
 struct TitlesCase {
-  const char* name;
-  Type type;
-  const char* written;
-  int end;  // -1: every tag is a front tag
-  std::string artist, title, subtitle, alt;
-  int pos;  // what titles returns
-  std::vector<std::string> unused = {};
+  const char* Name;
+  tagsift::Type Type;
+  const char* Written;
+  int End;  // -1: every tag is a front tag
+  std::string Artist, Title, Subtitle, Alt;
+  int Pos;  // what titles returns
+  std::vector<std::string> Unused = {};
 };
 
-void expectTitles(const TitlesCase& c, Release r) {
-  const int pos = titles(patterns(), r);
-  EXPECT_EQ(r.Artist, c.artist) << c.name;
-  EXPECT_EQ(r.Title, c.title) << c.name;
-  EXPECT_EQ(r.Subtitle, c.subtitle) << c.name;
-  EXPECT_EQ(r.Alt, c.alt) << c.name;
-  EXPECT_EQ(pos, c.pos) << c.name;
-  EXPECT_EQ(texts(r.Unused()), c.unused) << c.name;
-  EXPECT_EQ(r.Type, c.type) << c.name;
+void ExpectTitles(const TitlesCase& c, Release r) {
+  const int pos = titles(ThePatterns(), r);
+  EXPECT_EQ(r.Artist, c.Artist) << c.Name;
+  EXPECT_EQ(r.Title, c.Title) << c.Name;
+  EXPECT_EQ(r.Subtitle, c.Subtitle) << c.Name;
+  EXPECT_EQ(r.Alt, c.Alt) << c.Name;
+  EXPECT_EQ(pos, c.Pos) << c.Name;
+  EXPECT_EQ(Texts(r.Unused()), c.Unused) << c.Name;
+  EXPECT_EQ(r.Type, c.Type) << c.Name;
 }
 
 TEST(TitlesTest, DefaultAndApplication) {
@@ -152,7 +152,7 @@ TEST(TitlesTest, DefaultAndApplication) {
        "", 5},
       {"no AKA split", Type::Unknown, "One.AKA.Two", -1, "", "One AKA Two", "", "", 5},
   };
-  for (const auto& c : cases) expectTitles(c, Hand(c.type, c.written, c.end));
+  for (const auto& c : cases) ExpectTitles(c, Hand(c.Type, c.Written, c.End));
 }
 
 TEST(TitlesTest, Movie) {
@@ -179,7 +179,7 @@ TEST(TitlesTest, Movie) {
       {"title after the resolution", Type::Movie, "{Date:2019}.{Source:WEB}.{Resolution:720p}.Name",
        -1, "", "Name", "", "", 4},
   };
-  for (const auto& c : cases) expectTitles(c, Hand(c.type, c.written, c.end));
+  for (const auto& c : cases) ExpectTitles(c, Hand(c.Type, c.Written, c.End));
 }
 
 TEST(TitlesTest, BoxSet) {
@@ -194,13 +194,13 @@ TEST(TitlesTest, BoxSet) {
        "", "Name The A1 B1 C1 D1", "", "", 12},
   };
   for (const auto& c : cases) {
-    Release r = Hand(c.type, c.written, c.end);
+    Release r = Hand(c.Type, c.Written, c.End);
     r.Disc = "3DiSCS";
-    expectTitles(c, std::move(r));
+    ExpectTitles(c, std::move(r));
   }
   // Without a disc the edition after the title is left alone.
   Release r = Hand(Type::Movie, kBox);
-  EXPECT_EQ(titles(patterns(), r), 10);
+  EXPECT_EQ(titles(ThePatterns(), r), 10);
   EXPECT_EQ(r.Title, "Star Wars The Complete Saga");
   EXPECT_EQ(r.Subtitle, "");
 }
@@ -234,7 +234,7 @@ TEST(TitlesTest, Episode) {
        {"Extra"}},
       {"AKA", Type::Episode, "Show.AKA.Other.{Series:S01E01}", -1, "", "Show", "", "Other", 7},
   };
-  for (const auto& c : cases) expectTitles(c, Hand(c.type, c.written, c.end));
+  for (const auto& c : cases) ExpectTitles(c, Hand(c.Type, c.Written, c.End));
 
   // A dated show: the full date is the marker.
   const TitlesCase daily = {"daily",
@@ -246,10 +246,10 @@ TEST(TitlesTest, Episode) {
                             "Guest Name",
                             "",
                             8};
-  Release r = Hand(daily.type, daily.written);
+  Release r = Hand(daily.Type, daily.Written);
   r.Month = 3;
   r.Day = 14;
-  expectTitles(daily, std::move(r));
+  ExpectTitles(daily, std::move(r));
 }
 
 TEST(TitlesTest, Music) {
@@ -278,7 +278,7 @@ TEST(TitlesTest, Music) {
       {"stops at the front tags' end", Type::Music, "Artist-Album-Extra", 3, "Artist", "Album", "",
        "", 3},
   };
-  for (const auto& c : cases) expectTitles(c, Hand(c.type, c.written, c.end));
+  for (const auto& c : cases) ExpectTitles(c, Hand(c.Type, c.Written, c.End));
 }
 
 TEST(TitlesTest, Book) {
@@ -302,7 +302,7 @@ TEST(TitlesTest, Book) {
       {"platform and region words", Type::Book, "{Platform:PS4}_Guide_{Region:PAL}", -1, "",
        "PS4 Guide PAL", "", "", 5},
   };
-  for (const auto& c : cases) expectTitles(c, Hand(c.type, c.written, c.end, &table));
+  for (const auto& c : cases) ExpectTitles(c, Hand(c.Type, c.Written, c.End, &table));
 }
 
 TEST(TitlesTest, BookWalkPassesOtherBookWords) {
@@ -313,18 +313,18 @@ TEST(TitlesTest, BookWalkPassesOtherBookWords) {
   ASSERT_TRUE(extra.has_value());
   Release r = Hand(Type::Book, "Name_{Other:Study.Notes}_More", -1, &*extra);
   ASSERT_EQ(r.tags[2].InfoType(), Type::Book);
-  EXPECT_EQ(titles(patterns(), r), 5);
+  EXPECT_EQ(titles(ThePatterns(), r), 5);
   EXPECT_EQ(r.Title, "Name More");
 }
 
 TEST(UnusedTest, LastLeftoverWord) {
   const struct {
-    const char* written;
-    int pos;
-    const char* group;  // before
-    const char* sum;    // before
-    std::string wantGroup, wantSum;
-    std::vector<std::string> unused;
+    const char* Written;
+    int Pos;
+    const char* Group;  // before
+    const char* Sum;    // before
+    std::string WantGroup, WantSum;
+    std::vector<std::string> Unused;
   } cases[] = {
       {"Show.{Series:S01}.1a2b3c4d", 0, "", "", "", "1a2b3c4d", {"Show"}},
       {"Show.{Series:S01}.1A2B3C4D", 2, "", "", "", "1A2B3C4D", {}},
@@ -341,18 +341,18 @@ TEST(UnusedTest, LastLeftoverWord) {
       {"One.Two", 9, "", "", "", "", {}},
   };
   for (const auto& c : cases) {
-    Release r = Hand(Type::Unknown, c.written);
-    r.Group = c.group;
-    r.Sum = c.sum;
-    unused(patterns(), r, c.pos);
-    EXPECT_EQ(r.Group, c.wantGroup) << c.written;
-    EXPECT_EQ(r.Sum, c.wantSum) << c.written;
-    EXPECT_EQ(texts(r.Unused()), c.unused) << c.written;
+    Release r = Hand(Type::Unknown, c.Written);
+    r.Group = c.Group;
+    r.Sum = c.Sum;
+    unused(ThePatterns(), r, c.Pos);
+    EXPECT_EQ(r.Group, c.WantGroup) << c.Written;
+    EXPECT_EQ(r.Sum, c.WantSum) << c.Written;
+    EXPECT_EQ(Texts(r.Unused()), c.Unused) << c.Written;
   }
   // Words an earlier title rule left over come first and can be the last one.
   Release r = Hand(Type::Episode, "Show.Leftover.{Series:S01}");
   r.unused = {2};
-  unused(patterns(), r, 3);
+  unused(ThePatterns(), r, 3);
   EXPECT_EQ(r.Group, "Leftover");
   EXPECT_TRUE(r.unused.empty());
 }
@@ -360,9 +360,9 @@ TEST(UnusedTest, LastLeftoverWord) {
 // Whole names through the shared parser: the titles as the other build steps leave them.
 TEST(ParseTitlesTest, WholeNames) {
   const struct {
-    const char* name;
-    Type type;
-    std::string artist, title, subtitle, alt;
+    const char* Name;
+    tagsift::Type Type;
+    std::string Artist, Title, Subtitle, Alt;
   } cases[] = {
       {"Der.Name.AKA.The.Name.2019.1080p.BluRay.x264-GRP", Type::Movie, "", "Der Name", "",
        "The Name"},
@@ -388,20 +388,20 @@ TEST(ParseTitlesTest, WholeNames) {
        ""},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    EXPECT_EQ(r.Type, c.type) << c.name;
-    EXPECT_EQ(r.Artist, c.artist) << c.name;
-    EXPECT_EQ(r.Title, c.title) << c.name;
-    EXPECT_EQ(r.Subtitle, c.subtitle) << c.name;
-    EXPECT_EQ(r.Alt, c.alt) << c.name;
+    const Release r = ParseString(c.Name);
+    EXPECT_EQ(r.Type, c.Type) << c.Name;
+    EXPECT_EQ(r.Artist, c.Artist) << c.Name;
+    EXPECT_EQ(r.Title, c.Title) << c.Name;
+    EXPECT_EQ(r.Subtitle, c.Subtitle) << c.Name;
+    EXPECT_EQ(r.Alt, c.Alt) << c.Name;
   }
 }
 
 TEST(ParseTitlesTest, LeftoverWords) {
   const struct {
-    const char* name;
-    std::string group, sum;
-    std::vector<std::string> unused;
+    const char* Name;
+    std::string Group, Sum;
+    std::vector<std::string> Unused;
   } cases[] = {
       {"Show.Name.[Extra.Words].S01E02.Episode.Title.720p.HDTV.x264-GRP",
        "GRP",
@@ -413,10 +413,10 @@ TEST(ParseTitlesTest, LeftoverWords) {
       {"Some.Show.S01E01.720p.HDTV.x264.123456", "", "", {"123456"}},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    EXPECT_EQ(r.Group, c.group) << c.name;
-    EXPECT_EQ(r.Sum, c.sum) << c.name;
-    EXPECT_EQ(texts(r.Unused()), c.unused) << c.name;
+    const Release r = ParseString(c.Name);
+    EXPECT_EQ(r.Group, c.Group) << c.Name;
+    EXPECT_EQ(r.Sum, c.Sum) << c.Name;
+    EXPECT_EQ(Texts(r.Unused()), c.Unused) << c.Name;
   }
 }
 

@@ -11,19 +11,19 @@ namespace tagsift::testing {
 namespace {
 
 struct TypeCase {
-  std::string name;
-  Type type;
+  std::string Name;
+  tagsift::Type Type;
 };
 
-void expectTypes(const std::vector<TypeCase>& cases) {
+void ExpectTypes(const std::vector<TypeCase>& cases) {
   for (const TypeCase& c : cases) {
-    EXPECT_EQ(String(ParseString(c.name).Type), String(c.type)) << c.name;
+    EXPECT_EQ(String(ParseString(c.Name).Type), String(c.Type)) << c.Name;
   }
 }
 
 TEST(InspectTest, TableRowsDecide) {
   using T = Type;
-  expectTypes({
+  ExpectTypes({
       // A magazine source decides whatever else is set.
       {"Some.Magazine.2019.HDTV.MAGAZiNE-GRP", T::Magazine},
       {"Some.Magazine.S01E02.1080p.MAGAZiNE-GRP", T::Magazine},
@@ -50,7 +50,7 @@ TEST(InspectTest, TableRowsDecide) {
 
 TEST(InspectTest, FieldsDecide) {
   using T = Type;
-  expectTypes({
+  ExpectTypes({
       {"Some.Show.S01E05.720p.HDTV.x264-GRP", T::Episode},
       {"Some.Show.S02.720p.HDTV.x264-GRP", T::Series},
       // A full date without season or episode is a broadcast.
@@ -70,7 +70,7 @@ TEST(InspectTest, FieldsDecide) {
 
 TEST(InspectTest, HyphenEnclosedMarkersMakeMusic) {
   using T = Type;
-  expectTypes({
+  ExpectTypes({
       // Two markers between hyphens win over a resolution.
       {"Artist-Album-WEB-MP3-1080p-GRP", T::Music},
       {"Artist-Title-MP3-2019-1080p-GRP", T::Music},
@@ -81,11 +81,11 @@ TEST(InspectTest, HyphenEnclosedMarkersMakeMusic) {
 
 TEST(InspectTest, PlatformWordsComeBackWhenNothingElseDecides) {
   const struct {
-    std::string name;
-    Type type;
-    std::string word;
-    std::string kind;
-    std::string platform;
+    std::string Name;
+    tagsift::Type Type;
+    std::string Word;
+    std::string Kind;
+    std::string Platform;
   } cases[] = {
       {"Some.Title.Linux.Thing.HDTV.2019-GRP", Type::App, "Linux", "Platform", "Linux"},
       {"Some.Title.PS4.Thing.HDTV-GRP", Type::Game, "PS4", "Platform", "PS4"},
@@ -93,10 +93,10 @@ TEST(InspectTest, PlatformWordsComeBackWhenNothingElseDecides) {
       {"Show.Linux.S01E01.720p-GRP", Type::Episode, "Linux", "Text", ""},
   };
   for (const auto& c : cases) {
-    const Release r = ParseString(c.name);
-    EXPECT_EQ(String(r.Type), String(c.type)) << c.name;
-    EXPECT_EQ(KindOf(r, c.word), c.kind) << c.name;
-    EXPECT_EQ(r.Platform, c.platform) << c.name;
+    const Release r = ParseString(c.Name);
+    EXPECT_EQ(String(r.Type), String(c.Type)) << c.Name;
+    EXPECT_EQ(KindOf(r, c.Word), c.Kind) << c.Name;
+    EXPECT_EQ(r.Platform, c.Platform) << c.Name;
   }
 }
 

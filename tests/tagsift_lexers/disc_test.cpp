@@ -37,9 +37,9 @@ TEST(DiscLexersTest, WorkedNames) {
 
 TEST(DiscLexersTest, DiscsPrintInTheirForms) {
   const struct {
-    std::string name;
-    std::size_t index;
-    std::string disc;
+    std::string Name;
+    std::size_t Index;
+    std::string Disc;
   } cases[] = {
       {"Album.CD1", 3, "CD1"},
       {"Album.Disc.1", 2, "D01"},
@@ -48,9 +48,9 @@ TEST(DiscLexersTest, DiscsPrintInTheirForms) {
       {"Show.S01D-02.x", 3, "D02"},
   };
   for (const auto& c : cases) {
-    const Parsed p = BuiltinParser().Parse(c.name);
-    ASSERT_LT(c.index, p.tags.size()) << c.name;
-    EXPECT_EQ(p.tags[c.index].Disc(), c.disc) << c.name;
+    const Parsed p = BuiltinParser().Parse(c.Name);
+    ASSERT_LT(c.Index, p.tags.size()) << c.Name;
+    EXPECT_EQ(p.tags[c.Index].Disc(), c.Disc) << c.Name;
   }
 }
 

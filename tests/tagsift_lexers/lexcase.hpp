@@ -14,8 +14,8 @@
 namespace tagsift::testing {
 
 inline const TagParser& BuiltinParser() {
-  static const std::unique_ptr<TagParser> parser = NewTagParser(taginfo::All(), BuiltinLexers());
-  return *parser;
+  static const std::unique_ptr<TagParser> kParser = NewTagParser(taginfo::All(), BuiltinLexers());
+  return *kParser;
 }
 
 inline std::string Compact(const Tag& t) {
@@ -34,16 +34,16 @@ inline std::vector<std::string> CompactTags(const std::vector<Tag>& tags) {
 }
 
 struct LexCase {
-  std::string name;
-  std::vector<std::string> tags;  // every tag, in order
-  int end = -1;                   // -1: not checked
+  std::string Name;
+  std::vector<std::string> Tags;  // every tag, in order
+  int End = -1;                   // -1: not checked
 };
 
 inline void ExpectTags(const LexCase& c) {
-  const Parsed p = BuiltinParser().Parse(c.name);
-  EXPECT_EQ(CompactTags(p.tags), c.tags) << c.name;
-  if (c.end >= 0) {
-    EXPECT_EQ(p.end, c.end) << c.name;
+  const Parsed p = BuiltinParser().Parse(c.Name);
+  EXPECT_EQ(CompactTags(p.tags), c.Tags) << c.Name;
+  if (c.End >= 0) {
+    EXPECT_EQ(p.end, c.End) << c.Name;
   }
 }
 

@@ -10,7 +10,7 @@
 namespace tagsift::testing {
 namespace {
 
-std::vector<std::string> benchmarkNames() {
+std::vector<std::string> BenchmarkNames() {
   std::ifstream in(TAGSIFT_NAMES);
   std::vector<std::string> out;
   for (std::string line; std::getline(in, line);) {
@@ -46,7 +46,7 @@ TEST(BuiltinLexersTest, WorkedNames) {
 }
 
 TEST(BuiltinLexersTest, BenchmarkNamesAreCovered) {
-  const std::vector<std::string> names = benchmarkNames();
+  const std::vector<std::string> names = BenchmarkNames();
   ASSERT_GT(names.size(), 100u);
   for (const std::string& name : names) {
     const Parsed p = BuiltinParser().Parse(name);
@@ -78,7 +78,7 @@ TEST(BuiltinLexersTest, OddNamesAreCovered) {
 }
 
 TEST(BuiltinLexersTest, ConcurrentParsesAgree) {
-  const std::vector<std::string> names = benchmarkNames();
+  const std::vector<std::string> names = BenchmarkNames();
   std::vector<std::vector<std::string>> expected;
   for (const std::string& name : names) {
     expected.push_back(CompactTags(BuiltinParser().Parse(name).tags));

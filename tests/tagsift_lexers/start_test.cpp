@@ -15,7 +15,7 @@
 namespace tagsift::lexers {
 namespace {
 
-ByteSet bytes(std::string_view chars, bool high) {
+ByteSet Bytes(std::string_view chars, bool high) {
   ByteSet s;
   for (char c : chars) s.set(static_cast<unsigned char>(c));
   if (high) {
@@ -26,31 +26,31 @@ ByteSet bytes(std::string_view chars, bool high) {
 
 TEST(StartTest, FirstBytes) {
   const ByteSet all = ByteSet().set();
-  ByteSet notLower = ~bytes("abcdefghijklmnopqrstuvwxyz", false);
+  ByteSet notLower = ~Bytes("abcdefghijklmnopqrstuvwxyz", false);
   const struct {
-    std::string pattern;
-    ByteSet want;
+    std::string Pattern;
+    ByteSet Want;
   } cases[] = {
-      {"^abc", bytes("a", false)},
-      {"(?i)^abc", bytes("aA", false)},
-      {"(?i)^k", bytes("kK\xE2", false)},  // folding reaches the Kelvin sign
-      {"(?i)^[r-t]", bytes("rRsStT\xC5", false)},  // and the long s
-      {"^(?:foo|bar)", bytes("fb", false)},
-      {"(?i)^(?-i:PS)x", bytes("P", false)},
-      {"(?i)^(?:a(?-i)b|c)", bytes("aAc", false)},  // flags last to the group's end
-      {R"(^\d+x)", bytes("0123456789", false)},
-      {"^a?b*c", bytes("abc", false)},
-      {R"(^x{0,2}y)", bytes("xy", false)},
-      {R"(^{x)", bytes("{", false)},
-      {R"(^\Qa.b\E)", bytes("a", false)},
-      {R"(^\Q\E\Qz\E)", bytes("z", false)},
-      {R"(^[\-\._ ]x)", bytes("-._ ", false)},
-      {R"(^[a-c\d])", bytes("abc0123456789", false)},
+      {"^abc", Bytes("a", false)},
+      {"(?i)^abc", Bytes("aA", false)},
+      {"(?i)^k", Bytes("kK\xE2", false)},  // folding reaches the Kelvin sign
+      {"(?i)^[r-t]", Bytes("rRsStT\xC5", false)},  // and the long s
+      {"^(?:foo|bar)", Bytes("fb", false)},
+      {"(?i)^(?-i:PS)x", Bytes("P", false)},
+      {"(?i)^(?:a(?-i)b|c)", Bytes("aAc", false)},  // flags last to the group's end
+      {R"(^\d+x)", Bytes("0123456789", false)},
+      {"^a?b*c", Bytes("abc", false)},
+      {R"(^x{0,2}y)", Bytes("xy", false)},
+      {R"(^{x)", Bytes("{", false)},
+      {R"(^\Qa.b\E)", Bytes("a", false)},
+      {R"(^\Q\E\Qz\E)", Bytes("z", false)},
+      {R"(^[\-\._ ]x)", Bytes("-._ ", false)},
+      {R"(^[a-c\d])", Bytes("abc0123456789", false)},
       {"^[^a-z]", notLower},
-      {"^\xC3\xBC", bytes("", true)},
-      {R"(^\bfoo)", bytes("f", false)},
-      {R"(^(?P<n>\s)?z)", bytes("\t\n\f\r z", false)},
-      {"(?i)^(?:x|$)y", bytes("xXyY", false)},
+      {"^\xC3\xBC", Bytes("", true)},
+      {R"(^\bfoo)", Bytes("f", false)},
+      {R"(^(?P<n>\s)?z)", Bytes("\t\n\f\r z", false)},
+      {"(?i)^(?:x|$)y", Bytes("xXyY", false)},
       // Beyond a start anchor on every path, or able to match nothing: every byte.
       {"abc", all},
       {"^a|b", all},
@@ -60,10 +60,10 @@ TEST(StartTest, FirstBytes) {
       {R"(^[[:alpha:]])", all},
       {"^(", all},
   };
-  for (const auto& c : cases) EXPECT_EQ(FirstBytes(c.pattern), c.want) << c.pattern;
+  for (const auto& c : cases) EXPECT_EQ(FirstBytes(c.Pattern), c.Want) << c.Pattern;
 }
 
-std::vector<std::string> oddNames() {
+std::vector<std::string> OddNames() {
   return {
       "\xE2\x84\xAA" "CC.\xC5\xBF" "01E02.\x80x264",  // Kelvin sign, long s, a stray byte
       "x\xE2\x84\xAA.s\xC5\xBF.d\xFF.ddp\x80",
@@ -74,7 +74,7 @@ std::vector<std::string> oddNames() {
   };
 }
 
-std::vector<std::string> builtinPatterns() {
+std::vector<std::string> BuiltinPatterns() {
   const taginfo::Table infos = taginfo::All();
   auto rows = [&](TagType kind) { return taginfo::RowsOf(infos, ToLower(String(kind))); };
   std::vector<std::string> out;
@@ -106,9 +106,9 @@ TEST(StartTest, BuiltinPatternsNeverMissAMatch) {
     names.push_back(ToUpper(line));
     names.push_back(ToLower(line));
   }
-  for (const std::string& odd : oddNames()) names.push_back(odd);
+  for (const std::string& odd : OddNames()) names.push_back(odd);
   ASSERT_GT(names.size(), 300u);
-  for (const std::string& p : builtinPatterns()) {
+  for (const std::string& p : BuiltinPatterns()) {
     const Regex re(p);
     const Start start = Start::Of(p);
     EXPECT_TRUE(start.Known()) << p;
@@ -125,9 +125,9 @@ TEST(StartTest, BuiltinPatternsNeverMissAMatch) {
 
 TEST(StartTest, TwoBytesAndHeads) {
   const struct {
-    std::string pattern;
-    std::string text;
-    bool possible;
+    std::string Pattern;
+    std::string Text;
+    bool Possible;
   } cases[] = {
       {"(?i)^ab", "AB", true},
       {"(?i)^ab", "ax", false},
@@ -150,8 +150,8 @@ TEST(StartTest, TwoBytesAndHeads) {
       {"^a\xC3\xA9x", "ab", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Start::Of(c.pattern).Possible(c.text, 0), c.possible)
-        << c.pattern << " on " << c.text;
+    EXPECT_EQ(Start::Of(c.Pattern).Possible(c.Text, 0), c.Possible)
+        << c.Pattern << " on " << c.Text;
   }
 }
 
@@ -170,9 +170,9 @@ TEST(RowAlternationTest, SameAsTheWholePattern) {
   const std::string audioTail =
       R"((?:[\-\._ ]?()" + reutil::Join(false, layouts) + R"())?(?:\b|[\-\._ ]))";
   struct Alternation {
-    std::string head;
-    std::string kind;
-    std::string tail;
+    std::string Head;
+    std::string Kind;
+    std::string Tail;
   };
   std::vector<Alternation> alternations;
   for (const char* kind : {"size", "platform", "arch", "source", "resolution", "channels",
@@ -198,11 +198,11 @@ TEST(RowAlternationTest, SameAsTheWholePattern) {
       texts.push_back(work);
     }
   }
-  for (const std::string& odd : oddNames()) texts.push_back(odd);
+  for (const std::string& odd : OddNames()) texts.push_back(odd);
 
   for (const Alternation& a : alternations) {
-    const RowAlternation rows(a.head, expressions(a.kind), a.tail);
-    EXPECT_TRUE(rows.ByRow()) << a.kind;
+    const RowAlternation rows(a.Head, expressions(a.Kind), a.Tail);
+    EXPECT_TRUE(rows.ByRow()) << a.Kind;
     const Regex whole(rows.Pattern());
     std::size_t matches = 0;
     for (const std::string& text : texts) {
@@ -211,16 +211,16 @@ TEST(RowAlternationTest, SameAsTheWholePattern) {
         const std::string_view at = std::string_view(text).substr(j);
         const Match want = whole.Find(at);
         const auto got = rows.Find(at);
-        ASSERT_EQ(got.has_value(), static_cast<bool>(want)) << a.kind << " at " << at;
+        ASSERT_EQ(got.has_value(), static_cast<bool>(want)) << a.Kind << " at " << at;
         if (!want) continue;
         ++matches;
-        ASSERT_EQ(got->size(), want.Count()) << a.kind;
+        ASSERT_EQ(got->size(), want.Count()) << a.Kind;
         for (std::size_t g = 0; g < want.Count(); ++g) {
-          EXPECT_EQ((*got)[g], want[g]) << a.kind << " group " << g << " at " << at;
+          EXPECT_EQ((*got)[g], want[g]) << a.Kind << " group " << g << " at " << at;
         }
       }
     }
-    EXPECT_GT(matches, 0u) << a.kind;
+    EXPECT_GT(matches, 0u) << a.Kind;
   }
 }
 

@@ -7,9 +7,9 @@ namespace tagsift {
 namespace {
 
 // Initializes the lexer and runs it once over the whole name.
-void lexOnce(const std::shared_ptr<Lexer>& lexer, std::string_view name) {
-  static const taginfo::Table infos = taginfo::All();
-  const LexerSetup s = lexer->Initialize(infos, nullptr, nullptr);
+void LexOnce(const std::shared_ptr<Lexer>& lexer, std::string_view name) {
+  static const taginfo::Table kInfos = taginfo::All();
+  const LexerSetup s = lexer->Initialize(kInfos, nullptr, nullptr);
   std::vector<Tag> front, back;
   s.lex(name, name, front, back, 0, name.size());
 }
@@ -23,9 +23,9 @@ TEST(LexerStopsDeathTest, MalformedMetadataRows) {
 
 TEST(LexerStopsDeathTest, UnknownCaptureGroups) {
   const struct {
-    const char* what;
-    std::shared_ptr<Lexer> (*make)(const std::vector<std::string>&);
-    std::string pattern;
+    const char* What;
+    std::shared_ptr<Lexer> (*Make)(const std::vector<std::string>&);
+    std::string Pattern;
   } cases[] = {
       {"series", NewSeriesLexer, "(?i)^(?P<q>x)"},
       {"series, long name", NewSeriesLexer, "(?i)^(?P<ss>x)"},
@@ -35,17 +35,17 @@ TEST(LexerStopsDeathTest, UnknownCaptureGroups) {
       {"version", NewVersionLexer, "(?i)^(?P<q>x)"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::shared_ptr<Lexer> lexer = c.make({c.pattern});
-    const std::string group = c.pattern.substr(c.pattern.find('<') + 1, c.pattern.find('>') -
-                                                                         c.pattern.find('<') - 1);
-    EXPECT_DEATH(lexOnce(lexer, "x"), "unknown capture group \"" + group + "\"");
+    SCOPED_TRACE(c.What);
+    const std::shared_ptr<Lexer> lexer = c.Make({c.Pattern});
+    const std::string group = c.Pattern.substr(c.Pattern.find('<') + 1, c.Pattern.find('>') -
+                                                                         c.Pattern.find('<') - 1);
+    EXPECT_DEATH(LexOnce(lexer, "x"), "unknown capture group \"" + group + "\"");
   }
 }
 
 TEST(LexerStopsDeathTest, UnknownDiscType) {
   const std::shared_ptr<Lexer> lexer = NewDiscLexer({R"((?i)^(?P<t>q)(?P<c>\d))"});
-  EXPECT_DEATH(lexOnce(lexer, "q1"), "unknown type \"Q\"");
+  EXPECT_DEATH(LexOnce(lexer, "q1"), "unknown type \"Q\"");
 }
 
 TEST(LexerStopsTest, DefaultArgumentsAreWellFormed) {

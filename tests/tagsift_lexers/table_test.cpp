@@ -70,10 +70,10 @@ TEST(TableLexersTest, WorkedNames) {
 
 TEST(TableLexersTest, TagsNormalizeThroughTheirRows) {
   const struct {
-    std::string name;
-    std::size_t index;
-    TagType kind;
-    std::string normalized;
+    std::string Name;
+    std::size_t Index;
+    TagType Kind;
+    std::string Normalized;
   } cases[] = {
       {"Title.4.7GB.DVD", 2, TagType::Size, "4.7GB"},
       {"Title.ATV+.WEB-DL", 2, TagType::Collection, "ATVP"},
@@ -83,10 +83,10 @@ TEST(TableLexersTest, TagsNormalizeThroughTheirRows) {
       {"Title-(Comedy)-2019", 2, TagType::Genre, "Comedy"},
   };
   for (const auto& c : cases) {
-    const Parsed p = BuiltinParser().Parse(c.name);
-    ASSERT_LT(c.index, p.tags.size()) << c.name;
-    EXPECT_EQ(p.tags[c.index].TagType(), c.kind) << c.name;
-    EXPECT_EQ(p.tags[c.index].Normalize(), c.normalized) << c.name;
+    const Parsed p = BuiltinParser().Parse(c.Name);
+    ASSERT_LT(c.Index, p.tags.size()) << c.Name;
+    EXPECT_EQ(p.tags[c.Index].TagType(), c.Kind) << c.Name;
+    EXPECT_EQ(p.tags[c.Index].Normalize(), c.Normalized) << c.Name;
   }
 }
 

@@ -6,15 +6,15 @@ namespace relvet::text {
 namespace {
 
 struct Case {
-  const char* name;
-  std::string input;
-  std::string want;
+  const char* Name;
+  std::string Input;
+  std::string Want;
 };
 
 class TerminalSafeTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TerminalSafeTest, EscapesOnlyControls) {
-  EXPECT_EQ(TerminalSafe(GetParam().input), GetParam().want);
+  EXPECT_EQ(TerminalSafe(GetParam().Input), GetParam().Want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ContinuationOfValidSequenceKept", "\xE2\x80\x94\xE2\x82\xAC",
              "\xE2\x80\x94\xE2\x82\xAC"},
         Case{"CutSequenceBeforeControl", "\xE2\x82\x1b", "\xE2\\x82\\x1b"}),
-    [](const auto& testInfo) { return testInfo.param.name; });
+    [](const auto& testInfo) { return testInfo.param.Name; });
 
 }  // namespace
 }  // namespace relvet::text

@@ -19,7 +19,7 @@ TEST(FolderName, LastRealElement) {
       {"//", ""},
       {"/r/Rel\\", "Rel"},
   };
-  for (const auto& [path, want] : cases) EXPECT_EQ(folderName(path), want) << path;
+  for (const auto& [path, want] : cases) EXPECT_EQ(FolderName(path), want) << path;
 }
 
 TEST(DetectCategory, ForcedCategoryIsTakenAsGiven) {
@@ -29,9 +29,9 @@ TEST(DetectCategory, ForcedCategoryIsTakenAsGiven) {
 
 TEST(DetectCategory, ReadsTheFolderName) {
   struct Case {
-    const char* path;
-    const char* overwrite;
-    const char* want;
+    const char* Path;
+    const char* Overwrite;
+    const char* Want;
   };
   const Case cases[] = {
       {"/r/The.Copper.Meridian.2017.1080p.BluRay.x264-PHOBOS", "", "movie"},
@@ -56,14 +56,14 @@ TEST(DetectCategory, ReadsTheFolderName) {
       {"/r/Starbound.Frontier-CODEX", "music", "music"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DetectCategory(c.path, c.overwrite), c.want) << c.path << " / " << c.overwrite;
+    EXPECT_EQ(DetectCategory(c.Path, c.Overwrite), c.Want) << c.Path << " / " << c.Overwrite;
   }
 }
 
 TEST(FindFoldersRecursive, ReleasesInWalkOrder) {
   relvet::testutil::TempTree tree;
   const std::string root = "Harrow.Point.S02.1080p.BluRay.x264-ROVERS";
-  tree.add({
+  tree.Add({
       root + "/Harrow.Point.S02E02.1080p.BluRay.x264-ROVERS/Sample/a.mkv",
       root + "/Harrow.Point.S02E01.1080p.BluRay.x264-ROVERS/Sample/",
       root + "/extras/Lanterns.Over.Kestrel.Bay.2022.1080p.BluRay.x264-GRP/",
@@ -72,10 +72,10 @@ TEST(FindFoldersRecursive, ReleasesInWalkOrder) {
       root + "/Starbound.Frontier-CODEX.txt",
   });
   // A link named like a release, to a release folder: links are not followed.
-  tree.link("Harrow.Point.S02E01.1080p.BluRay.x264-ROVERS", root + "/Starbound.Frontier-CODEX");
+  tree.Link("Harrow.Point.S02E01.1080p.BluRay.x264-ROVERS", root + "/Starbound.Frontier-CODEX");
   // Root first, then depth first with names in byte order (upper case before lower case);
   // files, the link and plain folders are not releases.
-  const std::string top = tree.path(root);
+  const std::string top = tree.Path(root);
   const std::vector<std::string> want{
       top,
       top + "/Harrow.Point.S02E01.1080p.BluRay.x264-ROVERS",
@@ -85,16 +85,16 @@ TEST(FindFoldersRecursive, ReleasesInWalkOrder) {
   };
   EXPECT_EQ(FindFoldersRecursive(top), want);
   // A plain root is passed over.
-  EXPECT_EQ(FindFoldersRecursive(tree.path()), want);
+  EXPECT_EQ(FindFoldersRecursive(tree.Path()), want);
 }
 
 TEST(FindFoldersRecursive, NeverFailsAndKeepsOnlyReleases) {
   relvet::testutil::TempTree tree;
-  tree.add({"Plain/inner/", "notes/", "file.txt"});
-  tree.link("Plain", "loop");
+  tree.Add({"Plain/inner/", "notes/", "file.txt"});
+  tree.Link("Plain", "loop");
   // No folder name here reads as a release, forced category or not.
-  EXPECT_TRUE(FindFoldersRecursive(tree.path()).empty());
-  EXPECT_TRUE(FindFoldersRecursive(tree.path("missing")).empty());
+  EXPECT_TRUE(FindFoldersRecursive(tree.Path()).empty());
+  EXPECT_TRUE(FindFoldersRecursive(tree.Path("missing")).empty());
 }
 
 }  // namespace

@@ -12,10 +12,10 @@ namespace {
 class Counting : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree_.add({"a.rar", "a.r00", "a.r01", "a.sfv", "a.nfo", "RELEASE.NFO",
+    tree_.Add({"a.rar", "a.r00", "a.r01", "a.sfv", "a.nfo", "RELEASE.NFO",
                "Sample/a-sample.mkv", "Sample/b.mp4", "Sample/c.txt", "Sample/extra/d.mkv",
                "sample/x.mkv", "Proof/cover.jpg", "Proof/back.jpg", "Subs/"});
-    tree_.link("Sample", "Linked");
+    tree_.Link("Sample", "Linked");
   }
   relvet::testutil::TempTree tree_;
 };
@@ -23,9 +23,9 @@ class Counting : public ::testing::Test {
 TEST_F(Counting, Modes) {
   const std::string rar = R"(.*\.[r-z]\d{2}$)";
   struct Case {
-    std::string pattern;
-    bool dirs, regex;
-    int64_t want;
+    std::string Pattern;
+    bool Dirs, Regex;
+    int64_t Want;
   } cases[] = {
       {"*.nfo", false, false, 1},
       {"*.{nfo,NFO}", false, false, 2},
@@ -49,27 +49,27 @@ TEST_F(Counting, Modes) {
       {"[/{a}", false, false, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.pattern);
-    auto got = countMatches(tree_.path(), c.pattern, c.dirs, c.regex);
-    ASSERT_TRUE(got) << got.error().text();
-    EXPECT_EQ(*got, c.want);
+    SCOPED_TRACE(c.Pattern);
+    auto got = CountMatches(tree_.Path(), c.Pattern, c.Dirs, c.Regex);
+    ASSERT_TRUE(got) << got.error().Text();
+    EXPECT_EQ(*got, c.Want);
   }
 }
 
 TEST_F(Counting, MissingFolder) {
-  auto got = countMatches(tree_.path("nope"), "*", false, false);
+  auto got = CountMatches(tree_.Path("nope"), "*", false, false);
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error().text(),
-            "failed to read directory: open " + tree_.path("nope") + ": no such file or directory");
+  EXPECT_EQ(got.error().Text(),
+            "failed to read directory: open " + tree_.Path("nope") + ": no such file or directory");
 }
 
 TEST(ValidateRule, BoundsAndMessages) {
   relvet::testutil::TempTree tree;
-  tree.add({"a.nfo", "b.nfo", "c.nfo", "Sub/"});
+  tree.Add({"a.nfo", "b.nfo", "c.nfo", "Sub/"});
   struct Case {
-    Rule rule;
-    int64_t matched;
-    const char* error;  // nullptr: valid
+    relvet::preset::Rule Rule;
+    int64_t Matched;
+    const char* Error;  // nullptr: valid
   } cases[] = {
       {{"*.nfo", "", 1, 1, "one", false}, 3, "found 3 matches, but maximum allowed is 1"},
       {{"*.txt", "", 1, 1, "one", false}, 0, "found 0 matches, but minimum required is 1"},
@@ -83,31 +83,31 @@ TEST(ValidateRule, BoundsAndMessages) {
       {{"(abc", "", 1, 0, "", true}, 0, "found 0 matches, but minimum required is 1"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.rule.Pattern + " " + c.rule.Type);
-    RuleResult r = validateRule(tree.path(), c.rule);
-    EXPECT_EQ(r.Matched, c.matched);
-    EXPECT_EQ(r.Description, c.rule.Description);
-    EXPECT_EQ(r.Rule.Pattern, c.rule.Pattern);
-    EXPECT_EQ(r.Valid, c.error == nullptr);
-    if (c.error == nullptr) {
+    SCOPED_TRACE(c.Rule.Pattern + " " + c.Rule.Type);
+    RuleResult r = ValidateRule(tree.Path(), c.Rule);
+    EXPECT_EQ(r.Matched, c.Matched);
+    EXPECT_EQ(r.Description, c.Rule.Description);
+    EXPECT_EQ(r.Rule.Pattern, c.Rule.Pattern);
+    EXPECT_EQ(r.Valid, c.Error == nullptr);
+    if (c.Error == nullptr) {
       EXPECT_FALSE(r.Error.has_value());
     } else {
       ASSERT_TRUE(r.Error.has_value());
-      EXPECT_EQ(r.Error->text(), c.error);
+      EXPECT_EQ(r.Error->Text(), c.Error);
     }
   }
 }
 
 TEST(ValidateRule, UnlistableFolder) {
   relvet::testutil::TempTree tree;
-  tree.add({"file"});
-  RuleResult r = validateRule(tree.path("file"), Rule{"*", "", 0, 0, "any", false});
+  tree.Add({"file"});
+  RuleResult r = ValidateRule(tree.Path("file"), Rule{"*", "", 0, 0, "any", false});
   EXPECT_FALSE(r.Valid);
   EXPECT_EQ(r.Matched, 0);
   EXPECT_EQ(r.Description, "any");
   ASSERT_TRUE(r.Error.has_value());
-  EXPECT_EQ(r.Error->text(),
-            "failed to read directory: open " + tree.path("file") + ": not a directory");
+  EXPECT_EQ(r.Error->Text(),
+            "failed to read directory: open " + tree.Path("file") + ": not a directory");
 }
 
 }  // namespace

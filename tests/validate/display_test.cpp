@@ -8,7 +8,7 @@
 namespace relvet::validate {
 namespace {
 
-RuleResult rule(std::string pattern, std::string type, int64_t matched, const char* error,
+RuleResult Rule(std::string pattern, std::string type, int64_t matched, const char* error,
                 std::string description) {
   RuleResult r;
   r.Rule.Pattern = std::move(pattern);
@@ -22,17 +22,17 @@ RuleResult rule(std::string pattern, std::string type, int64_t matched, const ch
 }
 
 // A movie folder with a missing .nfo and a stray file.
-ValidationResult failing() {
+ValidationResult Failing() {
   ValidationResult r;
   r.FolderPath = "/rel/Some.Movie.2019.1080p.BluRay.x264-GRP";
   r.Category = "movie";
   r.Valid = false;
   r.RuleResults = {
-      rule("*.rar", "", 1, nullptr, "Requires only one .rar file"),
-      rule("*.nfo", "", 0, "found 0 matches, but minimum required is 1", "Requires an .nfo"),
-      rule("Proof/*.jpg", "", 0, nullptr, "Allows .jpg files"),
-      rule("Sample", "dir", 2, "found 2 matches, but maximum allowed is 1", ""),
-      rule("*.txt", "", 3, nullptr, ""),
+      Rule("*.rar", "", 1, nullptr, "Requires only one .rar file"),
+      Rule("*.nfo", "", 0, "found 0 matches, but minimum required is 1", "Requires an .nfo"),
+      Rule("Proof/*.jpg", "", 0, nullptr, "Allows .jpg files"),
+      Rule("Sample", "dir", 2, "found 2 matches, but maximum allowed is 1", ""),
+      Rule("*.txt", "", 3, nullptr, ""),
   };
   r.UnexpectedFiles = {"Sample/readme.txt", "notes.txt"};
   r.Errors = {Error{"found 0 matches, but minimum required is 1", 0},
@@ -59,13 +59,13 @@ TEST(TextReport, Layouts) {
       "  found 2 matches, but maximum allowed is 1\n"
       "  found 2 unexpected file(s)/directory(ies)\n\n";
   struct Case {
-    const char* name;
-    ValidationResult result;
-    bool verbose;
-    std::string want;
+    const char* Name;
+    ValidationResult Result;
+    bool Verbose;
+    std::string Want;
   } cases[] = {
       {"failing",
-       failing(),
+       Failing(),
        false,
        head +
            "Rule Validation:\n"
@@ -76,7 +76,7 @@ TEST(TextReport, Layouts) {
            "  Invalid rules:  2\n\n" +
            tail},
       {"failing verbose",
-       failing(),
+       Failing(),
        true,
        head +
            "Rule Validation:\n"
@@ -101,7 +101,7 @@ TEST(TextReport, Layouts) {
          ValidationResult r;
          r.FolderPath = "/rel/Some.Movie\x1b]0;x\x07";
          r.Category = "mo\nvie";
-         r.RuleResults = {rule("*.r\tar", "", 0, "found 0 matches in \x1b", "")};
+         r.RuleResults = {Rule("*.r\tar", "", 0, "found 0 matches in \x1b", "")};
          r.UnexpectedFiles = {"evil\x1b[2J\n.txt"};
          r.Errors = {Error{"found 0 matches in \x1b", 0}};
          return r;
@@ -121,17 +121,17 @@ TEST(TextReport, Layouts) {
        "  found 0 matches in \\x1b\n\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(formatTextReport(c.result, c.verbose), c.want);
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(FormatTextReport(c.Result, c.Verbose), c.Want);
   }
 }
 
 TEST(TextReport, ColourComesBeforePadding) {
   color::SetEnabledForTesting(true);
-  ValidationResult r = failing();
+  ValidationResult r = Failing();
   r.RuleResults.resize(2);
   r.Category.clear();
-  std::string out = formatTextReport(r, false);
+  std::string out = FormatTextReport(r, false);
   color::SetEnabledForTesting(false);
   EXPECT_NE(out.find("\n  \x1b[36mFolder:\x1b[0m /rel/"), std::string::npos) << out;
   EXPECT_NE(out.find("\x1b[36mCategory:\x1b[0m \x1b[33munknown\x1b[0m\n"), std::string::npos);
@@ -146,17 +146,17 @@ TEST(Report, KeysAndOmissions) {
   clean.FolderPath = "/rel/A&B";
   clean.Category = "app";
   clean.Valid = true;
-  clean.RuleResults = {rule("*.zip", "", 2, nullptr, "")};
-  EXPECT_EQ(convertValidationResult(clean).dump(),
+  clean.RuleResults = {Rule("*.zip", "", 2, nullptr, "")};
+  EXPECT_EQ(ConvertValidationResult(clean).dump(),
             R"({"folder_path":"/rel/A&B","category":"app","valid":true,)"
             R"("rule_results":[{"pattern":"*.zip","type":"","matched":2,"valid":true}]})");
 
   ValidationResult bare;
   bare.Category = "x";
-  EXPECT_EQ(convertValidationResult(bare).dump(),
+  EXPECT_EQ(ConvertValidationResult(bare).dump(),
             R"({"folder_path":"","category":"x","valid":false})");
 
-  auto doc = convertValidationResult(failing());
+  auto doc = ConvertValidationResult(Failing());
   std::vector<std::string> keys;
   for (const auto& [k, v] : doc.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"folder_path", "category", "valid", "rule_results",
@@ -175,7 +175,7 @@ TEST(Report, FormatSelection) {
       {OutputFormat::Text, ""}, {OutputFormat::Json, "{"}, {OutputFormat::Yaml, "---\n"}};
   for (const auto& [format, starts] : cases) {
     ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(OutputValidationResult(failing(), format));
+    EXPECT_TRUE(OutputValidationResult(Failing(), format));
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(out.starts_with(starts)) << out;
     EXPECT_EQ(out.empty(), format == OutputFormat::Text);

@@ -14,14 +14,14 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const preset::PresetConfig& defaults() {
-  static const preset::PresetConfig config = *preset::ParsePresets(preset::DefaultPresetContent());
-  return config;
+const preset::PresetConfig& Defaults() {
+  static const preset::PresetConfig kConfig = *preset::ParsePresets(preset::DefaultPresetContent());
+  return kConfig;
 }
 
-Texts errorTexts(const ValidationResult& r) {
+Texts ErrorTexts(const ValidationResult& r) {
   Texts out;
-  for (const auto& e : r.Errors) out.push_back(e.text());
+  for (const auto& e : r.Errors) out.push_back(e.Text());
   return out;
 }
 
@@ -30,13 +30,13 @@ const std::initializer_list<std::string> kMovie = {"a.rar", "a.r00", "a.sfv", "a
 
 TEST(ValidateFolder, Outcomes) {
   struct Case {
-    const char* name;
-    std::vector<std::string> extra;  // added to a clean movie release
-    std::string category;
-    bool valid;
-    size_t rules;
-    Texts errors;
-    Texts unexpected;
+    const char* Name;
+    std::vector<std::string> Extra;  // added to a clean movie release
+    std::string Category;
+    bool Valid;
+    size_t Rules;
+    Texts Errors;
+    Texts Unexpected;
   } cases[] = {
       {"clean movie", {}, "movie", true, 8, {}, {}},
       {"clean episode with proof", {"Proof/c.jpg"}, "episode", true, 8, {}, {}},
@@ -59,17 +59,17 @@ TEST(ValidateFolder, Outcomes) {
       {"no category", {}, "", false, 0, {"unknown or unsupported release category"}, {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     relvet::testutil::TempTree tree;
-    tree.add(kMovie);
-    for (const auto& p : c.extra) tree.add({p});
-    ValidationResult r = ValidateFolder(tree.path(), defaults(), c.category);
-    EXPECT_EQ(r.FolderPath, tree.path());
-    EXPECT_EQ(r.Category, c.category);
-    EXPECT_EQ(r.Valid, c.valid);
-    EXPECT_EQ(r.RuleResults.size(), c.rules);
-    EXPECT_EQ(errorTexts(r), c.errors);
-    EXPECT_EQ(r.UnexpectedFiles, c.unexpected);
+    tree.Add(kMovie);
+    for (const auto& p : c.Extra) tree.Add({p});
+    ValidationResult r = ValidateFolder(tree.Path(), Defaults(), c.Category);
+    EXPECT_EQ(r.FolderPath, tree.Path());
+    EXPECT_EQ(r.Category, c.Category);
+    EXPECT_EQ(r.Valid, c.Valid);
+    EXPECT_EQ(r.RuleResults.size(), c.Rules);
+    EXPECT_EQ(ErrorTexts(r), c.Errors);
+    EXPECT_EQ(r.UnexpectedFiles, c.Unexpected);
   }
 }
 
@@ -82,12 +82,12 @@ TEST(ValidateFolder, RuleErrorsInPresetOrderAndNoUnexpectedCheckWhenAllowed) {
       "      - {pattern: '*.nfo', min: 1}\n"
       "      - {pattern: '*', type: dir, max: 1}\n"
       "      - {pattern: '*.txt', description: counted}\n");
-  ASSERT_TRUE(config) << config.error().text();
+  ASSERT_TRUE(config) << config.error().Text();
   relvet::testutil::TempTree tree;
-  tree.add({"A/", "B/", "x.txt", "junk.bin"});
-  ValidationResult r = ValidateFolder(tree.path(), *config, "loose");
+  tree.Add({"A/", "B/", "x.txt", "junk.bin"});
+  ValidationResult r = ValidateFolder(tree.Path(), *config, "loose");
   EXPECT_FALSE(r.Valid);
-  EXPECT_EQ(errorTexts(r), (Texts{"found 0 matches, but minimum required is 1",
+  EXPECT_EQ(ErrorTexts(r), (Texts{"found 0 matches, but minimum required is 1",
                                   "found 2 matches, but maximum allowed is 1"}));
   ASSERT_EQ(r.RuleResults.size(), 3u);
   EXPECT_EQ(r.RuleResults[2].Matched, 1);
@@ -98,32 +98,32 @@ TEST(ValidateFolder, RuleErrorsInPresetOrderAndNoUnexpectedCheckWhenAllowed) {
 
 TEST(ValidateFolder, UnlistableFolderFailsEveryRuleAndTheUnexpectedCheck) {
   relvet::testutil::TempTree tree;
-  tree.add({"file"});
-  ValidationResult r = ValidateFolder(tree.path("file"), defaults(), "series");
-  const std::string why = "failed to read directory: open " + tree.path("file") +
+  tree.Add({"file"});
+  ValidationResult r = ValidateFolder(tree.Path("file"), Defaults(), "series");
+  const std::string why = "failed to read directory: open " + tree.Path("file") +
                           ": not a directory";
   EXPECT_FALSE(r.Valid);
   ASSERT_EQ(r.RuleResults.size(), 1u);
   EXPECT_EQ(r.RuleResults[0].Matched, 0);
-  EXPECT_EQ(errorTexts(r), (Texts{why, "failed to check for unexpected files: " + why}));
+  EXPECT_EQ(ErrorTexts(r), (Texts{why, "failed to check for unexpected files: " + why}));
 }
 
 TEST(FolderListing, ReadsEachFolderOnce) {
   relvet::testutil::TempTree tree;
-  tree.add({"a.nfo", "Sample/s.mkv"});
-  FolderListing listing(tree.path());
-  auto before = countMatches(listing, "Sample/*.{mkv}", false, false);
-  std::filesystem::remove(tree.path("a.nfo"));
-  std::filesystem::remove(tree.path("Sample/s.mkv"));
+  tree.Add({"a.nfo", "Sample/s.mkv"});
+  FolderListing listing(tree.Path());
+  auto before = CountMatches(listing, "Sample/*.{mkv}", false, false);
+  std::filesystem::remove(tree.Path("a.nfo"));
+  std::filesystem::remove(tree.Path("Sample/s.mkv"));
   // Later checks of the same folder see the same listing as the first one.
-  EXPECT_EQ(*countMatches(listing, "*.nfo", false, false), 1);
+  EXPECT_EQ(*CountMatches(listing, "*.nfo", false, false), 1);
   EXPECT_EQ(*before, 1);
-  EXPECT_EQ(*countMatches(listing, "Sample/*.{mkv}", false, false), 1);
-  auto unexpected = findUnexpectedFiles(listing, defaults().GetRulesForCategory("movie").value());
+  EXPECT_EQ(*CountMatches(listing, "Sample/*.{mkv}", false, false), 1);
+  auto unexpected = FindUnexpectedFiles(listing, Defaults().GetRulesForCategory("movie").value());
   ASSERT_TRUE(unexpected);
   EXPECT_TRUE(unexpected->empty());
   // A fresh listing sees the change.
-  EXPECT_EQ(*countMatches(tree.path(), "*.nfo", false, false), 0);
+  EXPECT_EQ(*CountMatches(tree.Path(), "*.nfo", false, false), 0);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace {
 enum Want { No, Yes, Bad };
 
 struct GlobCase {
-  std::string pattern, name;
-  Want want;
+  std::string Pattern, Name;
+  relvet::validate::Want Want;
 };
 
 TEST(Glob, Table) {
@@ -77,39 +77,39 @@ TEST(Glob, Table) {
       {"x[", "y", Bad},
   };
   for (const GlobCase& c : cases) {
-    SCOPED_TRACE("pattern " + c.pattern + " name " + c.name);
-    auto got = globMatch(c.pattern, c.name);
-    if (c.want == Bad) {
+    SCOPED_TRACE("pattern " + c.Pattern + " name " + c.Name);
+    auto got = GlobMatch(c.Pattern, c.Name);
+    if (c.Want == Bad) {
       ASSERT_FALSE(got);
-      EXPECT_EQ(got.error().text(), "syntax error in pattern");
+      EXPECT_EQ(got.error().Text(), "syntax error in pattern");
     } else {
-      ASSERT_TRUE(got) << got.error().text();
-      EXPECT_EQ(*got, c.want == Yes);
+      ASSERT_TRUE(got) << got.error().Text();
+      EXPECT_EQ(*got, c.Want == Yes);
     }
   }
 }
 
 // A plain recursive matcher over the same rules, for patterns made of a, b, /, é, *, ? and
 // the classes [ab] and [^a].
-bool reference(std::string_view p, std::string_view s) {
+bool Reference(std::string_view p, std::string_view s) {
   auto charLen = [](std::string_view t) {
     return static_cast<unsigned char>(t[0]) >= 0xc0 ? 2 : 1;
   };
   if (p.empty()) return s.empty();
   if (p[0] == '*') {
     for (size_t i = 0;; i += charLen(s.substr(i))) {
-      if (reference(p.substr(1), s.substr(i))) return true;
+      if (Reference(p.substr(1), s.substr(i))) return true;
       if (i >= s.size() || s[i] == '/') return false;
     }
   }
   if (s.empty()) return false;
   size_t n = charLen(s);
   std::string_view ch = s.substr(0, n);
-  if (p[0] == '?') return ch != "/" && reference(p.substr(1), s.substr(n));
-  if (p.starts_with("[ab]")) return (ch == "a" || ch == "b") && reference(p.substr(4), s.substr(n));
-  if (p.starts_with("[^a]")) return ch != "a" && reference(p.substr(4), s.substr(n));
+  if (p[0] == '?') return ch != "/" && Reference(p.substr(1), s.substr(n));
+  if (p.starts_with("[ab]")) return (ch == "a" || ch == "b") && Reference(p.substr(4), s.substr(n));
+  if (p.starts_with("[^a]")) return ch != "a" && Reference(p.substr(4), s.substr(n));
   size_t pn = charLen(p);
-  return p.substr(0, pn) == ch && reference(p.substr(pn), s.substr(n));
+  return p.substr(0, pn) == ch && Reference(p.substr(pn), s.substr(n));
 }
 
 TEST(Glob, AgreesWithAPlainRecursiveMatcher) {
@@ -120,9 +120,9 @@ TEST(Glob, AgreesWithAPlainRecursiveMatcher) {
     std::string pattern, name;
     for (int i = static_cast<int>(rng() % 7); i > 0; --i) pattern += patternParts[rng() % 8];
     for (int i = static_cast<int>(rng() % 8); i > 0; --i) name += nameParts[rng() % 4];
-    auto got = globMatch(pattern, name);
+    auto got = GlobMatch(pattern, name);
     ASSERT_TRUE(got);
-    ASSERT_EQ(*got, reference(pattern, name)) << "pattern " << pattern << " name " << name;
+    ASSERT_EQ(*got, Reference(pattern, name)) << "pattern " << pattern << " name " << name;
   }
 }
 

@@ -8,9 +8,9 @@ namespace relvet::validate {
 namespace {
 
 struct MatchCase {
-  std::string pattern, name;
-  bool regex;
-  bool want;
+  std::string Pattern, Name;
+  bool Regex;
+  bool Want;
 };
 
 TEST(MatchPattern, BraceGroups) {
@@ -42,10 +42,10 @@ TEST(MatchPattern, BraceGroups) {
       {"Sample/*.{mkv,mp4}", "a.mkv", false, false},
   };
   for (const MatchCase& c : cases) {
-    SCOPED_TRACE("pattern " + c.pattern + " name " + c.name);
-    auto got = matchPattern(c.name, c.pattern, c.regex);
-    ASSERT_TRUE(got) << got.error().text();
-    EXPECT_EQ(*got, c.want);
+    SCOPED_TRACE("pattern " + c.Pattern + " name " + c.Name);
+    auto got = MatchPattern(c.Name, c.Pattern, c.Regex);
+    ASSERT_TRUE(got) << got.error().Text();
+    EXPECT_EQ(*got, c.Want);
   }
 }
 
@@ -69,10 +69,10 @@ TEST(MatchPattern, RegularExpressions) {
       {"a.c", "abc", false, false},
   };
   for (const MatchCase& c : cases) {
-    SCOPED_TRACE("pattern " + c.pattern + " name " + c.name);
-    auto got = matchPattern(c.name, c.pattern, c.regex);
-    ASSERT_TRUE(got) << got.error().text();
-    EXPECT_EQ(*got, c.want);
+    SCOPED_TRACE("pattern " + c.Pattern + " name " + c.Name);
+    auto got = MatchPattern(c.Name, c.Pattern, c.Regex);
+    ASSERT_TRUE(got) << got.error().Text();
+    EXPECT_EQ(*got, c.Want);
   }
 }
 
@@ -86,17 +86,17 @@ TEST(MatchPattern, Errors) {
     SCOPED_TRACE(pattern);
     // Repeated calls give the same answer.
     for (int i = 0; i < 2; ++i) {
-      auto got = matchPattern("abc", pattern, regex);
+      auto got = MatchPattern("abc", pattern, regex);
       ASSERT_FALSE(got);
       if (regex) {
-        EXPECT_TRUE(got.error().text().starts_with("invalid regex pattern: "))
-            << got.error().text();
+        EXPECT_TRUE(got.error().Text().starts_with("invalid regex pattern: "))
+            << got.error().Text();
       } else {
-        EXPECT_EQ(got.error().text(), "syntax error in pattern");
+        EXPECT_EQ(got.error().Text(), "syntax error in pattern");
       }
     }
   }
-  EXPECT_EQ(matchPattern("abc", "(abc", true).error().text(),
+  EXPECT_EQ(MatchPattern("abc", "(abc", true).error().Text(),
             "invalid regex pattern: missing ): (abc");
 }
 
@@ -104,9 +104,9 @@ TEST(MatchPattern, Errors) {
 // brace group, quietly drop an alternative) whatever the name.
 TEST(CheckPattern, RefusesWhatCanNeverMatch) {
   struct Case {
-    std::string pattern;
-    bool regex;
-    std::string error;  // empty: usable
+    std::string Pattern;
+    bool Regex;
+    std::string Error;  // empty: usable
   } cases[] = {
       {"*.nfo", false, ""},
       {"", false, ""},
@@ -137,13 +137,13 @@ TEST(CheckPattern, RefusesWhatCanNeverMatch) {
       {"[z-a]", true, "invalid regex pattern: invalid character class range: z-a"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.pattern + (c.regex ? " (regex)" : ""));
-    auto got = checkPattern(c.pattern, c.regex);
-    if (c.error.empty()) {
-      EXPECT_TRUE(got) << got.error().text();
+    SCOPED_TRACE(c.Pattern + (c.Regex ? " (regex)" : ""));
+    auto got = CheckPattern(c.Pattern, c.Regex);
+    if (c.Error.empty()) {
+      EXPECT_TRUE(got) << got.error().Text();
     } else {
       ASSERT_FALSE(got);
-      EXPECT_EQ(got.error().text(), c.error);
+      EXPECT_EQ(got.error().Text(), c.Error);
     }
   }
 }

@@ -21,7 +21,7 @@ class TempTree {
 
   // Each path is relative to the root; a trailing '/' makes a folder, anything else an empty
   // file. Missing parent folders are made too.
-  void add(std::initializer_list<std::string> paths) {
+  void Add(std::initializer_list<std::string> paths) {
     for (const std::string& p : paths) {
       std::filesystem::path full = root_ / p;
       if (p.ends_with('/')) {
@@ -32,11 +32,11 @@ class TempTree {
       }
     }
   }
-  void link(const std::string& target, const std::string& name) {
+  void Link(const std::string& target, const std::string& name) {
     std::filesystem::create_symlink(target, root_ / name);
   }
-  std::string path() const { return root_.string(); }
-  std::string path(const std::string& sub) const { return (root_ / sub).string(); }
+  std::string Path() const { return root_.string(); }
+  std::string Path(const std::string& sub) const { return (root_ / sub).string(); }
 
  private:
   std::filesystem::path root_;

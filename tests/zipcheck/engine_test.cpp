@@ -27,45 +27,45 @@ constexpr uint16_t kUnixDir = 3 << 8 | 20;
 constexpr uint32_t kUnixDirAttrs = 040755u << 16;
 constexpr std::string_view kReadFailure = "failed to read entry (CRC-32 mismatch or corrupted): ";
 
-std::string archive(const TempDir& dir, const std::string& name, const ArchiveSpec& spec) {
-  return dir.write(name, Build(spec).bytes);
+std::string Archive(const TempDir& dir, const std::string& name, const ArchiveSpec& spec) {
+  return dir.Write(name, Build(spec).Bytes);
 }
 
 TEST(ParseZIPFile, ListsFileEntriesInDirectoryOrder) {
   TempDir dir;
   struct Case {
-    const char* label;
-    ArchiveSpec spec;
-    std::vector<std::string> names;
+    const char* Label;
+    ArchiveSpec Spec;
+    std::vector<std::string> Names;
   } cases[] = {
       {"folder by name",
-       {.entries = {{.name = "docs/"}, {.name = "docs/a.txt", .data = "a"}}},
+       {.Entries = {{.Name = "docs/"}, {.Name = "docs/a.txt", .Data = "a"}}},
        {"docs/a.txt"}},
       {"folder by Unix attributes",
-       {.entries = {{.name = "dir", .creator = kUnixDir, .external_attrs = kUnixDirAttrs},
-                    {.name = "file", .data = "f", .creator = kUnixDir,
-                     .external_attrs = 0100644u << 16}}},
+       {.Entries = {{.Name = "dir", .Creator = kUnixDir, .ExternalAttrs = kUnixDirAttrs},
+                    {.Name = "file", .Data = "f", .Creator = kUnixDir,
+                     .ExternalAttrs = 0100644u << 16}}},
        {"file"}},
       {"folder by MS-DOS attribute",
-       {.entries = {{.name = "z", .data = "z"}, {.name = "dir", .creator = 0x0014,
-                                                 .external_attrs = 0x10}}},
+       {.Entries = {{.Name = "z", .Data = "z"}, {.Name = "dir", .Creator = 0x0014,
+                                                 .ExternalAttrs = 0x10}}},
        {"z"}},
       {"same name twice, both listed",
-       {.entries = {{.name = "a", .data = "1"}, {.name = "a", .data = "2", .method = kDeflate}}},
+       {.Entries = {{.Name = "a", .Data = "1"}, {.Name = "a", .Data = "2", .Method = kDeflate}}},
        {"a", "a"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    std::string path = archive(dir, "t.zip", c.spec);
+    SCOPED_TRACE(c.Label);
+    std::string path = Archive(dir, "t.zip", c.Spec);
     auto file = ParseZIPFile(path);
-    ASSERT_TRUE(file) << file.error().text();
+    ASSERT_TRUE(file) << file.error().Text();
     EXPECT_EQ(file->Path, path);
     std::vector<std::string> names;
     for (const auto& e : file->Entries) {
       names.push_back(e.Name);
       EXPECT_EQ(e.Path, path);
     }
-    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(names, c.Names);
   }
 }
 
@@ -78,10 +78,10 @@ TEST(ParseZIPFile, ListingFailures) {
   const std::string device = dir / "zero.zip";
   ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {archive(dir, "empty.zip", {}), "no entries found in ZIP file"},
-      {archive(dir, "folders.zip", {.entries = {{.name = "a/"}, {.name = "a/b/"}}}),
+      {Archive(dir, "empty.zip", {}), "no entries found in ZIP file"},
+      {Archive(dir, "folders.zip", {.Entries = {{.Name = "a/"}, {.Name = "a/b/"}}}),
        "no entries found in ZIP file"},
-      {dir.write("text.zip", "just some text, not an archive\n"),
+      {dir.Write("text.zip", "just some text, not an archive\n"),
        "failed to open ZIP file: zip: not a valid zip file"},
       {missing, "failed to open ZIP file: open " + missing + ": no such file or directory"},
       {fifo, "failed to open ZIP file: not a regular file"},
@@ -90,39 +90,39 @@ TEST(ParseZIPFile, ListingFailures) {
   for (const auto& [path, want] : cases) {
     auto file = ParseZIPFile(path);
     ASSERT_FALSE(file) << path;
-    EXPECT_EQ(file.error().text(), want);
+    EXPECT_EQ(file.error().Text(), want);
   }
 }
 
 // One archive holding every kind of entry outcome.
-ArchiveSpec mixedArchive() {
+ArchiveSpec MixedArchive() {
   const std::string text = ziptest::Text(70000);
   std::string flipped = "stored data";
   flipped[3] ^= 0x20;
   std::string deflated = ziptest::Deflate(text);
   deflated[deflated.size() / 2] ^= 0x55;
-  return {.entries = {
-              {.name = "stored", .data = "stored data"},
-              {.name = "deflated", .data = text, .method = kDeflate},
-              {.name = "flipped", .data = "stored data", .raw = flipped},
-              {.name = "flipped-deflate", .data = text, .method = kDeflate, .raw = deflated},
-              {.name = "bzip2", .data = "x", .method = 12},
-              {.name = "short", .data = "abc", .usize = 10},
-              {.name = "long", .data = "abcdef", .usize = 3},
-              {.name = "crc-zero", .data = "any", .crc = 0},
-              {.name = "descriptor", .data = text, .method = kDeflate,
-               .descriptor = ziptest::Descriptor::WithSignature},
-              {.name = "bad-descriptor", .data = "d",
-               .descriptor = ziptest::Descriptor::NoSignature, .descriptor_crc = 0x1234},
-              {.name = "zip64", .data = text, .method = kDeflate, .zip64 = true},
-              {.name = "encrypted", .data = "secret", .raw = std::string(18, '\x5a'), .flags = 0x1},
+  return {.Entries = {
+              {.Name = "stored", .Data = "stored data"},
+              {.Name = "deflated", .Data = text, .Method = kDeflate},
+              {.Name = "flipped", .Data = "stored data", .Raw = flipped},
+              {.Name = "flipped-deflate", .Data = text, .Method = kDeflate, .Raw = deflated},
+              {.Name = "bzip2", .Data = "x", .Method = 12},
+              {.Name = "short", .Data = "abc", .Usize = 10},
+              {.Name = "long", .Data = "abcdef", .Usize = 3},
+              {.Name = "crc-zero", .Data = "any", .Crc = 0},
+              {.Name = "descriptor", .Data = text, .Method = kDeflate,
+               .Descriptor = ziptest::Descriptor::WithSignature},
+              {.Name = "bad-descriptor", .Data = "d",
+               .Descriptor = ziptest::Descriptor::NoSignature, .DescriptorCrc = 0x1234},
+              {.Name = "zip64", .Data = text, .Method = kDeflate, .Zip64 = true},
+              {.Name = "encrypted", .Data = "secret", .Raw = std::string(18, '\x5a'), .Flags = 0x1},
           }};
 }
 
 struct Outcome {
-  const char* name;
-  bool valid;
-  std::string error;  // empty for valid entries; a prefix for the corrupt deflate stream
+  const char* Name;
+  bool Valid;
+  std::string Error;  // empty for valid entries; a prefix for the corrupt deflate stream
 };
 
 const Outcome kMixedOutcomes[] = {
@@ -141,68 +141,68 @@ const Outcome kMixedOutcomes[] = {
     {"nothing-by-this-name", false, "entry not found: nothing-by-this-name"},
 };
 
-void expectOutcome(const ZIPResult& r, const Outcome& want, const std::string& path) {
-  EXPECT_EQ(r.Entry.Name, want.name);
+void ExpectOutcome(const ZIPResult& r, const Outcome& want, const std::string& path) {
+  EXPECT_EQ(r.Entry.Name, want.Name);
   EXPECT_EQ(r.Entry.Path, path);
-  EXPECT_EQ(r.Valid, want.valid);
-  if (want.valid) {
-    EXPECT_FALSE(r.Error) << r.Error->text();
+  EXPECT_EQ(r.Valid, want.Valid);
+  if (want.Valid) {
+    EXPECT_FALSE(r.Error) << r.Error->Text();
   } else {
     ASSERT_TRUE(r.Error);
-    EXPECT_TRUE(r.Error->text().starts_with(want.error)) << r.Error->text();
-    if (want.error != kReadFailure) {
-      EXPECT_EQ(r.Error->text(), want.error);
+    EXPECT_TRUE(r.Error->Text().starts_with(want.Error)) << r.Error->Text();
+    if (want.Error != kReadFailure) {
+      EXPECT_EQ(r.Error->Text(), want.Error);
     }
   }
 }
 
 TEST(ValidateZIPEntry, EveryOutcomeWithItsMessage) {
   TempDir dir;
-  const std::string path = archive(dir, "mixed.zip", mixedArchive());
+  const std::string path = Archive(dir, "mixed.zip", MixedArchive());
   for (const auto& want : kMixedOutcomes) {
-    SCOPED_TRACE(want.name);
-    expectOutcome(validateZIPEntry(path, want.name), want, path);
+    SCOPED_TRACE(want.Name);
+    ExpectOutcome(ValidateZIPEntry(path, want.Name), want, path);
   }
 }
 
 // A worker reuses one opened archive for many entries; the outcomes must not change.
 TEST(TestZIPEntry, ReusedReaderGivesTheSameOutcomes) {
   TempDir dir;
-  const std::string path = archive(dir, "mixed.zip", mixedArchive());
+  const std::string path = Archive(dir, "mixed.zip", MixedArchive());
   const auto reader = zipread::Reader::Open(path);
   ASSERT_TRUE(reader);
   std::vector<std::byte> buffer(4096);
   for (int round = 0; round < 2; ++round) {
     for (const auto& want : kMixedOutcomes) {
-      SCOPED_TRACE(want.name);
-      expectOutcome(testZIPEntry(reader, ZIPEntry{want.name, path}, buffer), want, path);
+      SCOPED_TRACE(want.Name);
+      ExpectOutcome(TestZIPEntry(reader, ZIPEntry{want.Name, path}, buffer), want, path);
     }
   }
-  EXPECT_EQ(testZIPEntry(reader, ZIPEntry{"deflated", path}, buffer).BytesRead, 70000u);
+  EXPECT_EQ(TestZIPEntry(reader, ZIPEntry{"deflated", path}, buffer).BytesRead, 70000u);
 }
 
 TEST(ValidateZIPEntry, ArchiveGoneSinceListing) {
   TempDir dir;
   const std::string path = dir / "gone.zip";
-  ZIPResult r = validateZIPEntry(path, "a");
+  ZIPResult r = ValidateZIPEntry(path, "a");
   EXPECT_FALSE(r.Valid);
   ASSERT_TRUE(r.Error);
-  EXPECT_EQ(r.Error->text(),
+  EXPECT_EQ(r.Error->Text(),
             "failed to open ZIP file: open " + path + ": no such file or directory");
-  EXPECT_EQ(r.Error->sys_errno, ENOENT);
+  EXPECT_EQ(r.Error->SysErrno, ENOENT);
 }
 
 TEST(ValidateZIP, CountsAndArchiveOrder) {
   TempDir dir;
   ArchiveSpec spec;
   for (int i = 0; i < 40; ++i) {
-    EntrySpec e{.name = "f" + std::to_string(i), .data = ziptest::Noise(1000 + i, i),
-                .method = static_cast<uint16_t>(i % 2 ? kDeflate : 0)};
-    if (i % 3 == 0) e.crc = 0xDEADBEEF;
-    spec.entries.push_back(e);
+    EntrySpec e{.Name = "f" + std::to_string(i), .Data = ziptest::Noise(1000 + i, i),
+                .Method = static_cast<uint16_t>(i % 2 ? kDeflate : 0)};
+    if (i % 3 == 0) e.Crc = 0xDEADBEEF;
+    spec.Entries.push_back(e);
   }
-  spec.entries.insert(spec.entries.begin() + 5, EntrySpec{.name = "folder/"});
-  const std::string path = archive(dir, "many.zip", spec);
+  spec.Entries.insert(spec.Entries.begin() + 5, EntrySpec{.Name = "folder/"});
+  const std::string path = Archive(dir, "many.zip", spec);
   auto file = ParseZIPFile(path);
   ASSERT_TRUE(file);
   for (int64_t workers : {0, 1, 3, 64}) {
@@ -222,7 +222,7 @@ TEST(ValidateZIP, CountsAndArchiveOrder) {
     }
     if (workers == 1) {  // one worker finishes in archive order
       for (size_t k = 0; k < result->Errors.size(); ++k) {
-        EXPECT_EQ(result->Errors[k].text(), std::string(kReadFailure) + "zip: checksum error");
+        EXPECT_EQ(result->Errors[k].Text(), std::string(kReadFailure) + "zip: checksum error");
       }
     }
   }
@@ -233,15 +233,15 @@ TEST(ValidateZIP, CountsAndArchiveOrder) {
 TEST(ValidateZIP, ErrorsInEntryOrder) {
   TempDir dir;
   const std::string zeros(32 << 20, '\0');
-  ArchiveSpec spec{.entries = {
-                       {.name = "slow", .data = zeros, .method = kDeflate, .crc = 1},
-                       {.name = "ok", .data = "fine"},
-                       {.name = "bzip2", .data = "x", .method = 12},
-                       {.name = "short", .data = "abc", .usize = 10},
-                       {.name = "crc", .data = "data", .crc = 2},
-                       {.name = "encrypted", .data = "e", .flags = 0x1},
+  ArchiveSpec spec{.Entries = {
+                       {.Name = "slow", .Data = zeros, .Method = kDeflate, .Crc = 1},
+                       {.Name = "ok", .Data = "fine"},
+                       {.Name = "bzip2", .Data = "x", .Method = 12},
+                       {.Name = "short", .Data = "abc", .Usize = 10},
+                       {.Name = "crc", .Data = "data", .Crc = 2},
+                       {.Name = "encrypted", .Data = "e", .Flags = 0x1},
                    }};
-  auto file = ParseZIPFile(archive(dir, "order.zip", spec));
+  auto file = ParseZIPFile(Archive(dir, "order.zip", spec));
   ASSERT_TRUE(file);
   for (int64_t workers : {1, 2, 4}) {
     SCOPED_TRACE(workers);
@@ -249,9 +249,9 @@ TEST(ValidateZIP, ErrorsInEntryOrder) {
     ASSERT_TRUE(result);
     std::vector<std::string> want, got;
     for (const auto& r : result->Results) {
-      if (r.Error) want.push_back(r.Error->text());
+      if (r.Error) want.push_back(r.Error->Text());
     }
-    for (const auto& e : result->Errors) got.push_back(e.text());
+    for (const auto& e : result->Errors) got.push_back(e.Text());
     ASSERT_EQ(want.size(), 5u);
     EXPECT_EQ(want[0], std::string(kReadFailure) + "zip: checksum error");
     EXPECT_EQ(got, want);
@@ -264,35 +264,35 @@ TEST(ValidateZIP, WorkersShareTheListedArchive) {
   TempDir dir;
   ArchiveSpec spec;
   for (int i = 0; i < 64; ++i) {
-    spec.entries.push_back({.name = "f" + std::to_string(i), .data = ziptest::Noise(500, i)});
+    spec.Entries.push_back({.Name = "f" + std::to_string(i), .Data = ziptest::Noise(500, i)});
   }
-  const std::string path = archive(dir, "shared.zip", spec);
+  const std::string path = Archive(dir, "shared.zip", spec);
   for (int64_t workers : {1, 4, 16}) {
     SCOPED_TRACE(workers);
-    auto listed = listZIPFile(path);
+    auto listed = ListZIPFile(path);
     ASSERT_TRUE(listed);
     const std::string moved = dir / "moved.zip";
     ASSERT_EQ(std::rename(path.c_str(), moved.c_str()), 0);
-    auto result = validateListedZIP(std::move(*listed), {workers, 0}, noProgress);
+    auto result = ValidateListedZIP(std::move(*listed), {workers, 0}, noProgress);
     ASSERT_EQ(std::rename(moved.c_str(), path.c_str()), 0);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->ValidEntries, 64);
-    EXPECT_TRUE(result->Errors.empty()) << result->Errors[0].text();
+    EXPECT_TRUE(result->Errors.empty()) << result->Errors[0].Text();
   }
 }
 
 // Entries are tested by position: of two entries with the same name, each is read itself.
 TEST(ValidateZIP, SameNameEntriesAreEachTested) {
   TempDir dir;
-  const EntrySpec good{.name = "a", .data = "fine"};
-  const EntrySpec bad{.name = "a", .data = "fine", .crc = 1};
+  const EntrySpec good{.Name = "a", .Data = "fine"};
+  const EntrySpec bad{.Name = "a", .Data = "fine", .Crc = 1};
   const std::pair<ArchiveSpec, std::pair<bool, bool>> cases[] = {
-      {{.entries = {good, bad}}, {true, false}},
-      {{.entries = {bad, good}}, {false, true}},
-      {{.entries = {good, good}}, {true, true}},
+      {{.Entries = {good, bad}}, {true, false}},
+      {{.Entries = {bad, good}}, {false, true}},
+      {{.Entries = {good, good}}, {true, true}},
   };
   for (const auto& [spec, valid] : cases) {
-    auto file = ParseZIPFile(archive(dir, "dup.zip", spec));
+    auto file = ParseZIPFile(Archive(dir, "dup.zip", spec));
     ASSERT_TRUE(file);
     for (int64_t workers : {1, 2}) {
       auto result = ValidateZIP(*file, {workers, 0}, noProgress);
@@ -308,16 +308,16 @@ TEST(ValidateZIP, SameNameEntriesAreEachTested) {
 // Entries name their own archive; a worker must not test one archive's entry in another.
 TEST(ValidateZIP, EntriesOfDifferentArchives) {
   TempDir dir;
-  const std::string a = archive(dir, "a.zip", {.entries = {{.name = "x", .data = "good"}}});
+  const std::string a = Archive(dir, "a.zip", {.Entries = {{.Name = "x", .Data = "good"}}});
   const std::string b =
-      archive(dir, "b.zip", {.entries = {{.name = "x", .data = "bad", .crc = 7}}});
+      Archive(dir, "b.zip", {.Entries = {{.Name = "x", .Data = "bad", .Crc = 7}}});
   ZIPFile file{a, {{"x", b}, {"x", a}, {"x", b}, {"x", a}}};
   // Also with the archive opened for the listing handed on: it serves its own path only.
-  auto listed = listZIPFile(a);
+  auto listed = ListZIPFile(a);
   ASSERT_TRUE(listed);
   listed->File = file;
   for (auto result : {ValidateZIP(file, {1, 0}, noProgress),
-                      validateListedZIP(std::move(*listed), {1, 0}, noProgress)}) {
+                      ValidateListedZIP(std::move(*listed), {1, 0}, noProgress)}) {
     ASSERT_TRUE(result);
     for (size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(result->Results[i].Valid, i % 2 == 1) << i;
@@ -329,7 +329,7 @@ TEST(ValidateZIP, EntriesOfDifferentArchives) {
 TEST(ValidateZIP, NoEntries) {
   auto result = ValidateZIP(ZIPFile{"/x.zip", {}}, {0, 0}, noProgress);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text(), "no entries to validate");
+  EXPECT_EQ(result.error().Text(), "no entries to validate");
 }
 
 }  // namespace

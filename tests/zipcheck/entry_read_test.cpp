@@ -15,16 +15,16 @@ NoProgress noProgress;  // the engine tests watch results, not progress
 
 using relvet::testing::TempDir;
 
-uint16_t get16(const std::string& s, size_t at) {
+uint16_t Get16(const std::string& s, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
 }
-uint32_t get32(const std::string& s, size_t at) {
-  return get16(s, at) | static_cast<uint32_t>(get16(s, at + 2)) << 16;
+uint32_t Get32(const std::string& s, size_t at) {
+  return Get16(s, at) | static_cast<uint32_t>(Get16(s, at + 2)) << 16;
 }
 
 // Gives every local header an extra field of extraLen bytes (an unknown tag the reader must
 // step over) and moves the recorded offsets along.
-std::string withLocalExtra(const ziptest::Built& b, size_t count, uint16_t extraLen) {
+std::string WithLocalExtra(const ziptest::Built& b, size_t count, uint16_t extraLen) {
   std::string extra;
   if (extraLen >= 4) {
     extra = std::string("\x99\x99", 2) + std::string(2, '\0') + std::string(extraLen - 4, 'x');
@@ -34,21 +34,21 @@ std::string withLocalExtra(const ziptest::Built& b, size_t count, uint16_t extra
   }
   std::string out;
   for (size_t i = 0; i < count; ++i) {
-    const size_t at = b.local_offsets[i];
-    const size_t next = i + 1 < count ? b.local_offsets[i + 1] : b.dir_start;
-    const size_t nameEnd = at + 30 + get16(b.bytes, at + 26) + get16(b.bytes, at + 28);
-    std::string local = b.bytes.substr(at, next - at);
+    const size_t at = b.LocalOffsets[i];
+    const size_t next = i + 1 < count ? b.LocalOffsets[i + 1] : b.DirStart;
+    const size_t nameEnd = at + 30 + Get16(b.Bytes, at + 26) + Get16(b.Bytes, at + 28);
+    std::string local = b.Bytes.substr(at, next - at);
     local.insert(nameEnd - at, extra);
-    ziptest::Put16(local, 28, static_cast<uint16_t>(get16(local, 28) + extraLen));
+    ziptest::Put16(local, 28, static_cast<uint16_t>(Get16(local, 28) + extraLen));
     out += local;
   }
-  std::string rest = b.bytes.substr(b.dir_start);
+  std::string rest = b.Bytes.substr(b.DirStart);
   for (size_t i = 0, p = 0; i < count; ++i) {
-    ziptest::Put32(rest, p + 42, get32(rest, p + 42) + static_cast<uint32_t>(extraLen * i));
-    p += 46 + get16(rest, p + 28) + get16(rest, p + 30) + get16(rest, p + 32);
+    ziptest::Put32(rest, p + 42, Get32(rest, p + 42) + static_cast<uint32_t>(extraLen * i));
+    p += 46 + Get16(rest, p + 28) + Get16(rest, p + 30) + Get16(rest, p + 32);
   }
-  const size_t end = b.end_start - b.dir_start;
-  ziptest::Put32(rest, end + 16, get32(rest, end + 16) + static_cast<uint32_t>(extraLen * count));
+  const size_t end = b.EndStart - b.DirStart;
+  ziptest::Put32(rest, end + 16, Get32(rest, end + 16) + static_cast<uint32_t>(extraLen * count));
   return out + rest;
 }
 
@@ -60,37 +60,37 @@ TEST(EntryRead, DataAroundTheFirstReadBoundary) {
         SCOPED_TRACE(::testing::Message() << "method " << method << ", extra " << extraLen
                                         << ", size " << size);
         const std::string data = ziptest::Noise(size, static_cast<uint32_t>(size + 1));
-        ziptest::ArchiveSpec spec{.entries = {{.name = "a", .data = data, .method = method},
-                                              {.name = "b", .data = "after", .method = method}}};
+        ziptest::ArchiveSpec spec{.Entries = {{.Name = "a", .Data = data, .Method = method},
+                                              {.Name = "b", .Data = "after", .Method = method}}};
         // The same archive with the last data byte of "a" changed.
         ziptest::ArchiveSpec flipped = spec;
         if (method == 0 && size > 0) {
           std::string raw = data;
           raw.back() ^= 1;
-          flipped.entries[0].raw = raw;
+          flipped.Entries[0].Raw = raw;
         }
-        const std::string good = dir.write("good.zip", withLocalExtra(ziptest::Build(spec), 2,
+        const std::string good = dir.Write("good.zip", WithLocalExtra(ziptest::Build(spec), 2,
                                                                       extraLen));
         for (const char* name : {"a", "b"}) {
-          ZIPResult r = validateZIPEntry(good, name);
-          EXPECT_TRUE(r.Valid) << name << ": " << (r.Error ? r.Error->text() : "");
+          ZIPResult r = ValidateZIPEntry(good, name);
+          EXPECT_TRUE(r.Valid) << name << ": " << (r.Error ? r.Error->Text() : "");
           EXPECT_EQ(r.BytesRead, std::string(name) == "a" ? size : 5);
         }
         auto pooled = ValidateZIP(*ParseZIPFile(good), {1, 0}, noProgress);
         ASSERT_TRUE(pooled);
         EXPECT_EQ(pooled->ValidEntries, 2);
-        if (flipped.entries[0].raw) {
-          const std::string bad = dir.write("bad.zip", withLocalExtra(ziptest::Build(flipped), 2,
+        if (flipped.Entries[0].Raw) {
+          const std::string bad = dir.Write("bad.zip", WithLocalExtra(ziptest::Build(flipped), 2,
                                                                       extraLen));
-          ZIPResult r = validateZIPEntry(bad, "a");
+          ZIPResult r = ValidateZIPEntry(bad, "a");
           ASSERT_TRUE(r.Error);
-          EXPECT_EQ(r.Error->text(),
+          EXPECT_EQ(r.Error->Text(),
                     "failed to read entry (CRC-32 mismatch or corrupted): zip: checksum error");
-          EXPECT_TRUE(validateZIPEntry(bad, "b").Valid);
+          EXPECT_TRUE(ValidateZIPEntry(bad, "b").Valid);
           auto result = ValidateZIP(*ParseZIPFile(bad), {1, 0}, noProgress);
           ASSERT_TRUE(result);
           EXPECT_FALSE(result->Results[0].Valid);
-          EXPECT_EQ(result->Results[0].Error->text(), r.Error->text());
+          EXPECT_EQ(result->Results[0].Error->Text(), r.Error->Text());
           EXPECT_TRUE(result->Results[1].Valid);
         }
       }
@@ -105,18 +105,18 @@ TEST(EntryRead, FileEndsInsideTheData) {
     for (size_t keep : {31, 100, 2000, 16400, 40000}) {
       SCOPED_TRACE(::testing::Message() << "method " << method << ", keep " << keep);
       const std::string data = ziptest::Noise(90000, 5);
-      const std::string full = ziptest::Build({.entries = {{.name = "a", .data = data,
-                                                            .method = method}}}).bytes;
+      const std::string full = ziptest::Build({.Entries = {{.Name = "a", .Data = data,
+                                                            .Method = method}}}).Bytes;
       // Keep the start of the data and the central directory, drop the rest of the data.
       const size_t dirStart = full.size() - 22 - 47;
       ASSERT_LT(keep, dirStart);
       std::string shortened = full.substr(0, keep) + full.substr(dirStart);
       ziptest::Put32(shortened, shortened.size() - 22 + 16, static_cast<uint32_t>(keep));
-      ZIPResult r = validateZIPEntry(dir.write("cut.zip", shortened), "a");
+      ZIPResult r = ValidateZIPEntry(dir.Write("cut.zip", shortened), "a");
       ASSERT_TRUE(r.Error);
-      EXPECT_TRUE(r.Error->text().starts_with("failed to read entry (CRC-32 mismatch or "
+      EXPECT_TRUE(r.Error->Text().starts_with("failed to read entry (CRC-32 mismatch or "
                                               "corrupted): "))
-          << r.Error->text();
+          << r.Error->Text();
     }
   }
 }

@@ -18,31 +18,31 @@ TEST(ZIPExtension, LowerCasedExtensionIsZip) {
       {"zip", false},        {"a.zip.txt", false},  {"a.zi", false},
       {"a.ZİP ", false},     {"a", false},
   };
-  for (const auto& [name, want] : cases) EXPECT_EQ(hasZIPExtension(name), want) << name;
+  for (const auto& [name, want] : cases) EXPECT_EQ(HasZIPExtension(name), want) << name;
 }
 
 TEST(FindZIPFiles, MatchingNonFoldersInNameOrder) {
   TempDir dir;
   for (const char* name : {"b.zip", "A.ZIP", "c.txt", "data.z01", "data.zipx", "x.ZİP"}) {
-    dir.write(name, "x");
+    dir.Write(name, "x");
   }
-  dir.write("dir.zip/inner.zip", "x");  // a folder with an archive's name, and its content
+  dir.Write("dir.zip/inner.zip", "x");  // a folder with an archive's name, and its content
   ASSERT_EQ(symlink("nowhere", (dir / "link.zip").c_str()), 0);  // judged by its own name
-  auto found = FindZIPFiles(dir.path());
-  ASSERT_TRUE(found) << found.error().text();
+  auto found = FindZIPFiles(dir.Path());
+  ASSERT_TRUE(found) << found.error().Text();
   EXPECT_EQ(*found, (std::vector<std::string>{dir / "A.ZIP", dir / "b.zip", dir / "link.zip",
                                               dir / "x.ZİP"}));
 }
 
 TEST(FindZIPFiles, NothingFoundOrUnreadable) {
   TempDir dir;
-  dir.write("Empty/readme.txt", "x");
+  dir.Write("Empty/readme.txt", "x");
   auto none = FindZIPFiles(dir / "Empty");
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error().text(), "no ZIP files found in directory: " + (dir / "Empty"));
+  EXPECT_EQ(none.error().Text(), "no ZIP files found in directory: " + (dir / "Empty"));
   auto gone = FindZIPFiles(dir / "gone");
   ASSERT_FALSE(gone);
-  EXPECT_EQ(gone.error().text(),
+  EXPECT_EQ(gone.error().Text(),
             "failed to read directory: open " + (dir / "gone") + ": no such file or directory");
 }
 
@@ -50,7 +50,7 @@ TEST(FindZIPFilesRecursive, DepthFirstNameOrderWithoutFollowingLinks) {
   TempDir dir;
   for (const char* name : {"Top/z.zip", "Top/a.zip", "Top/.hidden/b.zip", "Top/sub/c.ZIP",
                            "Top/sub/deeper/d.zip", "Top/sub/notes.txt", "Other/o.zip"}) {
-    dir.write(name, "x");
+    dir.Write(name, "x");
   }
   ASSERT_EQ(symlink((dir / "Other").c_str(), (dir / "Top/link").c_str()), 0);
   auto found = FindZIPFilesRecursive(dir / "Top");
@@ -59,7 +59,7 @@ TEST(FindZIPFilesRecursive, DepthFirstNameOrderWithoutFollowingLinks) {
                                               dir / "Top/sub/c.ZIP", dir / "Top/sub/deeper/d.zip",
                                               dir / "Top/z.zip"}));
 
-  dir.write("Bare/readme.txt", "x");
+  dir.Write("Bare/readme.txt", "x");
   auto none = FindZIPFilesRecursive(dir / "Bare");
   ASSERT_TRUE(none);  // the caller reports an empty tree
   EXPECT_TRUE(none->empty());

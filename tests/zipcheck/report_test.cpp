@@ -8,7 +8,7 @@
 namespace relvet::checksum {
 namespace {
 
-ZIPValidationResult sample() {
+ZIPValidationResult Sample() {
   ZIPValidationResult r;
   r.ZIPFile = {"/rel/a&b.zip", {{"one", "/rel/a&b.zip"}, {"two", "/rel/a&b.zip"}}};
   r.Results = {{{"one", "/rel/a&b.zip"}, true, std::nullopt, 3},
@@ -25,11 +25,11 @@ TEST(ZIPReport, DocumentKeysAndOmissions) {
   unlisted.ZIPFile.Path = "/rel/x.zip";
   unlisted.InvalidEntries = 1;
   unlisted.Errors = {Error{"no entries found in ZIP file", 0}};
-  ZIPValidationResult clean = sample();
+  ZIPValidationResult clean = Sample();
   clean.Results.pop_back();
   clean.Errors.clear();
   const std::pair<ZIPValidationResult, std::string> cases[] = {
-      {sample(),
+      {Sample(),
        R"({"zip_file":"/rel/a&b.zip","total_entries":2,"valid_entries":1,"invalid_entries":1,)"
        R"("results":[{"name":"one","valid":true},)"
        R"({"name":"two","valid":false,"error":"entry not found: two"}],)"
@@ -42,7 +42,7 @@ TEST(ZIPReport, DocumentKeysAndOmissions) {
        R"("results":[{"name":"one","valid":true}]})"},
   };
   for (const auto& [result, want] : cases) {
-    EXPECT_EQ(toDocument(convertZIPValidationResult(result)).dump(), want);
+    EXPECT_EQ(ToDocument(ConvertZIPValidationResult(result)).dump(), want);
   }
 }
 
@@ -52,7 +52,7 @@ TEST(ZIPReport, FormatSelection) {
       {OutputFormat::Text, ""}, {OutputFormat::Json, "{"}, {OutputFormat::Yaml, "---\n"}};
   for (const auto& [format, starts] : cases) {
     ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(OutputZIPValidationResult(sample(), format));
+    EXPECT_TRUE(OutputZIPValidationResult(Sample(), format));
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(out.starts_with(starts)) << out;
     EXPECT_EQ(out.empty(), format == OutputFormat::Text);
@@ -63,7 +63,7 @@ TEST(ZIPReport, FormatSelection) {
 TEST(ZIPReport, ColouredTextBlock) {
   color::SetEnabledForTesting(true);
   ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(DisplayZIPResult(sample(), CheckSettings{.verbose = true}));
+  EXPECT_TRUE(DisplayZIPResult(Sample(), CheckSettings{.Verbose = true}));
   std::string out = ::testing::internal::GetCapturedStdout();
   color::SetEnabledForTesting(false);
   EXPECT_EQ(out,

@@ -15,17 +15,17 @@ namespace {
 using namespace ziptest;
 using relvet::zipread::Reader;
 
-bool installed(const char* path) { return path[0] == '/' && access(path, X_OK) == 0; }
+bool Installed(const char* path) { return path[0] == '/' && access(path, X_OK) == 0; }
 
-std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
+std::string ShellQuoted(const std::string& s) { return "'" + s + "'"; }
 
 struct Expected {
-  std::string archive;
-  std::vector<std::string> files;  // file entries in archive order; folders are left out
-  bool encrypted = false;
+  std::string Archive;
+  std::vector<std::string> Files;  // file entries in archive order; folders are left out
+  bool Encrypted = false;
 };
 
-constexpr const char* pythonScript = R"PY(
+constexpr const char* kPythonScript = R"PY(
 import os, sys, zipfile
 d = sys.argv[1]
 text = open(os.path.join(d, 'text.txt'), 'rb').read()
@@ -65,20 +65,20 @@ class Interop : public ::testing::Test {
   void Check(const std::vector<Expected>& archives) {
     std::array<std::byte, 16384> buf;
     for (const auto& x : archives) {
-      SCOPED_TRACE(x.archive);
-      auto r = Reader::Open(Path(x.archive));
-      ASSERT_TRUE(r) << r.error().text();
+      SCOPED_TRACE(x.Archive);
+      auto r = Reader::Open(Path(x.Archive));
+      ASSERT_TRUE(r) << r.error().Text();
       std::vector<std::string> names;
       for (const auto& e : r->Entries()) {
-        if (!e.IsDir()) names.push_back(e.name);
+        if (!e.IsDir()) names.push_back(e.Name);
       }
-      EXPECT_EQ(names, x.files);
+      EXPECT_EQ(names, x.Files);
       for (const auto& name : names) {
         auto t = r->TestEntry(*r->Find(name), buf);
-        if (x.encrypted) {
+        if (x.Encrypted) {
           EXPECT_FALSE(t) << name;
         } else {
-          EXPECT_TRUE(t) << name << ": " << t.error().error.text();
+          EXPECT_TRUE(t) << name << ": " << t.error().Error.Text();
         }
       }
     }
@@ -88,10 +88,10 @@ class Interop : public ::testing::Test {
 };
 
 TEST_F(Interop, PythonZipfile) {
-  if (!installed(ZIPREAD_PYTHON3)) GTEST_SKIP() << "python3 not installed";
-  std::string script = dir_.Write("make.py", pythonScript);
-  ASSERT_EQ(std::system((std::string(ZIPREAD_PYTHON3) + " " + shellQuoted(script) + " " +
-                         shellQuoted(Path("")))
+  if (!Installed(ZIPREAD_PYTHON3)) GTEST_SKIP() << "python3 not installed";
+  std::string script = dir_.Write("make.py", kPythonScript);
+  ASSERT_EQ(std::system((std::string(ZIPREAD_PYTHON3) + " " + ShellQuoted(script) + " " +
+                         ShellQuoted(Path("")))
                             .c_str()),
             0);
   Check({{"py_basic.zip", {"dir/text.txt", "noise.bin"}},
@@ -100,7 +100,7 @@ TEST_F(Interop, PythonZipfile) {
 }
 
 TEST_F(Interop, InfoZip) {
-  if (!installed(ZIPREAD_ZIP)) GTEST_SKIP() << "zip not installed";
+  if (!Installed(ZIPREAD_ZIP)) GTEST_SKIP() << "zip not installed";
   const std::string zip = ZIPREAD_ZIP;
   const std::string cmds[] = {
       "mkdir -p sub && cp text.txt sub/",
@@ -111,7 +111,7 @@ TEST_F(Interop, InfoZip) {
       zip + " -q -P secret enc.zip text.txt noise.bin",
   };
   for (const auto& c : cmds) {
-    ASSERT_EQ(std::system(("cd " + shellQuoted(Path("")) + " && " + c).c_str()), 0) << c;
+    ASSERT_EQ(std::system(("cd " + ShellQuoted(Path("")) + " && " + c).c_str()), 0) << c;
   }
   Check({{"plain.zip", {"sub/text.txt", "noise.bin"}},
          {"stored.zip", {"text.txt", "noise.bin"}},

@@ -12,38 +12,38 @@ namespace {
 
 using namespace ziptest;
 using relvet::zipread::Entry;
-using relvet::zipread::ErrFormat;
+using relvet::zipread::kErrFormat;
 using relvet::zipread::Reader;
 
-ArchiveSpec twoFiles() {
-  return {.entries = {{.name = "a.txt", .data = Text(3000), .method = 8},
-                      {.name = "b.bin", .data = Noise(500, 1)}}};
+ArchiveSpec TwoFiles() {
+  return {.Entries = {{.Name = "a.txt", .Data = Text(3000), .Method = 8},
+                      {.Name = "b.bin", .Data = Noise(500, 1)}}};
 }
 
 TEST(ReaderOpen, ListsEntriesInCentralDirectoryOrderWithRecordedFields) {
   TempDir dir;
-  ArchiveSpec spec = twoFiles();
-  spec.entries.push_back({.name = "caf\xe9/x.txt", .data = "x", .flags = 0x2, .creator = 0x0014,
-                          .external_attrs = 0x20});
+  ArchiveSpec spec = TwoFiles();
+  spec.Entries.push_back({.Name = "caf\xe9/x.txt", .Data = "x", .Flags = 0x2, .Creator = 0x0014,
+                          .ExternalAttrs = 0x20});
   Built b = Build(spec);
-  auto r = Reader::Open(dir.Write("t.zip", b.bytes));
-  ASSERT_TRUE(r) << r.error().text();
+  auto r = Reader::Open(dir.Write("t.zip", b.Bytes));
+  ASSERT_TRUE(r) << r.error().Text();
   ASSERT_EQ(r->Entries().size(), 3u);
-  for (size_t i = 0; i < spec.entries.size(); ++i) {
+  for (size_t i = 0; i < spec.Entries.size(); ++i) {
     const Entry& e = r->Entries()[i];
-    const EntrySpec& s = spec.entries[i];
-    SCOPED_TRACE(s.name);
-    EXPECT_EQ(e.name, s.name);  // bytes as recorded, no re-encoding
-    EXPECT_EQ(e.method, s.method);
-    EXPECT_EQ(e.flags, s.flags);
-    EXPECT_EQ(e.creator_version, s.creator);
-    EXPECT_EQ(e.external_attrs, s.external_attrs);
-    EXPECT_EQ(e.crc32, Crc32(s.data));
-    EXPECT_EQ(e.uncompressed_size, s.data.size());
-    EXPECT_EQ(e.local_header_offset, b.local_offsets[i]);
+    const EntrySpec& s = spec.Entries[i];
+    SCOPED_TRACE(s.Name);
+    EXPECT_EQ(e.Name, s.Name);  // bytes as recorded, no re-encoding
+    EXPECT_EQ(e.Method, s.Method);
+    EXPECT_EQ(e.Flags, s.Flags);
+    EXPECT_EQ(e.CreatorVersion, s.Creator);
+    EXPECT_EQ(e.ExternalAttrs, s.ExternalAttrs);
+    EXPECT_EQ(e.Crc32, Crc32(s.Data));
+    EXPECT_EQ(e.UncompressedSize, s.Data.size());
+    EXPECT_EQ(e.LocalHeaderOffset, b.LocalOffsets[i]);
     EXPECT_FALSE(e.IsDir());
   }
-  EXPECT_EQ(r->Entries()[0].compressed_size, Deflate(spec.entries[0].data).size());
+  EXPECT_EQ(r->Entries()[0].CompressedSize, Deflate(spec.Entries[0].Data).size());
 }
 
 TEST(ReaderOpen, MissingFileGivesTheSystemError) {
@@ -51,103 +51,103 @@ TEST(ReaderOpen, MissingFileGivesTheSystemError) {
   std::string path = dir.Path("none.zip");
   auto r = Reader::Open(path);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().text(), "open " + path + ": no such file or directory");
-  EXPECT_EQ(r.error().sys_errno, ENOENT);
+  EXPECT_EQ(r.error().Text(), "open " + path + ": no such file or directory");
+  EXPECT_EQ(r.error().SysErrno, ENOENT);
 }
 
 struct BadArchive {
-  const char* label;
-  std::string bytes;
+  const char* Label;
+  std::string Bytes;
 };
 
-std::string withBytes(ArchiveSpec spec, void (*patch)(Built&)) {
+std::string WithBytes(ArchiveSpec spec, void (*patch)(Built&)) {
   Built b = Build(spec);
   if (patch) patch(b);
-  return b.bytes;
+  return b.Bytes;
 }
 
 // Everything that is not a readable central directory is "not a valid zip file", found
 // before any allocation sized by the claims.
-std::vector<BadArchive> badArchives() {
-  const std::string good = Build(twoFiles()).bytes;
-  ArchiveSpec z64 = twoFiles();
-  z64.zip64_end = true;
+std::vector<BadArchive> BadArchives() {
+  const std::string good = Build(TwoFiles()).Bytes;
+  ArchiveSpec z64 = TwoFiles();
+  z64.Zip64End = true;
   return {
       {"text file", "This is just a text file given a .zip name.\n"},
       {"empty file", ""},
       {"shorter than an end record", std::string("PK\x05\x06", 4) + std::string(17, '\0')},
       {"cut in the middle", good.substr(0, good.size() / 2)},
       {"last byte missing", good.substr(0, good.size() - 1)},
-      {"comment length past the end", withBytes({.entries = twoFiles().entries,
-                                                 .comment = "hi",
-                                                 .comment_len = 3},
+      {"comment length past the end", WithBytes({.Entries = TwoFiles().Entries,
+                                                 .Comment = "hi",
+                                                 .CommentLen = 3},
                                                 nullptr)},
       {"directory offset past the end",
-       withBytes({.entries = twoFiles().entries, .dir_offset = 0x7FFFFFF0}, nullptr)},
+       WithBytes({.Entries = TwoFiles().Entries, .DirOffset = 0x7FFFFFF0}, nullptr)},
       {"directory size past the end",
-       withBytes({.entries = twoFiles().entries, .dir_size = 0xFFFFFFF0}, nullptr)},
+       WithBytes({.Entries = TwoFiles().Entries, .DirSize = 0xFFFFFFF0}, nullptr)},
       {"more entries claimed than the directory holds",
-       withBytes({.entries = twoFiles().entries, .count = 0xFFFE}, nullptr)},
-      {"fewer entries claimed than headers", withBytes({.entries = twoFiles().entries, .count = 1},
+       WithBytes({.Entries = TwoFiles().Entries, .Count = 0xFFFE}, nullptr)},
+      {"fewer entries claimed than headers", WithBytes({.Entries = TwoFiles().Entries, .Count = 1},
                                                         nullptr)},
       {"last header cut by the directory size",
-       withBytes({.entries = twoFiles().entries, .dir_size = 46 + 5 + 46 + 2}, nullptr)},
+       WithBytes({.Entries = TwoFiles().Entries, .DirSize = 46 + 5 + 46 + 2}, nullptr)},
       {"zip64: 2^32 entries claimed",
-       withBytes([&] { auto s = z64; s.count = 1ull << 32; return s; }(), nullptr)},
+       WithBytes([&] { auto s = z64; s.Count = 1ull << 32; return s; }(), nullptr)},
       {"zip64: 2^64-1 entries claimed",
-       withBytes([&] { auto s = z64; s.count = ~0ull; return s; }(), nullptr)},
+       WithBytes([&] { auto s = z64; s.Count = ~0ull; return s; }(), nullptr)},
       {"zip64: directory size 2^62",
-       withBytes([&] { auto s = z64; s.dir_size = 1ull << 62; return s; }(), nullptr)},
+       WithBytes([&] { auto s = z64; s.DirSize = 1ull << 62; return s; }(), nullptr)},
       {"zip64: directory offset 2^63",
-       withBytes([&] { auto s = z64; s.dir_offset = 1ull << 63; return s; }(), nullptr)},
+       WithBytes([&] { auto s = z64; s.DirOffset = 1ull << 63; return s; }(), nullptr)},
       {"zip64: locator points past the end",
-       withBytes(z64, [](Built& b) { Put64(b.bytes, b.end_start - 20 + 8, 1ull << 40); })},
+       WithBytes(z64, [](Built& b) { Put64(b.Bytes, b.EndStart - 20 + 8, 1ull << 40); })},
       {"zip64: locator points at something else",
-       withBytes(z64, [](Built& b) { Put64(b.bytes, b.end_start - 20 + 8, 0); })},
+       WithBytes(z64, [](Built& b) { Put64(b.Bytes, b.EndStart - 20 + 8, 0); })},
       {"zip64: compressed size saturated without extra field",
-       withBytes(twoFiles(), [](Built& b) { Put32(b.bytes, b.dir_start + 20, 0xFFFFFFFF); })},
+       WithBytes(TwoFiles(), [](Built& b) { Put32(b.Bytes, b.DirStart + 20, 0xFFFFFFFF); })},
       {"zip64: offset saturated without extra field",
-       withBytes(twoFiles(), [](Built& b) { Put32(b.bytes, b.dir_start + 42, 0xFFFFFFFF); })},
+       WithBytes(TwoFiles(), [](Built& b) { Put32(b.Bytes, b.DirStart + 42, 0xFFFFFFFF); })},
       {"zip64: extra field too short for the saturated fields",
-       withBytes({.entries = {{.name = "z", .data = "zz", .zip64 = true}}},
-                 [](Built& b) { Put16(b.bytes, b.dir_start + 46 + 1 + 2, 16); })},
+       WithBytes({.Entries = {{.Name = "z", .Data = "zz", .Zip64 = true}}},
+                 [](Built& b) { Put16(b.Bytes, b.DirStart + 46 + 1 + 2, 16); })},
   };
 }
 
 TEST(ReaderOpen, RefusesWhatIsNotAValidArchive) {
   TempDir dir;
-  for (const auto& c : badArchives()) {
-    SCOPED_TRACE(c.label);
+  for (const auto& c : BadArchives()) {
+    SCOPED_TRACE(c.Label);
     auto start = std::chrono::steady_clock::now();
-    auto r = Reader::Open(dir.Write("bad.zip", c.bytes));
+    auto r = Reader::Open(dir.Write("bad.zip", c.Bytes));
     auto took = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().text(), ErrFormat);
+    EXPECT_EQ(r.error().Text(), kErrFormat);
     EXPECT_LT(took, std::chrono::milliseconds(200));
   }
 }
 
 TEST(ReaderOpen, EmptyArchiveAndFoldersOnly) {
   TempDir dir;
-  auto empty = Reader::Open(dir.Write("empty.zip", Build({}).bytes));
-  ASSERT_TRUE(empty) << empty.error().text();
+  auto empty = Reader::Open(dir.Write("empty.zip", Build({}).Bytes));
+  ASSERT_TRUE(empty) << empty.error().Text();
   EXPECT_TRUE(empty->Entries().empty());
 
-  ArchiveSpec folders{.entries = {{.name = "docs/"}, {.name = "docs/sub/"}}};
-  auto r = Reader::Open(dir.Write("folders.zip", Build(folders).bytes));
-  ASSERT_TRUE(r) << r.error().text();
+  ArchiveSpec folders{.Entries = {{.Name = "docs/"}, {.Name = "docs/sub/"}}};
+  auto r = Reader::Open(dir.Write("folders.zip", Build(folders).Bytes));
+  ASSERT_TRUE(r) << r.error().Text();
   ASSERT_EQ(r->Entries().size(), 2u);
-  for (const auto& e : r->Entries()) EXPECT_TRUE(e.IsDir()) << e.name;
+  for (const auto& e : r->Entries()) EXPECT_TRUE(e.IsDir()) << e.Name;
 }
 
 TEST(ReaderOpen, CommentWithAStraySignatureIsSkipped) {
   TempDir dir;
   // The comment holds an end-record signature whose comment length would run past the file.
   std::string comment = std::string("PK\x05\x06", 4) + std::string(16, '\x7F') + "\xff\xff tail";
-  ArchiveSpec spec = twoFiles();
-  spec.comment = comment;
-  auto r = Reader::Open(dir.Write("c.zip", Build(spec).bytes));
-  ASSERT_TRUE(r) << r.error().text();
+  ArchiveSpec spec = TwoFiles();
+  spec.Comment = comment;
+  auto r = Reader::Open(dir.Write("c.zip", Build(spec).Bytes));
+  ASSERT_TRUE(r) << r.error().Text();
   EXPECT_EQ(r->Entries().size(), 2u);
 }
 
@@ -155,40 +155,40 @@ TEST(ReaderOpen, PrependedStubWithRelativeOrAdjustedOffsets) {
   TempDir dir;
   for (bool adjusted : {false, true}) {
     SCOPED_TRACE(adjusted ? "adjusted" : "relative");
-    ArchiveSpec spec = twoFiles();
-    spec.prefix = "#!/bin/sh\necho self-extractor\nexit 0\n" + Noise(700, 9);
-    spec.prefix_in_offsets = adjusted;
+    ArchiveSpec spec = TwoFiles();
+    spec.Prefix = "#!/bin/sh\necho self-extractor\nexit 0\n" + Noise(700, 9);
+    spec.PrefixInOffsets = adjusted;
     Built b = Build(spec);
-    auto r = Reader::Open(dir.Write("sfx.zip", b.bytes));
-    ASSERT_TRUE(r) << r.error().text();
+    auto r = Reader::Open(dir.Write("sfx.zip", b.Bytes));
+    ASSERT_TRUE(r) << r.error().Text();
     ASSERT_EQ(r->Entries().size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-      EXPECT_EQ(r->Entries()[i].local_header_offset, b.local_offsets[i]);
+      EXPECT_EQ(r->Entries()[i].LocalHeaderOffset, b.LocalOffsets[i]);
       std::array<std::byte, 1000> buf;
       auto t = r->TestEntry(r->Entries()[i], buf);
-      EXPECT_TRUE(t) << t.error().error.text();
+      EXPECT_TRUE(t) << t.error().Error.Text();
     }
   }
 }
 
 TEST(ReaderOpen, Zip64RecordsAndExtraFields) {
   TempDir dir;
-  ArchiveSpec spec{.entries = {{.name = "big.txt", .data = Text(70000), .method = 8, .zip64 = true},
-                               {.name = "raw.bin", .data = Noise(300, 4), .zip64 = true},
-                               {.name = "plain.txt", .data = "plain"}},
-                   .zip64_end = true};
+  ArchiveSpec spec{.Entries = {{.Name = "big.txt", .Data = Text(70000), .Method = 8, .Zip64 = true},
+                               {.Name = "raw.bin", .Data = Noise(300, 4), .Zip64 = true},
+                               {.Name = "plain.txt", .Data = "plain"}},
+                   .Zip64End = true};
   Built b = Build(spec);
-  auto r = Reader::Open(dir.Write("z64.zip", b.bytes));
-  ASSERT_TRUE(r) << r.error().text();
+  auto r = Reader::Open(dir.Write("z64.zip", b.Bytes));
+  ASSERT_TRUE(r) << r.error().Text();
   ASSERT_EQ(r->Entries().size(), 3u);
   const Entry& big = r->Entries()[0];
-  EXPECT_EQ(big.uncompressed_size, 70000u);
-  EXPECT_EQ(big.compressed_size, Deflate(spec.entries[0].data).size());
-  EXPECT_EQ(r->Entries()[1].local_header_offset, b.local_offsets[1]);
+  EXPECT_EQ(big.UncompressedSize, 70000u);
+  EXPECT_EQ(big.CompressedSize, Deflate(spec.Entries[0].Data).size());
+  EXPECT_EQ(r->Entries()[1].LocalHeaderOffset, b.LocalOffsets[1]);
   std::array<std::byte, 8192> buf;
   for (const auto& e : r->Entries()) {
     auto t = r->TestEntry(e, buf);
-    ASSERT_TRUE(t) << e.name << ": " << t.error().error.text();
+    ASSERT_TRUE(t) << e.Name << ": " << t.error().Error.Text();
   }
 }
 
@@ -196,21 +196,21 @@ TEST(ReaderOpen, EntryCountBeyond16BitsWithoutZip64) {
   // Writers without ZIP64 record the count modulo 65536; the headers decide.
   TempDir dir;
   ArchiveSpec spec;
-  for (int i = 0; i < 65537; ++i) spec.entries.push_back({.name = std::to_string(i)});
-  auto r = Reader::Open(dir.Write("many.zip", Build(spec).bytes));
-  ASSERT_TRUE(r) << r.error().text();
+  for (int i = 0; i < 65537; ++i) spec.Entries.push_back({.Name = std::to_string(i)});
+  auto r = Reader::Open(dir.Write("many.zip", Build(spec).Bytes));
+  ASSERT_TRUE(r) << r.error().Text();
   EXPECT_EQ(r->Entries().size(), 65537u);
-  EXPECT_EQ(r->Entries().back().name, "65536");
+  EXPECT_EQ(r->Entries().back().Name, "65536");
 }
 
 TEST(ReaderFind, FirstExactMatchInDirectoryOrder) {
   TempDir dir;
-  ArchiveSpec spec{.entries = {{.name = "dup.txt", .data = "first"},
-                               {.name = "Dup.txt", .data = "other case"},
-                               {.name = "dup.txt", .data = "second"}}};
+  ArchiveSpec spec{.Entries = {{.Name = "dup.txt", .Data = "first"},
+                               {.Name = "Dup.txt", .Data = "other case"},
+                               {.Name = "dup.txt", .Data = "second"}}};
   Built b = Build(spec);
-  auto r = Reader::Open(dir.Write("dup.zip", b.bytes));
-  ASSERT_TRUE(r) << r.error().text();
+  auto r = Reader::Open(dir.Write("dup.zip", b.Bytes));
+  ASSERT_TRUE(r) << r.error().Text();
   ASSERT_EQ(r->Entries().size(), 3u);
   const Entry* e = r->Find("dup.txt");
   ASSERT_NE(e, nullptr);
@@ -226,32 +226,32 @@ TEST(ReaderFind, FirstExactMatchInDirectoryOrder) {
 }
 
 struct DirCase {
-  const char* label;
-  std::string name;
-  uint16_t creator;
-  uint32_t attrs;
-  bool dir;
+  const char* Label;
+  std::string Name;
+  uint16_t Creator;
+  uint32_t Attrs;
+  bool Dir;
 };
 
 TEST(EntryIsDir, FromNameOrCreatorAttributes) {
-  constexpr uint32_t unixDir = 0040755u << 16, unixFile = 0100644u << 16;
+  constexpr uint32_t kUnixDir = 0040755u << 16, kUnixFile = 0100644u << 16;
   const std::vector<DirCase> cases = {
       {"slash, any system", "a/", 19 << 8, 0, true},
       {"FAT directory attribute", "a", 0 << 8 | 20, 0x10, true},
       {"NTFS directory attribute", "a", 11 << 8, 0x10, true},
       {"VFAT directory attribute", "a", 14 << 8, 0x10, true},
       {"FAT plain file", "a", 0, 0x20, false},
-      {"Unix directory type", "a", 3 << 8, unixDir, true},
-      {"macOS directory type", "a", 19 << 8, unixDir, true},
-      {"Unix regular file", "a", 3 << 8, unixFile | 0x10, false},
-      {"Unix mode on a FAT entry is not read", "a", 0, unixDir, false},
+      {"Unix directory type", "a", 3 << 8, kUnixDir, true},
+      {"macOS directory type", "a", 19 << 8, kUnixDir, true},
+      {"Unix regular file", "a", 3 << 8, kUnixFile | 0x10, false},
+      {"Unix mode on a FAT entry is not read", "a", 0, kUnixDir, false},
       {"FAT attribute on a Unix entry is not read", "a", 3 << 8, 0x10, false},
-      {"unknown creator system", "a", 7 << 8, unixDir | 0x10, false},
+      {"unknown creator system", "a", 7 << 8, kUnixDir | 0x10, false},
       {"backslash is not a separator", "a\\", 0, 0, false},
   };
   for (const auto& c : cases) {
-    Entry e{.name = c.name, .creator_version = c.creator, .external_attrs = c.attrs};
-    EXPECT_EQ(e.IsDir(), c.dir) << c.label;
+    Entry e{.Name = c.Name, .CreatorVersion = c.Creator, .ExternalAttrs = c.Attrs};
+    EXPECT_EQ(e.IsDir(), c.Dir) << c.Label;
   }
 }
 

@@ -11,18 +11,18 @@ namespace {
 
 using namespace ziptest;
 using relvet::zipread::EntryStream;
-using relvet::zipread::ErrAlgorithm;
-using relvet::zipread::ErrChecksum;
-using relvet::zipread::ErrCorrupt;
-using relvet::zipread::ErrEncrypted;
-using relvet::zipread::ErrFormat;
-using relvet::zipread::ErrOverlap;
-using relvet::zipread::ErrUnexpectedEOF;
+using relvet::zipread::kErrAlgorithm;
+using relvet::zipread::kErrChecksum;
+using relvet::zipread::kErrCorrupt;
+using relvet::zipread::kErrEncrypted;
+using relvet::zipread::kErrFormat;
+using relvet::zipread::kErrOverlap;
+using relvet::zipread::kErrUnexpectedEof;
 using relvet::zipread::Reader;
 using relvet::zipread::TestStage;
 
 // Reads a whole entry through a buffer of the given size.
-relvet::Result<std::string> readAll(EntryStream& s, size_t bufSize) {
+relvet::Result<std::string> ReadAll(EntryStream& s, size_t bufSize) {
   std::vector<std::byte> buf(bufSize);
   std::string out;
   for (;;) {
@@ -37,21 +37,21 @@ class StreamContent : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(StreamContent, DeliversEveryByteWhateverTheBufferSize) {
   TempDir dir;
-  ArchiveSpec spec{.entries = {{.name = "stored.bin", .data = Noise(200000, 2)},
-                               {.name = "text.txt", .data = Text(300000), .method = 8},
-                               {.name = "noise.bin", .data = Noise(150000, 3), .method = 8},
-                               {.name = "empty-stored"},
-                               {.name = "empty-deflated", .method = 8}}};
-  auto r = Reader::Open(dir.Write("c.zip", Build(spec).bytes));
-  ASSERT_TRUE(r) << r.error().text();
-  for (size_t i = 0; i < spec.entries.size(); ++i) {
-    SCOPED_TRACE(spec.entries[i].name);
+  ArchiveSpec spec{.Entries = {{.Name = "stored.bin", .Data = Noise(200000, 2)},
+                               {.Name = "text.txt", .Data = Text(300000), .Method = 8},
+                               {.Name = "noise.bin", .Data = Noise(150000, 3), .Method = 8},
+                               {.Name = "empty-stored"},
+                               {.Name = "empty-deflated", .Method = 8}}};
+  auto r = Reader::Open(dir.Write("c.zip", Build(spec).Bytes));
+  ASSERT_TRUE(r) << r.error().Text();
+  for (size_t i = 0; i < spec.Entries.size(); ++i) {
+    SCOPED_TRACE(spec.Entries[i].Name);
     auto s = r->OpenEntry(r->Entries()[i]);
-    ASSERT_TRUE(s) << s.error().text();
-    auto data = readAll(*s, GetParam());
-    ASSERT_TRUE(data) << data.error().text();
-    EXPECT_EQ(*data, spec.entries[i].data);
-    EXPECT_EQ(s->BytesRead(), spec.entries[i].data.size());
+    ASSERT_TRUE(s) << s.error().Text();
+    auto data = ReadAll(*s, GetParam());
+    ASSERT_TRUE(data) << data.error().Text();
+    EXPECT_EQ(*data, spec.Entries[i].Data);
+    EXPECT_EQ(s->BytesRead(), spec.Entries[i].Data.size());
     std::array<std::byte, 8> small;
     auto again = s->Read(small);
     ASSERT_TRUE(again);
@@ -63,138 +63,138 @@ INSTANTIATE_TEST_SUITE_P(BufferSizes, StreamContent,
                          ::testing::Values(1, 7, 4096, 65536, 1 << 20));
 
 struct Outcome {
-  const char* label;
-  EntrySpec entry;
-  std::string error;  // empty: the entry passes
-  TestStage stage = TestStage::Read;
+  const char* Label;
+  EntrySpec Entry;
+  std::string Error;  // empty: the entry passes
+  TestStage Stage = TestStage::Read;
 };
 
-std::string flipped(std::string s, size_t at) {
+std::string Flipped(std::string s, size_t at) {
   s[at] = static_cast<char>(s[at] ^ 0x01);
   return s;
 }
 
-std::vector<Outcome> outcomes() {
+std::vector<Outcome> Outcomes() {
   const std::string text = Text(50000);
   const std::string noise = Noise(4000, 7);
   const std::string deflated = Deflate(text);
   const std::string ok;
   return {
-      {"stored", {.name = "s", .data = noise}, ok},
-      {"deflated", {.name = "d", .data = text, .method = 8}, ok},
-      {"empty stored", {.name = "e"}, ok},
+      {"stored", {.Name = "s", .Data = noise}, ok},
+      {"deflated", {.Name = "d", .Data = text, .Method = 8}, ok},
+      {"empty stored", {.Name = "e"}, ok},
       {"one byte flipped in stored data",
-       {.name = "s", .data = noise, .raw = flipped(noise, 1234)}, std::string(ErrChecksum)},
-      {"bzip2 method", {.name = "b", .data = "BZh9", .method = 12}, std::string(ErrAlgorithm),
+       {.Name = "s", .Data = noise, .Raw = Flipped(noise, 1234)}, std::string(kErrChecksum)},
+      {"bzip2 method", {.Name = "b", .Data = "BZh9", .Method = 12}, std::string(kErrAlgorithm),
        TestStage::Open},
-      {"AES method", {.name = "b", .data = "data", .method = 99}, std::string(ErrAlgorithm),
+      {"AES method", {.Name = "b", .Data = "data", .Method = 99}, std::string(kErrAlgorithm),
        TestStage::Open},
       {"stored, recorded size larger than the data",
-       {.name = "s", .data = noise, .usize = noise.size() + 1}, std::string(ErrUnexpectedEOF)},
+       {.Name = "s", .Data = noise, .Usize = noise.size() + 1}, std::string(kErrUnexpectedEof)},
       {"stored, data beyond the recorded size",
-       {.name = "s", .data = noise, .usize = noise.size() - 1}, std::string(ErrFormat)},
+       {.Name = "s", .Data = noise, .Usize = noise.size() - 1}, std::string(kErrFormat)},
       {"deflated, recorded size larger than the data",
-       {.name = "d", .data = text, .method = 8, .usize = text.size() + 1},
-       std::string(ErrUnexpectedEOF)},
+       {.Name = "d", .Data = text, .Method = 8, .Usize = text.size() + 1},
+       std::string(kErrUnexpectedEof)},
       {"deflated, data beyond the recorded size",
-       {.name = "d", .data = text, .method = 8, .usize = text.size() - 1}, std::string(ErrFormat)},
+       {.Name = "d", .Data = text, .Method = 8, .Usize = text.size() - 1}, std::string(kErrFormat)},
       {"deflate stream cut short",
-       {.name = "d", .data = text, .method = 8, .raw = deflated.substr(0, deflated.size() - 3)},
-       std::string(ErrUnexpectedEOF)},
+       {.Name = "d", .Data = text, .Method = 8, .Raw = deflated.substr(0, deflated.size() - 3)},
+       std::string(kErrUnexpectedEof)},
       {"deflate stream with all the data but no final block",
-       {.name = "d", .data = text, .method = 8, .raw = DeflateUnfinished(text)},
-       std::string(ErrUnexpectedEOF)},
+       {.Name = "d", .Data = text, .Method = 8, .Raw = DeflateUnfinished(text)},
+       std::string(kErrUnexpectedEof)},
       {"deflate stream with bytes after its end",
-       {.name = "d", .data = text, .method = 8, .raw = deflated + "trailing"}, ok},
+       {.Name = "d", .Data = text, .Method = 8, .Raw = deflated + "trailing"}, ok},
       {"reserved deflate block type",
-       {.name = "d", .data = text, .method = 8, .raw = std::string(8, '\xFF')},
-       std::string(ErrCorrupt)},
-      {"recorded CRC-32 of 0 is compared like any other", {.name = "z", .data = noise, .crc = 0},
-       std::string(ErrChecksum)},
-      {"deflated, recorded CRC-32 of 0", {.name = "z", .data = text, .method = 8, .crc = 0},
-       std::string(ErrChecksum)},
-      {"data whose CRC-32 is 0", {.name = "z", .data = WithCrc(noise, 0), .crc = 0}, ok},
+       {.Name = "d", .Data = text, .Method = 8, .Raw = std::string(8, '\xFF')},
+       std::string(kErrCorrupt)},
+      {"recorded CRC-32 of 0 is compared like any other", {.Name = "z", .Data = noise, .Crc = 0},
+       std::string(kErrChecksum)},
+      {"deflated, recorded CRC-32 of 0", {.Name = "z", .Data = text, .Method = 8, .Crc = 0},
+       std::string(kErrChecksum)},
+      {"data whose CRC-32 is 0", {.Name = "z", .Data = WithCrc(noise, 0), .Crc = 0}, ok},
       {"descriptor with signature, CRC-32 of 0 in the directory",
-       {.name = "dd", .data = text, .method = 8, .crc = 0,
-        .descriptor = Descriptor::WithSignature},
+       {.Name = "dd", .Data = text, .Method = 8, .Crc = 0,
+        .Descriptor = Descriptor::WithSignature},
        ok},
       {"descriptor without signature",
-       {.name = "dd", .data = noise, .crc = 0, .descriptor = Descriptor::NoSignature}, ok},
+       {.Name = "dd", .Data = noise, .Crc = 0, .Descriptor = Descriptor::NoSignature}, ok},
       {"descriptor with 64-bit sizes",
-       {.name = "dd", .data = text, .method = 8, .descriptor = Descriptor::WithSignature,
-        .zip64 = true},
+       {.Name = "dd", .Data = text, .Method = 8, .Descriptor = Descriptor::WithSignature,
+        .Zip64 = true},
        ok},
       {"descriptor CRC-32 wrong",
-       {.name = "dd", .data = text, .method = 8, .crc = 0,
-        .descriptor = Descriptor::WithSignature, .descriptor_crc = 0x12345678},
-       std::string(ErrChecksum)},
+       {.Name = "dd", .Data = text, .Method = 8, .Crc = 0,
+        .Descriptor = Descriptor::WithSignature, .DescriptorCrc = 0x12345678},
+       std::string(kErrChecksum)},
       {"descriptor right, directory CRC-32 wrong",
-       {.name = "dd", .data = noise, .crc = 0x12345678, .descriptor = Descriptor::NoSignature},
-       std::string(ErrChecksum)},
+       {.Name = "dd", .Data = noise, .Crc = 0x12345678, .Descriptor = Descriptor::NoSignature},
+       std::string(kErrChecksum)},
       {"encrypted stored entry",
-       {.name = "enc", .data = noise, .raw = Noise(12 + noise.size(), 99), .flags = 0x1},
-       std::string(ErrEncrypted), TestStage::Open},
+       {.Name = "enc", .Data = noise, .Raw = Noise(12 + noise.size(), 99), .Flags = 0x1},
+       std::string(kErrEncrypted), TestStage::Open},
       {"encryption flag on plain data",
-       {.name = "enc", .data = noise, .flags = 0x1}, std::string(ErrEncrypted), TestStage::Open},
+       {.Name = "enc", .Data = noise, .Flags = 0x1}, std::string(kErrEncrypted), TestStage::Open},
       {"encrypted deflated entry",
-       {.name = "enc", .data = text, .method = 8, .raw = Noise(12 + deflated.size(), 98),
-        .flags = 0x1},
-       std::string(ErrEncrypted), TestStage::Open},
+       {.Name = "enc", .Data = text, .Method = 8, .Raw = Noise(12 + deflated.size(), 98),
+        .Flags = 0x1},
+       std::string(kErrEncrypted), TestStage::Open},
       {"AES method with the encryption flag",
-       {.name = "enc", .data = "data", .method = 99, .flags = 0x1}, std::string(ErrEncrypted),
+       {.Name = "enc", .Data = "data", .Method = 99, .Flags = 0x1}, std::string(kErrEncrypted),
        TestStage::Open},
       {"data running past the end of the file",
-       {.name = "s", .data = noise, .usize = 1ull << 40, .csize = 1ull << 40, .zip64 = true},
-       std::string(ErrUnexpectedEOF)},
+       {.Name = "s", .Data = noise, .Usize = 1ull << 40, .Csize = 1ull << 40, .Zip64 = true},
+       std::string(kErrUnexpectedEof)},
   };
 }
 
 TEST(EntryTest, OutcomePerEntry) {
   TempDir dir;
   std::array<std::byte, 4096> buf;
-  for (const auto& c : outcomes()) {
-    SCOPED_TRACE(c.label);
-    auto r = Reader::Open(dir.Write("o.zip", Build({.entries = {c.entry}}).bytes));
-    ASSERT_TRUE(r) << r.error().text();
+  for (const auto& c : Outcomes()) {
+    SCOPED_TRACE(c.Label);
+    auto r = Reader::Open(dir.Write("o.zip", Build({.Entries = {c.Entry}}).Bytes));
+    ASSERT_TRUE(r) << r.error().Text();
     auto t = r->TestEntry(r->Entries()[0], buf);
-    if (c.error.empty()) {
-      EXPECT_TRUE(t) << t.error().error.text();
+    if (c.Error.empty()) {
+      EXPECT_TRUE(t) << t.error().Error.Text();
       continue;
     }
     ASSERT_FALSE(t);
-    EXPECT_EQ(t.error().error.text(), c.error);
-    EXPECT_EQ(t.error().stage, c.stage);
+    EXPECT_EQ(t.error().Error.Text(), c.Error);
+    EXPECT_EQ(t.error().Stage, c.Stage);
   }
 }
 
 TEST(EntryTest, BadLocalHeaderFailsAtOpening) {
   TempDir dir;
   struct Patch {
-    const char* label;
-    void (*apply)(Built&);
-    std::string_view error = ErrFormat;
+    const char* Label;
+    void (*Apply)(Built&);
+    std::string_view Error = kErrFormat;
   };
   const Patch patches[] = {
-      {"signature", [](Built& b) { b.bytes[b.local_offsets[0]] = 'X'; }},
+      {"signature", [](Built& b) { b.Bytes[b.LocalOffsets[0]] = 'X'; }},
       {"name and extra run past the end",
        [](Built& b) {
-         Put16(b.bytes, b.local_offsets[0] + 26, 0xFFFF);
-         Put16(b.bytes, b.local_offsets[0] + 28, 0xFFFF);
+         Put16(b.Bytes, b.LocalOffsets[0] + 26, 0xFFFF);
+         Put16(b.Bytes, b.LocalOffsets[0] + 28, 0xFFFF);
        }},
       {"header offset past the end",
-       [](Built& b) { Put32(b.bytes, b.dir_start + 42, static_cast<uint32_t>(b.bytes.size())); }},
+       [](Built& b) { Put32(b.Bytes, b.DirStart + 42, static_cast<uint32_t>(b.Bytes.size())); }},
       {"encryption flag in the local header only",
-       [](Built& b) { Put16(b.bytes, b.local_offsets[0] + 6, 0x1); }, ErrEncrypted},
+       [](Built& b) { Put16(b.Bytes, b.LocalOffsets[0] + 6, 0x1); }, kErrEncrypted},
   };
   for (const auto& p : patches) {
-    SCOPED_TRACE(p.label);
-    Built b = Build({.entries = {{.name = "a", .data = "hello"}}});
-    p.apply(b);
-    auto r = Reader::Open(dir.Write("l.zip", b.bytes));
-    ASSERT_TRUE(r) << r.error().text();
+    SCOPED_TRACE(p.Label);
+    Built b = Build({.Entries = {{.Name = "a", .Data = "hello"}}});
+    p.Apply(b);
+    auto r = Reader::Open(dir.Write("l.zip", b.Bytes));
+    ASSERT_TRUE(r) << r.error().Text();
     auto s = r->OpenEntry(r->Entries()[0]);
     ASSERT_FALSE(s);
-    EXPECT_EQ(s.error().text(), p.error);
+    EXPECT_EQ(s.error().Text(), p.Error);
   }
 }
 
@@ -202,64 +202,64 @@ TEST(EntryTest, BadLocalHeaderFailsAtOpening) {
 // opened, before any data is read: records pointing into one stream would test it many times.
 TEST(EntryTest, OverlappingEntriesAreRefused) {
   TempDir dir;
-  const ArchiveSpec three{.entries = {{.name = "a", .data = Noise(3000, 1)},
-                                      {.name = "b", .data = Text(20000), .method = 8},
-                                      {.name = "c", .data = "c-data"}}};
-  const ArchiveSpec withFolder{.entries = {{.name = "d/"}, {.name = "a", .data = "a-data"}}};
+  const ArchiveSpec three{.Entries = {{.Name = "a", .Data = Noise(3000, 1)},
+                                      {.Name = "b", .Data = Text(20000), .Method = 8},
+                                      {.Name = "c", .Data = "c-data"}}};
+  const ArchiveSpec withFolder{.Entries = {{.Name = "d/"}, {.Name = "a", .Data = "a-data"}}};
   struct Case {
-    const char* label;
-    const ArchiveSpec& spec;
-    void (*patch)(Built&);
-    std::vector<bool> refused;
+    const char* Label;
+    const ArchiveSpec& Spec;
+    void (*Patch)(Built&);
+    std::vector<bool> Refused;
   };
   const Case cases[] = {
       {"entries side by side", three, [](Built&) {}, {false, false, false}},
       {"second record points at the first entry",
-       three, [](Built& b) { Put32(b.bytes, b.central_offsets[1] + 42, 0); }, {true, true, false}},
+       three, [](Built& b) { Put32(b.Bytes, b.CentralOffsets[1] + 42, 0); }, {true, true, false}},
       {"every record points at one stream", three,
        [](Built& b) {
-         for (auto at : b.central_offsets) Put32(b.bytes, at + 42, 0);
+         for (auto at : b.CentralOffsets) Put32(b.Bytes, at + 42, 0);
        },
        {true, true, true}},
       {"compressed size reaching into the next header", three,
-       [](Built& b) { Put32(b.bytes, b.central_offsets[0] + 20, 3000 + 10); },
+       [](Built& b) { Put32(b.Bytes, b.CentralOffsets[0] + 20, 3000 + 10); },
        {true, true, false}},
       {"last entry's data reaching into the central directory", three,
-       [](Built& b) { Put32(b.bytes, b.central_offsets[2] + 20, 6 + 10); },
+       [](Built& b) { Put32(b.Bytes, b.CentralOffsets[2] + 20, 6 + 10); },
        {false, false, true}},
       {"header inside the central directory", three,
        [](Built& b) {
-         Put32(b.bytes, b.central_offsets[2] + 42, static_cast<uint32_t>(b.dir_start));
+         Put32(b.Bytes, b.CentralOffsets[2] + 42, static_cast<uint32_t>(b.DirStart));
        },
        {false, false, true}},
       // Found only when the local header is read; the next entry's bytes are its own.
       {"local extra field pushing the data into the next entry", three,
-       [](Built& b) { Put16(b.bytes, b.local_offsets[0] + 28, 8); }, {true, false, false}},
+       [](Built& b) { Put16(b.Bytes, b.LocalOffsets[0] + 28, 8); }, {true, false, false}},
       {"folder record sharing a file's header: folders are never read", withFolder,
        [](Built& b) {
-         Put32(b.bytes, b.central_offsets[0] + 42, static_cast<uint32_t>(b.local_offsets[1]));
+         Put32(b.Bytes, b.CentralOffsets[0] + 42, static_cast<uint32_t>(b.LocalOffsets[1]));
        },
        {false, false}},
   };
   std::array<std::byte, 4096> buf;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    Built b = Build(c.spec);
-    c.patch(b);
-    auto r = Reader::Open(dir.Write("o.zip", b.bytes));
-    ASSERT_TRUE(r) << r.error().text();
-    ASSERT_EQ(r->Entries().size(), c.refused.size());
-    for (size_t i = 0; i < c.refused.size(); ++i) {
-      SCOPED_TRACE(r->Entries()[i].name);
+    SCOPED_TRACE(c.Label);
+    Built b = Build(c.Spec);
+    c.Patch(b);
+    auto r = Reader::Open(dir.Write("o.zip", b.Bytes));
+    ASSERT_TRUE(r) << r.error().Text();
+    ASSERT_EQ(r->Entries().size(), c.Refused.size());
+    for (size_t i = 0; i < c.Refused.size(); ++i) {
+      SCOPED_TRACE(r->Entries()[i].Name);
       if (r->Entries()[i].IsDir()) continue;
       auto t = r->TestEntry(r->Entries()[i], buf);
-      if (!c.refused[i]) {
-        EXPECT_TRUE(t) << t.error().error.text();
+      if (!c.Refused[i]) {
+        EXPECT_TRUE(t) << t.error().Error.Text();
         continue;
       }
       ASSERT_FALSE(t);
-      EXPECT_EQ(t.error().error.text(), ErrOverlap);
-      EXPECT_EQ(t.error().stage, TestStage::Open);
+      EXPECT_EQ(t.error().Error.Text(), kErrOverlap);
+      EXPECT_EQ(t.error().Stage, TestStage::Open);
     }
   }
 }
@@ -270,42 +270,42 @@ TEST(EntryTest, FlippedBytesInDeflatedDataFailCleanly) {
   TempDir dir;
   const std::string text = Text(3000) + Noise(500, 5);
   const std::string deflated = Deflate(text);
-  const std::set<std::string> known = {std::string(ErrChecksum), std::string(ErrCorrupt),
-                                       std::string(ErrUnexpectedEOF), std::string(ErrFormat)};
+  const std::set<std::string> known = {std::string(kErrChecksum), std::string(kErrCorrupt),
+                                       std::string(kErrUnexpectedEof), std::string(kErrFormat)};
   std::array<std::byte, 1024> buf;
   int failures = 0;
   for (size_t at = 0; at < deflated.size(); ++at) {
     std::string raw = deflated;
     raw[at] = static_cast<char>(raw[at] ^ 0x5A);
     auto r = Reader::Open(dir.Write(
-        "f.zip", Build({.entries = {{.name = "d", .data = text, .method = 8, .raw = raw}}}).bytes));
+        "f.zip", Build({.Entries = {{.Name = "d", .Data = text, .Method = 8, .Raw = raw}}}).Bytes));
     ASSERT_TRUE(r);
     auto t = r->TestEntry(r->Entries()[0], buf);
     if (t) continue;
     ++failures;
-    EXPECT_TRUE(known.count(t.error().error.text())) << at << ": " << t.error().error.text();
+    EXPECT_TRUE(known.count(t.error().Error.Text())) << at << ": " << t.error().Error.Text();
   }
   EXPECT_GT(failures, static_cast<int>(deflated.size()) * 9 / 10);
 }
 
 TEST(EntryTest, OneReaderServesManyInterleavedStreams) {
   TempDir dir;
-  ArchiveSpec spec{.entries = {{.name = "a", .data = Text(100000), .method = 8},
-                               {.name = "b", .data = Noise(100000, 8)},
-                               {.name = "c", .data = Noise(70000, 9), .method = 8}}};
-  std::string path = dir.Write("m.zip", Build(spec).bytes);
+  ArchiveSpec spec{.Entries = {{.Name = "a", .Data = Text(100000), .Method = 8},
+                               {.Name = "b", .Data = Noise(100000, 8)},
+                               {.Name = "c", .Data = Noise(70000, 9), .Method = 8}}};
+  std::string path = dir.Write("m.zip", Build(spec).Bytes);
   std::optional<EntryStream> a, b;
   {
     auto r = Reader::Open(path);
-    ASSERT_TRUE(r) << r.error().text();
+    ASSERT_TRUE(r) << r.error().Text();
     a.emplace(std::move(*r->OpenEntry(r->Entries()[0])));
     b.emplace(std::move(*r->OpenEntry(r->Entries()[1])));
     std::array<std::byte, 3000> buf;
     for (int round = 0; round < 3; ++round) {
       for (const auto& e : r->Entries()) {
         auto t = r->TestEntry(e, buf);
-        ASSERT_TRUE(t) << e.name << ": " << t.error().error.text();
-        EXPECT_EQ(*t, e.uncompressed_size);
+        ASSERT_TRUE(t) << e.Name << ": " << t.error().Error.Text();
+        EXPECT_EQ(*t, e.UncompressedSize);
       }
     }
   }
@@ -317,30 +317,30 @@ TEST(EntryTest, OneReaderServesManyInterleavedStreams) {
     for (auto [s, got, end] : {std::tie(*a, gotA, endA), std::tie(*b, gotB, endB)}) {
       if (end) continue;
       auto n = s.Read(buf);
-      ASSERT_TRUE(n) << n.error().text();
+      ASSERT_TRUE(n) << n.error().Text();
       end = *n == 0;
       got.append(reinterpret_cast<const char*>(buf.data()), *n);
     }
   }
-  EXPECT_EQ(gotA, spec.entries[0].data);
-  EXPECT_EQ(gotB, spec.entries[1].data);
+  EXPECT_EQ(gotA, spec.Entries[0].Data);
+  EXPECT_EQ(gotB, spec.Entries[1].Data);
 }
 
 TEST(EntryTest, ErrorIsRepeatedByLaterReads) {
   TempDir dir;
   std::string noise = Noise(100, 1);
   auto r = Reader::Open(
-      dir.Write("e.zip", Build({.entries = {{.name = "s", .data = noise, .crc = 1}}}).bytes));
+      dir.Write("e.zip", Build({.Entries = {{.Name = "s", .Data = noise, .Crc = 1}}}).Bytes));
   ASSERT_TRUE(r);
   auto s = r->OpenEntry(r->Entries()[0]);
   ASSERT_TRUE(s);
-  auto first = readAll(*s, 64);
+  auto first = ReadAll(*s, 64);
   ASSERT_FALSE(first);
-  EXPECT_EQ(first.error().text(), ErrChecksum);
+  EXPECT_EQ(first.error().Text(), kErrChecksum);
   std::array<std::byte, 16> buf;
   auto again = s->Read(buf);
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error().text(), ErrChecksum);
+  EXPECT_EQ(again.error().Text(), kErrChecksum);
 }
 
 }  // namespace

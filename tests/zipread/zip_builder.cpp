@@ -11,24 +11,24 @@ namespace ziptest {
 
 namespace {
 
-void add16(std::string& s, uint16_t v) {
+void Add16(std::string& s, uint16_t v) {
   s.push_back(static_cast<char>(v & 0xFF));
   s.push_back(static_cast<char>(v >> 8));
 }
-void add32(std::string& s, uint32_t v) {
-  add16(s, static_cast<uint16_t>(v));
-  add16(s, static_cast<uint16_t>(v >> 16));
+void Add32(std::string& s, uint32_t v) {
+  Add16(s, static_cast<uint16_t>(v));
+  Add16(s, static_cast<uint16_t>(v >> 16));
 }
-void add64(std::string& s, uint64_t v) {
-  add32(s, static_cast<uint32_t>(v));
-  add32(s, static_cast<uint32_t>(v >> 32));
+void Add64(std::string& s, uint64_t v) {
+  Add32(s, static_cast<uint32_t>(v));
+  Add32(s, static_cast<uint32_t>(v >> 32));
 }
-uint32_t low32(uint64_t v) { return static_cast<uint32_t>(v); }
+uint32_t Low32(uint64_t v) { return static_cast<uint32_t>(v); }
 
 struct Written {
-  uint64_t offset;  // as recorded
-  uint32_t crc;
-  uint64_t csize, usize;
+  uint64_t Offset;  // as recorded
+  uint32_t Crc;
+  uint64_t Csize, Usize;
 };
 
 }  // namespace
@@ -83,7 +83,7 @@ std::string WithCrc(std::string data, uint32_t crc) {
 }
 
 namespace {
-std::string deflate(std::string_view data, bool finish) {
+std::string Deflate(std::string_view data, bool finish) {
   auto stream = std::make_unique<isal_zstream>();
   isal_deflate_init(stream.get());
   std::string level(ISAL_DEF_LVL1_DEFAULT, '\0');
@@ -107,8 +107,8 @@ std::string deflate(std::string_view data, bool finish) {
 }
 }  // namespace
 
-std::string Deflate(std::string_view data) { return deflate(data, true); }
-std::string DeflateUnfinished(std::string_view data) { return deflate(data, false); }
+std::string Deflate(std::string_view data) { return Deflate(data, true); }
+std::string DeflateUnfinished(std::string_view data) { return Deflate(data, false); }
 
 std::string Noise(size_t n, uint32_t seed) {
   std::string s(n, '\0');
@@ -123,129 +123,129 @@ std::string Noise(size_t n, uint32_t seed) {
 }
 
 std::string Text(size_t n) {
-  static constexpr std::string_view line =
+  static constexpr std::string_view kLine =
       "The quick brown fox jumps over the lazy dog. 0123456789\n";
   std::string s;
   s.reserve(n);
-  while (s.size() < n) s.append(line.substr(0, std::min(line.size(), n - s.size())));
+  while (s.size() < n) s.append(kLine.substr(0, std::min(kLine.size(), n - s.size())));
   return s;
 }
 
 Built Build(const ArchiveSpec& spec) {
   Built b;
-  std::string& out = b.bytes;
-  out = spec.prefix;
-  const uint64_t shift = spec.prefix_in_offsets ? 0 : spec.prefix.size();
+  std::string& out = b.Bytes;
+  out = spec.Prefix;
+  const uint64_t shift = spec.PrefixInOffsets ? 0 : spec.Prefix.size();
   std::vector<Written> written;
 
-  for (const auto& e : spec.entries) {
-    std::string body = e.raw ? *e.raw : (e.method == 8 ? Deflate(e.data) : e.data);
-    Written w{out.size() - shift, e.crc.value_or(Crc32(e.data)), e.csize.value_or(body.size()),
-              e.usize.value_or(e.data.size())};
-    const bool desc = e.descriptor != Descriptor::None;
-    const uint16_t flags = static_cast<uint16_t>(e.flags | (desc ? 0x8 : 0));
-    b.local_offsets.push_back(out.size());
+  for (const auto& e : spec.Entries) {
+    std::string body = e.Raw ? *e.Raw : (e.Method == 8 ? Deflate(e.Data) : e.Data);
+    Written w{out.size() - shift, e.Crc.value_or(Crc32(e.Data)), e.Csize.value_or(body.size()),
+              e.Usize.value_or(e.Data.size())};
+    const bool desc = e.Descriptor != Descriptor::None;
+    const uint16_t flags = static_cast<uint16_t>(e.Flags | (desc ? 0x8 : 0));
+    b.LocalOffsets.push_back(out.size());
 
     std::string extra;
-    if (e.zip64) {
-      add16(extra, 1);
-      add16(extra, 16);
-      add64(extra, desc ? 0 : w.usize);
-      add64(extra, desc ? 0 : w.csize);
+    if (e.Zip64) {
+      Add16(extra, 1);
+      Add16(extra, 16);
+      Add64(extra, desc ? 0 : w.Usize);
+      Add64(extra, desc ? 0 : w.Csize);
     }
-    add32(out, 0x04034b50);
-    add16(out, e.zip64 ? 45 : 20);
-    add16(out, flags);
-    add16(out, e.method);
-    add32(out, 0);  // time and date
-    add32(out, desc ? 0 : w.crc);
-    add32(out, e.zip64 ? 0xFFFFFFFF : (desc ? 0 : low32(w.csize)));
-    add32(out, e.zip64 ? 0xFFFFFFFF : (desc ? 0 : low32(w.usize)));
-    add16(out, static_cast<uint16_t>(e.name.size()));
-    add16(out, static_cast<uint16_t>(extra.size()));
-    out += e.name;
+    Add32(out, 0x04034b50);
+    Add16(out, e.Zip64 ? 45 : 20);
+    Add16(out, flags);
+    Add16(out, e.Method);
+    Add32(out, 0);  // time and date
+    Add32(out, desc ? 0 : w.Crc);
+    Add32(out, e.Zip64 ? 0xFFFFFFFF : (desc ? 0 : Low32(w.Csize)));
+    Add32(out, e.Zip64 ? 0xFFFFFFFF : (desc ? 0 : Low32(w.Usize)));
+    Add16(out, static_cast<uint16_t>(e.Name.size()));
+    Add16(out, static_cast<uint16_t>(extra.size()));
+    out += e.Name;
     out += extra;
     out += body;
     if (desc) {
-      if (e.descriptor == Descriptor::WithSignature) add32(out, 0x08074b50);
-      add32(out, e.descriptor_crc.value_or(Crc32(e.data)));
-      if (e.zip64) {
-        add64(out, w.csize);
-        add64(out, w.usize);
+      if (e.Descriptor == Descriptor::WithSignature) Add32(out, 0x08074b50);
+      Add32(out, e.DescriptorCrc.value_or(Crc32(e.Data)));
+      if (e.Zip64) {
+        Add64(out, w.Csize);
+        Add64(out, w.Usize);
       } else {
-        add32(out, low32(w.csize));
-        add32(out, low32(w.usize));
+        Add32(out, Low32(w.Csize));
+        Add32(out, Low32(w.Usize));
       }
     }
     written.push_back(w);
   }
 
-  b.dir_start = out.size();
+  b.DirStart = out.size();
   const uint64_t dirStart = out.size() - shift;
-  for (size_t i = 0; i < spec.entries.size(); ++i) {
-    const auto& e = spec.entries[i];
+  for (size_t i = 0; i < spec.Entries.size(); ++i) {
+    const auto& e = spec.Entries[i];
     const auto& w = written[i];
-    const bool desc = e.descriptor != Descriptor::None;
+    const bool desc = e.Descriptor != Descriptor::None;
     std::string extra;
-    if (e.zip64) {
-      add16(extra, 1);
-      add16(extra, 24);
-      add64(extra, w.usize);
-      add64(extra, w.csize);
-      add64(extra, w.offset);
+    if (e.Zip64) {
+      Add16(extra, 1);
+      Add16(extra, 24);
+      Add64(extra, w.Usize);
+      Add64(extra, w.Csize);
+      Add64(extra, w.Offset);
     }
-    b.central_offsets.push_back(out.size());
-    add32(out, 0x02014b50);
-    add16(out, e.creator);
-    add16(out, e.zip64 ? 45 : 20);
-    add16(out, static_cast<uint16_t>(e.flags | (desc ? 0x8 : 0)));
-    add16(out, e.method);
-    add32(out, 0);
-    add32(out, w.crc);
-    add32(out, e.zip64 ? 0xFFFFFFFF : low32(w.csize));
-    add32(out, e.zip64 ? 0xFFFFFFFF : low32(w.usize));
-    add16(out, static_cast<uint16_t>(e.name.size()));
-    add16(out, static_cast<uint16_t>(extra.size()));
-    add16(out, 0);  // comment
-    add16(out, 0);  // disk
-    add16(out, 0);  // internal attributes
-    add32(out, e.external_attrs);
-    add32(out, e.zip64 ? 0xFFFFFFFF : low32(w.offset));
-    out += e.name;
+    b.CentralOffsets.push_back(out.size());
+    Add32(out, 0x02014b50);
+    Add16(out, e.Creator);
+    Add16(out, e.Zip64 ? 45 : 20);
+    Add16(out, static_cast<uint16_t>(e.Flags | (desc ? 0x8 : 0)));
+    Add16(out, e.Method);
+    Add32(out, 0);
+    Add32(out, w.Crc);
+    Add32(out, e.Zip64 ? 0xFFFFFFFF : Low32(w.Csize));
+    Add32(out, e.Zip64 ? 0xFFFFFFFF : Low32(w.Usize));
+    Add16(out, static_cast<uint16_t>(e.Name.size()));
+    Add16(out, static_cast<uint16_t>(extra.size()));
+    Add16(out, 0);  // comment
+    Add16(out, 0);  // disk
+    Add16(out, 0);  // internal attributes
+    Add32(out, e.ExternalAttrs);
+    Add32(out, e.Zip64 ? 0xFFFFFFFF : Low32(w.Offset));
+    out += e.Name;
     out += extra;
   }
-  const uint64_t dirSize = spec.dir_size.value_or(out.size() - b.dir_start);
-  const uint64_t dirOffset = spec.dir_offset.value_or(dirStart);
-  const uint64_t count = spec.count.value_or(spec.entries.size());
+  const uint64_t dirSize = spec.DirSize.value_or(out.size() - b.DirStart);
+  const uint64_t dirOffset = spec.DirOffset.value_or(dirStart);
+  const uint64_t count = spec.Count.value_or(spec.Entries.size());
 
-  if (spec.zip64_end) {
+  if (spec.Zip64End) {
     const uint64_t recAt = out.size() - shift;
-    add32(out, 0x06064b50);
-    add64(out, 44);
-    add16(out, 45);
-    add16(out, 45);
-    add32(out, 0);
-    add32(out, 0);
-    add64(out, count);
-    add64(out, count);
-    add64(out, dirSize);
-    add64(out, dirOffset);
-    add32(out, 0x07064b50);
-    add32(out, 0);
-    add64(out, recAt);
-    add32(out, 1);
+    Add32(out, 0x06064b50);
+    Add64(out, 44);
+    Add16(out, 45);
+    Add16(out, 45);
+    Add32(out, 0);
+    Add32(out, 0);
+    Add64(out, count);
+    Add64(out, count);
+    Add64(out, dirSize);
+    Add64(out, dirOffset);
+    Add32(out, 0x07064b50);
+    Add32(out, 0);
+    Add64(out, recAt);
+    Add32(out, 1);
   }
-  b.end_start = out.size();
-  add32(out, 0x06054b50);
-  add16(out, 0);
-  add16(out, 0);
-  const uint16_t count16 = spec.zip64_end ? 0xFFFF : static_cast<uint16_t>(count);
-  add16(out, count16);
-  add16(out, count16);
-  add32(out, spec.zip64_end ? 0xFFFFFFFF : low32(dirSize));
-  add32(out, spec.zip64_end ? 0xFFFFFFFF : low32(dirOffset));
-  add16(out, spec.comment_len.value_or(static_cast<uint16_t>(spec.comment.size())));
-  out += spec.comment;
+  b.EndStart = out.size();
+  Add32(out, 0x06054b50);
+  Add16(out, 0);
+  Add16(out, 0);
+  const uint16_t count16 = spec.Zip64End ? 0xFFFF : static_cast<uint16_t>(count);
+  Add16(out, count16);
+  Add16(out, count16);
+  Add32(out, spec.Zip64End ? 0xFFFFFFFF : Low32(dirSize));
+  Add32(out, spec.Zip64End ? 0xFFFFFFFF : Low32(dirOffset));
+  Add16(out, spec.CommentLen.value_or(static_cast<uint16_t>(spec.Comment.size())));
+  out += spec.Comment;
   return b;
 }
 

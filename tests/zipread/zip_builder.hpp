@@ -12,40 +12,40 @@ namespace ziptest {
 enum class Descriptor { None, WithSignature, NoSignature };
 
 struct EntrySpec {
-  std::string name;
-  std::string data;  // the uncompressed content
-  uint16_t method = 0;
+  std::string Name;
+  std::string Data;  // the uncompressed content
+  uint16_t Method = 0;
   // Bytes written as the entry's data instead of data (stored) or its deflate stream.
-  std::optional<std::string> raw;
-  uint16_t flags = 0;
-  uint16_t creator = 3 << 8 | 20;  // Unix, version 2.0
-  uint32_t external_attrs = 0;
-  std::optional<uint32_t> crc;  // recorded CRC-32; the real one otherwise
-  std::optional<uint64_t> usize;
-  std::optional<uint64_t> csize;
-  Descriptor descriptor = Descriptor::None;  // sets flag bit 3 unless None
-  std::optional<uint32_t> descriptor_crc;
-  bool zip64 = false;  // saturated central fields, 64-bit values in a ZIP64 extra field
+  std::optional<std::string> Raw;
+  uint16_t Flags = 0;
+  uint16_t Creator = 3 << 8 | 20;  // Unix, version 2.0
+  uint32_t ExternalAttrs = 0;
+  std::optional<uint32_t> Crc;  // recorded CRC-32; the real one otherwise
+  std::optional<uint64_t> Usize;
+  std::optional<uint64_t> Csize;
+  ziptest::Descriptor Descriptor = Descriptor::None;  // sets flag bit 3 unless None
+  std::optional<uint32_t> DescriptorCrc;
+  bool Zip64 = false;  // saturated central fields, 64-bit values in a ZIP64 extra field
 };
 
 struct ArchiveSpec {
-  std::vector<EntrySpec> entries;
-  std::string prefix;              // bytes in front of the archive (self-extractor stub)
-  bool prefix_in_offsets = false;  // recorded offsets count the prefix, as `zip -A` leaves them
-  std::string comment;
-  bool zip64_end = false;  // ZIP64 end record and locator, classic fields saturated
-  std::optional<uint64_t> count;
-  std::optional<uint64_t> dir_offset;
-  std::optional<uint64_t> dir_size;
-  std::optional<uint16_t> comment_len;
+  std::vector<EntrySpec> Entries;
+  std::string Prefix;              // bytes in front of the archive (self-extractor stub)
+  bool PrefixInOffsets = false;  // recorded offsets count the prefix, as `zip -A` leaves them
+  std::string Comment;
+  bool Zip64End = false;  // ZIP64 end record and locator, classic fields saturated
+  std::optional<uint64_t> Count;
+  std::optional<uint64_t> DirOffset;
+  std::optional<uint64_t> DirSize;
+  std::optional<uint16_t> CommentLen;
 };
 
 struct Built {
-  std::string bytes;
-  std::vector<uint64_t> local_offsets;  // absolute positions of the local headers
-  std::vector<uint64_t> central_offsets;  // absolute positions of the central headers
-  uint64_t dir_start = 0;               // absolute position of the central directory
-  uint64_t end_start = 0;               // absolute position of the classic end record
+  std::string Bytes;
+  std::vector<uint64_t> LocalOffsets;  // absolute positions of the local headers
+  std::vector<uint64_t> CentralOffsets;  // absolute positions of the central headers
+  uint64_t DirStart = 0;               // absolute position of the central directory
+  uint64_t EndStart = 0;               // absolute position of the classic end record
 };
 
 Built Build(const ArchiveSpec& spec);
