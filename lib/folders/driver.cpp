@@ -3,24 +3,20 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "report/display.hpp"
-#include "text/terminal.hpp"
 #include "support/paths.hpp"
+#include "text/terminal.hpp"
 
 namespace relvet::checksum {
 namespace {
 
 using text::TerminalSafe;
 
-void PrintError(const std::string& text) {
-  std::fflush(stdout);
-  WriteOut(stderr, text);
-}
+void PrintError(const std::string& text) { WriteNotice(text); }
 
 }  // namespace
 
@@ -82,7 +78,7 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
       if (!r) {
         PrintError(fmt::format("Error: {}\n", TerminalSafe(r.error().Text())));
         failed = true;
-      } else if (*r) {
+      } else if (*r == Verdict::Failed) {
         failed = true;
       }
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "folders/discover.hpp"
+#include "report/display.hpp"
 #include "support/error.hpp"
 
 namespace relvet::checksum {
@@ -15,8 +16,8 @@ struct FolderItems {
   const char* Kind;  // "SFV" or "ZIP", for "No %s files found in %s"
   std::function<Result<std::vector<std::string>>(const std::string& dir)> FindInFolder;
   std::function<TreeSearch(const std::string& root)> FindInTree;
-  // Checks and prints one item; the value says whether anything failed.
-  std::function<Result<bool>(const std::string& path)> Check;
+  // Checks and prints one item.
+  std::function<Result<Verdict>(const std::string& path)> Check;
 };
 
 // Every folder argument in turn, every item in it. Returns "one or more folders had errors"

@@ -19,10 +19,15 @@ void WriteOut(std::FILE* out, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), out);
 }
 
-void ReportOutputError(const Error& error) {
+void WriteNotice(const std::string& text) {
   std::fflush(stdout);
-  WriteOut(stderr,
-           fmt::format("Error: failed to output result: {}\n", TerminalSafe(error.Text())));
+  WriteOut(stderr, text);
+}
+
+std::FILE* ReportStream() { return stdout; }
+
+void ReportOutputError(const Error& error) {
+  WriteNotice(fmt::format("Error: failed to output result: {}\n", TerminalSafe(error.Text())));
 }
 
 void Display::Write(const std::string& text) {
@@ -59,7 +64,8 @@ std::vector<std::string> SplitPath(const std::string& p) {
   size_t start = 0;
   for (;;) {
     size_t slash = p.find('/', start);
-    parts.push_back(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    parts.push_back(
+        p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
     if (slash == std::string::npos) break;
     start = slash + 1;
   }

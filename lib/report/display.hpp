@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "engine/observer.hpp"
-#include "report/progress.hpp"
 #include "engine/settings.hpp"
 #include "report/color.hpp"
+#include "report/progress.hpp"
 #include "support/error.hpp"
 
 namespace relvet::checksum {
 
+using color::kErrorColor;
 using color::kHeaderColor;
+using color::kLabelColor;
 using color::kNoteColor;
 using color::kSuccessColor;
-using color::kLabelColor;
-using color::kErrorColor;
 
 inline constexpr const char* kProgressDescription = "[cyan][bold]Validating files...[reset]";
 
@@ -81,11 +81,23 @@ auto WithProgress(const CheckSettings& settings, std::vector<std::string> tree, 
   return run(display);
 }
 
+// What a check of one item came to.
+enum class Verdict { Passed, Failed };
+
+inline Verdict VerdictOf(bool failed) { return failed ? Verdict::Failed : Verdict::Passed; }
+
 // The file tree lines for a list of paths (the common folder first).
 std::vector<std::string> FileTreeLines(const std::vector<std::string>& files);
 
 // Writes text to a stream, ignoring console write errors.
 void WriteOut(std::FILE* out, const std::string& text);
+
+// A diagnostic (error, warning, quiet summary line) on standard error, after whatever report
+// text is still buffered on standard output, so the two keep their order in a terminal.
+void WriteNotice(const std::string& text);
+
+// The stream the reports are written to: standard output.
+std::FILE* ReportStream();
 
 // The line for a report that could not be written, on standard error.
 void ReportOutputError(const Error& error);

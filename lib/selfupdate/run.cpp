@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "fs/write.hpp"
+#include "report/json_out.hpp"
+#include "report/yaml_writer.hpp"
 #include "selfupdate/releases.hpp"
 #include "selfupdate/semver.hpp"
 #include "selfupdate/update.hpp"
-#include "report/json_out.hpp"
-#include "report/yaml_writer.hpp"
 
 namespace relvet::selfupdate {
 
@@ -63,14 +63,11 @@ Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
     message = fmt::format("Successfully updated to version: {}", latest.VersionText);
   }
 
-  if (!machine) {
-    (void)fs::WriteOut(out, message + "\n");
-    return {};
-  }
+  if (!machine) return fs::WriteOut(out, message + "\n");
   doc["message"] = message;
   doc["updated"] = updated;
   return fs::WriteOut(out, request.Format == OutputFormat::Json ? support::DumpJson(doc)
-                                                : support::DumpYamlDocument(doc));
+                                                                : support::DumpYamlDocument(doc));
 }
 
 }  // namespace relvet::selfupdate

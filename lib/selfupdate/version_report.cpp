@@ -30,7 +30,10 @@ int ShowVersion(std::string_view version, std::string_view buildTime, OutputForm
   if (!buildTime.empty() && buildTime != "unknown") {
     text += fmt::format("Build Time:    {}\n", buildTime);
   }
-  (void)fs::WriteOut(out, text);
+  if (const Status written = fs::WriteOut(out, text); !written) {
+    fmt::print(err, "Error: failed to output result: {}\n", written.error().Text());
+    return 1;
+  }
   return 0;
 }
 

@@ -9,7 +9,7 @@
 #include "folders/driver.hpp"
 
 namespace relvet::checksum {
-Result<bool> ValidateSingleSFV(const std::string& sfvPath, const CheckSettings& settings) {
+Result<Verdict> ValidateSingleSFV(const std::string& sfvPath, const CheckSettings& settings) {
   auto file = ParseSFVFile(sfvPath);
   if (!file) return std::unexpected(Wrap("failed to parse SFV file " + sfvPath, file.error()));
   // A single folder's short list is shown as a tree before it is checked.

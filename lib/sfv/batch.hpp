@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/settings.hpp"
+#include "report/display.hpp"
 #include "support/error.hpp"
 
 namespace relvet::checksum {
@@ -13,6 +14,6 @@ namespace relvet::checksum {
 Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings);
 
 // Parses, checks and prints one SFV file; the value says whether anything failed.
-Result<bool> ValidateSingleSFV(const std::string& sfvPath, const CheckSettings& settings);
+Result<Verdict> ValidateSingleSFV(const std::string& sfvPath, const CheckSettings& settings);
 
 }  // namespace relvet::checksum

@@ -1,41 +1,34 @@
 #include "sfv/display.hpp"
 
-#include <cstdio>
-
 #include <fmt/format.h>
 
 #include "report/display.hpp"
-#include "text/terminal.hpp"
 #include "sfv/output.hpp"
+#include "text/terminal.hpp"
 
 namespace relvet::checksum {
 
 using text::TerminalSafe;
 
-bool DisplayResult(const ValidationResult& result, const CheckSettings& settings) {
+Verdict DisplayResult(const ValidationResult& result, const CheckSettings& settings) {
   const bool failed = result.InvalidFiles > 0 || result.MissingFiles > 0;
   if (IsMachineReadable(settings.Format)) {
-    std::fflush(stdout);
-    if (auto st = OutputValidationResult(result, settings.Format); !st) {
+    if (auto st = WriteValidationResult(ReportStream(), result, settings.Format); !st) {
       ReportOutputError(st.error());
-      return true;
+      return Verdict::Failed;
     }
-    std::fflush(stdout);
-    return failed;
+    return VerdictOf(failed);
   }
   if (settings.Quiet) {
     if (failed) {
-      std::fflush(stdout);
-      WriteOut(stderr, fmt::format("{}: {} invalid, {} missing\n",
-                                   TerminalSafe(result.SFVFile.Path),
-                                   result.InvalidFiles, result.MissingFiles));
+      WriteNotice(fmt::format("{}: {} invalid, {} missing\n", TerminalSafe(result.SFVFile.Path),
+                              result.InvalidFiles, result.MissingFiles));
     }
-    return failed;
+    return VerdictOf(failed);
   }
   std::string out;
   out += fmt::format("\n{}\n", kHeaderColor("Validating SFV:"));
-  out += fmt::format("  {:<13} {}\n", kLabelColor("SFV file:"),
-                     TerminalSafe(result.SFVFile.Path));
+  out += fmt::format("  {:<13} {}\n", kLabelColor("SFV file:"), TerminalSafe(result.SFVFile.Path));
   out += fmt::format("  {:<13} {}\n", kLabelColor("Total files:"), result.TotalFiles);
   out += "\n";
   if (settings.Verbose) {
@@ -53,9 +46,9 @@ bool DisplayResult(const ValidationResult& result, const CheckSettings& settings
                       {{"Invalid:", result.InvalidFiles}, {"Missing:", result.MissingFiles}});
   if (auto st = WriteReport(out); !st) {
     ReportOutputError(st.error());
-    return true;
+    return Verdict::Failed;
   }
-  return failed;
+  return VerdictOf(failed);
 }
 
 }  // namespace relvet::checksum

@@ -1,12 +1,13 @@
 #pragma once
 // The text report of one SFV file.
 #include "engine/settings.hpp"
+#include "report/display.hpp"
 #include "sfv/types.hpp"
 
 namespace relvet::checksum {
 
-// Prints the outcome of one SFV file in the run's format; true when any entry failed or the
+// Prints the outcome of one SFV file in the run's format; Failed when any entry failed or the
 // report could not be written.
-bool DisplayResult(const ValidationResult& result, const CheckSettings& settings);
+Verdict DisplayResult(const ValidationResult& result, const CheckSettings& settings);
 
 }  // namespace relvet::checksum

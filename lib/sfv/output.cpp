@@ -170,8 +170,4 @@ Status WriteValidationResult(std::FILE* out, const ValidationResult& result,
   return writer.Finish();
 }
 
-Status OutputValidationResult(const ValidationResult& result, OutputFormat format) {
-  return WriteValidationResult(stdout, result, format);
-}
-
 }  // namespace relvet::checksum

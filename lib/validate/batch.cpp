@@ -1,10 +1,9 @@
 #include "validate/batch.hpp"
 
-#include <cstdio>
-
 #include <fmt/format.h>
 
 #include "folders/driver.hpp"
+#include "report/display.hpp"
 #include "text/terminal.hpp"
 #include "validate/categories.hpp"
 #include "validate/display.hpp"
@@ -15,24 +14,22 @@ namespace {
 using text::TerminalSafe;
 
 // Diagnostics follow whatever report text came before them.
-void PrintError(const std::string& text) {
-  std::fflush(stdout);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-}
+void PrintError(const std::string& text) { checksum::WriteNotice(text); }
 
 }  // namespace
 
-bool ValidateSingleFolder(const std::string& folderPath, const preset::PresetConfig& config,
-                          const ValidateOptions& options) {
+checksum::Verdict ValidateSingleFolder(const std::string& folderPath,
+                                       const preset::PresetConfig& config,
+                                       const ValidateOptions& options) {
   std::string category = DetectCategory(folderPath, options.ForcedCategory);
   if (category.empty()) {
     if (!options.Quiet) {
       PrintError(fmt::format("Warning: {} - unknown or unsupported release category\n",
                              TerminalSafe(folderPath)));
     }
-    return false;
+    return checksum::Verdict::Failed;
   }
-  return !DisplayResult(ValidateFolder(folderPath, config, category), options);
+  return DisplayResult(ValidateFolder(folderPath, config, category), options);
 }
 
 Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options) {
@@ -40,8 +37,8 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
   if (!config) return std::unexpected(Wrap("failed to load presets", config.error()));
   const std::string& forced = options.ForcedCategory;
   if (!forced.empty() && !config->Rules.contains(forced)) {
-    return Fail(fmt::format(
-        "invalid category '{}': category not found in preset configuration", forced));
+    return Fail(
+        fmt::format("invalid category '{}': category not found in preset configuration", forced));
   }
   bool failed = false;
   for (const auto& folder : folders) {
@@ -53,7 +50,7 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
       continue;
     }
     if (!options.Recursive) {
-      if (!ValidateSingleFolder(*abs, *config, options)) failed = true;
+      if (ValidateSingleFolder(*abs, *config, options) == checksum::Verdict::Failed) failed = true;
       continue;
     }
     auto search = SearchReleaseFolders(*abs);
@@ -67,7 +64,9 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
       PrintError(fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
     }
     for (const auto& release : releases) {
-      if (!ValidateSingleFolder(release, *config, options)) failed = true;
+      if (ValidateSingleFolder(release, *config, options) == checksum::Verdict::Failed) {
+        failed = true;
+      }
     }
   }
   if (failed) return Fail("one or more folders had errors");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "preset/preset.hpp"
+#include "report/display.hpp"
 #include "support/error.hpp"
 #include "validate/types.hpp"
 
@@ -14,9 +15,10 @@ namespace relvet::validate {
 // before the first folder (an unloadable preset, an unknown forced category).
 Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options);
 
-// Detects, checks and prints one folder; false when it failed.
-bool ValidateSingleFolder(const std::string& folderPath, const preset::PresetConfig& config,
-                          const ValidateOptions& options);
+// Detects, checks and prints one folder.
+checksum::Verdict ValidateSingleFolder(const std::string& folderPath,
+                                       const preset::PresetConfig& config,
+                                       const ValidateOptions& options);
 
 // Checks one folder against one category's rules; prints nothing and never fails as a call.
 ValidationResult ValidateFolder(const std::string& folderPath, const preset::PresetConfig& config,

@@ -1,9 +1,8 @@
 #include "validate/display.hpp"
 
-#include <cstdio>
-
 #include <fmt/format.h>
 
+#include "report/display.hpp"
 #include "report/document.hpp"
 #include "text/terminal.hpp"
 #include "validate/output.hpp"
@@ -13,15 +12,8 @@ namespace {
 
 using text::TerminalSafe;
 
-void WriteOut(std::FILE* out, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), out);
-}
-
 // Error lines follow whatever report text came before them.
-void WriteErr(const std::string& text) {
-  std::fflush(stdout);
-  WriteOut(stderr, text);
-}
+void WriteErr(const std::string& text) { checksum::WriteNotice(text); }
 
 std::string RuleLine(const RuleResult& r) {
   std::string line = fmt::format("  {} {}", r.Valid ? kSuccessColor("✓") : kErrorColor("✗"),
@@ -40,9 +32,9 @@ std::string RuleLine(const RuleResult& r) {
 std::string FormatTextReport(const ValidationResult& result, bool verbose) {
   std::string out = fmt::format("\n{}\n", kHeaderColor("Validating Release:"));
   out += fmt::format("  {:<13} {}\n", kLabelColor("Folder:"), TerminalSafe(result.FolderPath));
-  out += fmt::format("  {:<13} {}\n", kLabelColor("Category:"),
-                     result.Category.empty() ? kNoteColor("unknown")
-                                             : TerminalSafe(result.Category));
+  out +=
+      fmt::format("  {:<13} {}\n", kLabelColor("Category:"),
+                  result.Category.empty() ? kNoteColor("unknown") : TerminalSafe(result.Category));
   out += "\n";
   if (!result.RuleResults.empty()) {
     out += fmt::format("{}\n", kHeaderColor("Rule Validation:"));
@@ -78,26 +70,25 @@ std::string FormatTextReport(const ValidationResult& result, bool verbose) {
   return out;
 }
 
-bool DisplayResult(const ValidationResult& result, const ValidateOptions& options) {
+checksum::Verdict DisplayResult(const ValidationResult& result, const ValidateOptions& options) {
   const bool failed = !result.Valid;
   if (IsMachineReadable(options.Format)) {
     if (auto st = OutputValidationResult(result, options.Format); !st) {
       WriteErr(
           fmt::format("Error: failed to output result: {}\n", TerminalSafe(st.error().Text())));
-      return true;
+      return checksum::Verdict::Failed;
     }
-    return failed;
+    return checksum::VerdictOf(failed);
   }
   if (options.Quiet) {
     if (failed) WriteErr(fmt::format("{}: validation failed\n", TerminalSafe(result.FolderPath)));
-    return failed;
+    return checksum::VerdictOf(failed);
   }
   if (auto st = checksum::WriteReport(FormatTextReport(result, options.Verbose)); !st) {
-    WriteErr(
-        fmt::format("Error: failed to output result: {}\n", TerminalSafe(st.error().Text())));
-    return true;
+    WriteErr(fmt::format("Error: failed to output result: {}\n", TerminalSafe(st.error().Text())));
+    return checksum::Verdict::Failed;
   }
-  return failed;
+  return checksum::VerdictOf(failed);
 }
 
 }  // namespace relvet::validate

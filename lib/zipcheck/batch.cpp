@@ -11,7 +11,7 @@
 
 namespace relvet::checksum {
 
-Result<bool> ValidateSingleZIP(const std::string& zipPath, const CheckSettings& settings) {
+Result<Verdict> ValidateSingleZIP(const std::string& zipPath, const CheckSettings& settings) {
   auto listed = ListZIPFile(zipPath);
   if (!listed) {
     ZIPValidationResult unlisted;

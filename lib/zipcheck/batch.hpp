@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/settings.hpp"
+#include "report/display.hpp"
 #include "support/error.hpp"
 
 namespace relvet::checksum {
@@ -15,6 +16,6 @@ Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSe
 
 // Lists, tests and prints one archive; the value says whether anything failed. An archive
 // that cannot be listed is reported as one failure, not returned as an error.
-Result<bool> ValidateSingleZIP(const std::string& zipPath, const CheckSettings& settings);
+Result<Verdict> ValidateSingleZIP(const std::string& zipPath, const CheckSettings& settings);
 
 }  // namespace relvet::checksum

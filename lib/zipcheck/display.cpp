@@ -1,39 +1,33 @@
-#include <cstdio>
-
 #include <fmt/format.h>
 
 #include "report/display.hpp"
 #include "report/document.hpp"
-#include "zipcheck/report.hpp"
 #include "text/terminal.hpp"
+#include "zipcheck/report.hpp"
 
 namespace relvet::checksum {
 
 using text::TerminalSafe;
 
-
-bool DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& settings) {
+Verdict DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& settings) {
   const bool failed = result.InvalidEntries > 0;
   if (IsMachineReadable(settings.Format)) {
-    std::fflush(stdout);
     if (auto st = OutputZIPValidationResult(result, settings.Format); !st) {
       ReportOutputError(st.error());
-      return true;
+      return Verdict::Failed;
     }
-    return failed;
+    return VerdictOf(failed);
   }
   if (settings.Quiet) {
     if (failed) {
-      std::fflush(stdout);
-      WriteOut(stderr, fmt::format("{}: {} invalid\n", TerminalSafe(result.ZIPFile.Path),
-                                   result.InvalidEntries));
+      WriteNotice(fmt::format("{}: {} invalid\n", TerminalSafe(result.ZIPFile.Path),
+                              result.InvalidEntries));
     }
-    return failed;
+    return VerdictOf(failed);
   }
   std::string out;
   out += fmt::format("\n{}\n", kHeaderColor("Validating ZIP:"));
-  out += fmt::format("  {:<13} {}\n", kLabelColor("ZIP file:"),
-                     TerminalSafe(result.ZIPFile.Path));
+  out += fmt::format("  {:<13} {}\n", kLabelColor("ZIP file:"), TerminalSafe(result.ZIPFile.Path));
   out += fmt::format("  {:<13} {}\n", kLabelColor("Files in archive:"), result.TotalEntries);
   // An archive that could not be listed says why right here.
   if (result.TotalEntries == 0 && !result.Errors.empty()) {
@@ -51,9 +45,9 @@ bool DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& se
   out += SummaryBlock(result.ValidEntries, {{"Invalid:", result.InvalidEntries}});
   if (auto st = WriteReport(out); !st) {
     ReportOutputError(st.error());
-    return true;
+    return Verdict::Failed;
   }
-  return failed;
+  return VerdictOf(failed);
 }
 
 }  // namespace relvet::checksum

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/settings.hpp"
+#include "report/display.hpp"
 #include "zipcheck/types.hpp"
 
 namespace relvet::checksum {
@@ -33,7 +34,8 @@ nlohmann::ordered_json ToDocument(const ZIPOutputResult& report);
 // Writes one report document to standard output; a text run writes nothing.
 Status OutputZIPValidationResult(const ZIPValidationResult& result, OutputFormat format);
 
-// Prints the outcome of one archive; true when any entry failed.
-bool DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& settings);
+// Prints the outcome of one archive; Failed when any entry failed or the report could not be
+// written.
+Verdict DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& settings);
 
 }  // namespace relvet::checksum

@@ -419,6 +419,15 @@ TEST_F(UpdateTest, FailedReportWriteIsReturned) {
   std::fclose(full);
   ASSERT_FALSE(status.has_value());
   EXPECT_EQ(status.error().Text(), "write /dev/stdout: no space left on device");
+
+  // The text message is a report too.
+  request.Format = OutputFormat::Text;
+  full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  const Status text = RunUpdate(request, full);
+  std::fclose(full);
+  ASSERT_FALSE(text.has_value());
+  EXPECT_EQ(text.error().Text(), "write /dev/stdout: no space left on device");
 }
 
 }  // namespace

@@ -97,6 +97,9 @@ TEST(VersionReportTest, FailedWriteIsAnError) {
   const Shown yaml = Show("dev", "", OutputFormat::Yaml, "/dev/full");
   EXPECT_EQ(yaml.Status, 1);
   EXPECT_EQ(yaml.Err, "Error: failed to output YAML: write /dev/stdout: no space left on device\n");
+  const Shown text = Show("dev", "", OutputFormat::Text, "/dev/full");
+  EXPECT_EQ(text.Status, 1);
+  EXPECT_EQ(text.Err, "Error: failed to output result: write /dev/stdout: no space left on device\n");
 }
 
 }  // namespace

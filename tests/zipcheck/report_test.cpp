@@ -63,7 +63,7 @@ TEST(ZIPReport, FormatSelection) {
 TEST(ZIPReport, ColouredTextBlock) {
   color::SetEnabledForTesting(true);
   ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(DisplayZIPResult(Sample(), CheckSettings{.Verbose = true}));
+  EXPECT_EQ(DisplayZIPResult(Sample(), CheckSettings{.Verbose = true}), Verdict::Failed);
   std::string out = ::testing::internal::GetCapturedStdout();
   color::SetEnabledForTesting(false);
   EXPECT_EQ(out,
