@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 bin="${1:-build}/bin/relvet"
 status=0
 
+echo "== relvet check -r examples"
+"$bin" check -r examples || status=1
+
+echo
 echo "== relvet sfv -r examples"
 "$bin" sfv -r examples || status=1
 

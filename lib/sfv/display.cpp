@@ -10,6 +10,28 @@ namespace relvet::checksum {
 
 using text::TerminalSafe;
 
+std::string FormatSFVReport(const ValidationResult& result, bool verbose) {
+  std::string out;
+  out += fmt::format("\n{}\n", kHeaderColor("Validating SFV:"));
+  out += fmt::format("  {:<13} {}\n", kLabelColor("SFV file:"), TerminalSafe(result.SFVFile.Path));
+  out += fmt::format("  {:<13} {}\n", kLabelColor("Total files:"), result.TotalFiles);
+  out += "\n";
+  if (verbose) {
+    out += fmt::format("{}\n", kHeaderColor("Validation results:"));
+    for (const auto& r : result.Results) {
+      if (r.Valid) {
+        out += PassedLine(r.Entry.Filename);
+      } else {
+        out += FailedLine(r.Entry.Filename, r.Missing ? "(MISSING)" : Parenthesized(r.Error));
+      }
+    }
+    out += "\n";
+  }
+  out += SummaryBlock(result.ValidFiles,
+                      {{"Invalid:", result.InvalidFiles}, {"Missing:", result.MissingFiles}});
+  return out;
+}
+
 Verdict DisplayResult(const ValidationResult& result, const CheckSettings& settings) {
   const bool failed = result.InvalidFiles > 0 || result.MissingFiles > 0;
   if (IsMachineReadable(settings.Format)) {
@@ -26,25 +48,7 @@ Verdict DisplayResult(const ValidationResult& result, const CheckSettings& setti
     }
     return VerdictOf(failed);
   }
-  std::string out;
-  out += fmt::format("\n{}\n", kHeaderColor("Validating SFV:"));
-  out += fmt::format("  {:<13} {}\n", kLabelColor("SFV file:"), TerminalSafe(result.SFVFile.Path));
-  out += fmt::format("  {:<13} {}\n", kLabelColor("Total files:"), result.TotalFiles);
-  out += "\n";
-  if (settings.Verbose) {
-    out += fmt::format("{}\n", kHeaderColor("Validation results:"));
-    for (const auto& r : result.Results) {
-      if (r.Valid) {
-        out += PassedLine(r.Entry.Filename);
-      } else {
-        out += FailedLine(r.Entry.Filename, r.Missing ? "(MISSING)" : Parenthesized(r.Error));
-      }
-    }
-    out += "\n";
-  }
-  out += SummaryBlock(result.ValidFiles,
-                      {{"Invalid:", result.InvalidFiles}, {"Missing:", result.MissingFiles}});
-  if (auto st = WriteReport(out); !st) {
+  if (auto st = WriteReport(FormatSFVReport(result, settings.Verbose)); !st) {
     ReportOutputError(st.error());
     return Verdict::Failed;
   }

@@ -9,6 +9,28 @@ namespace relvet::checksum {
 
 using text::TerminalSafe;
 
+std::string FormatZIPReport(const ZIPValidationResult& result, bool verbose) {
+  std::string out;
+  out += fmt::format("\n{}\n", kHeaderColor("Validating ZIP:"));
+  out += fmt::format("  {:<13} {}\n", kLabelColor("ZIP file:"), TerminalSafe(result.ZIPFile.Path));
+  out += fmt::format("  {:<13} {}\n", kLabelColor("Files in archive:"), result.TotalEntries);
+  // An archive that could not be listed says why right here.
+  if (result.TotalEntries == 0 && !result.Errors.empty()) {
+    out += fmt::format("  {:<13} {}\n", kLabelColor("Error:"),
+                       kErrorColor(TerminalSafe(result.Errors.front().Text())));
+  }
+  out += "\n";
+  if (verbose) {
+    out += fmt::format("{}\n", kHeaderColor("Validation results:"));
+    for (const auto& r : result.Results) {
+      out += r.Valid ? PassedLine(r.Entry.Name) : FailedLine(r.Entry.Name, Parenthesized(r.Error));
+    }
+    out += "\n";
+  }
+  out += SummaryBlock(result.ValidEntries, {{"Invalid:", result.InvalidEntries}});
+  return out;
+}
+
 Verdict DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& settings) {
   const bool failed = result.InvalidEntries > 0;
   if (IsMachineReadable(settings.Format)) {
@@ -25,25 +47,7 @@ Verdict DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings&
     }
     return VerdictOf(failed);
   }
-  std::string out;
-  out += fmt::format("\n{}\n", kHeaderColor("Validating ZIP:"));
-  out += fmt::format("  {:<13} {}\n", kLabelColor("ZIP file:"), TerminalSafe(result.ZIPFile.Path));
-  out += fmt::format("  {:<13} {}\n", kLabelColor("Files in archive:"), result.TotalEntries);
-  // An archive that could not be listed says why right here.
-  if (result.TotalEntries == 0 && !result.Errors.empty()) {
-    out += fmt::format("  {:<13} {}\n", kLabelColor("Error:"),
-                       kErrorColor(TerminalSafe(result.Errors.front().Text())));
-  }
-  out += "\n";
-  if (settings.Verbose) {
-    out += fmt::format("{}\n", kHeaderColor("Validation results:"));
-    for (const auto& r : result.Results) {
-      out += r.Valid ? PassedLine(r.Entry.Name) : FailedLine(r.Entry.Name, Parenthesized(r.Error));
-    }
-    out += "\n";
-  }
-  out += SummaryBlock(result.ValidEntries, {{"Invalid:", result.InvalidEntries}});
-  if (auto st = WriteReport(out); !st) {
+  if (auto st = WriteReport(FormatZIPReport(result, settings.Verbose)); !st) {
     ReportOutputError(st.error());
     return Verdict::Failed;
   }

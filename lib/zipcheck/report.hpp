@@ -34,6 +34,9 @@ nlohmann::ordered_json ToDocument(const ZIPOutputResult& report);
 // Writes one report document to standard output; a text run writes nothing.
 Status OutputZIPValidationResult(const ZIPValidationResult& result, OutputFormat format);
 
+// The text report of one archive; verbose lists every entry.
+std::string FormatZIPReport(const ZIPValidationResult& result, bool verbose);
+
 // Prints the outcome of one archive; Failed when any entry failed or the report could not be
 // written.
 Verdict DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& settings);

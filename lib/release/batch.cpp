@@ -1,0 +1,77 @@
+#include "release/batch.hpp"
+
+#include <fmt/format.h>
+
+#include "folders/driver.hpp"
+#include "release/report.hpp"
+#include "report/display.hpp"
+#include "report/run_line.hpp"
+#include "text/terminal.hpp"
+#include "validate/categories.hpp"
+
+namespace relvet::release {
+namespace {
+
+using text::TerminalSafe;
+
+// The releases named by the arguments, with the warnings of the searches; never empty
+// handed unless every argument failed, which the caller has reported.
+struct Releases {
+  std::vector<std::string> Found;
+  bool Failed = false;
+};
+
+Releases CollectReleases(const std::vector<std::string>& folders, const ReleaseOptions& options) {
+  Releases out;
+  for (const auto& folder : folders) {
+    auto abs = checksum::CheckFolderArgument(folder);
+    if (!abs) {
+      checksum::WriteNotice(abs.error().Text());
+      out.Failed = true;
+      continue;
+    }
+    if (!options.Recursive) {
+      out.Found.push_back(*abs);
+      continue;
+    }
+    auto search = validate::SearchReleaseFolders(*abs);
+    // Even when quiet: it is the only word on why the run fails.
+    for (const auto& unread : search.Unread) {
+      checksum::WriteNotice(checksum::UnreadFolderWarning(unread.Path, unread.Reason));
+      out.Failed = true;
+    }
+    if (search.Found.empty() && !options.Quiet) {
+      checksum::WriteNotice(
+          fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
+    }
+    for (auto& release : search.Found) out.Found.push_back(std::move(release));
+  }
+  return out;
+}
+
+}  // namespace
+
+Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptions& options) {
+  auto config = preset::LoadPresets(options.PresetPath);
+  if (!config) return std::unexpected(Wrap("failed to load presets", config.error()));
+  const std::string& forced = options.ForcedCategory;
+  if (!forced.empty() && !config->Rules.contains(forced)) {
+    return Fail(
+        fmt::format("invalid category '{}': category not found in preset configuration", forced));
+  }
+  Releases releases = CollectReleases(folders, options);
+  bool failed = releases.Failed;
+  const bool live = !options.Quiet && !IsMachineReadable(options.Format);
+  checksum::RunLine line(live, "releases", static_cast<int64_t>(releases.Found.size()));
+  for (const auto& release : releases.Found) {
+    ReleaseResult result = CheckRelease(release, *config, options, line);
+    line.Clear();
+    if (DisplayRelease(result, options) == checksum::Verdict::Failed) failed = true;
+    line.ItemDone();
+  }
+  line.Clear();
+  if (failed) return Fail("one or more releases failed");
+  return {};
+}
+
+}  // namespace relvet::release

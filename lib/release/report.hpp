@@ -1,0 +1,26 @@
+#pragma once
+// The reports of the release check: one line per release with the failing items under it,
+// the full reports of the three checks with -v, one document per release for scripts.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "release/check.hpp"
+#include "report/display.hpp"
+
+namespace relvet::release {
+
+// "✓ FOLDER  CATEGORY  sfv 52/52  zip 20/20  rules 8/8", counts of the checks that ran.
+std::string SummaryLine(const ReleaseResult& result);
+
+// The failing items of a release, one indented line each.
+std::string FailureLines(const ReleaseResult& result);
+
+// The document of one release: folder_path, category, valid, and the validate, sfv and zip
+// reports as those commands write them.
+nlohmann::ordered_json ReleaseDocument(const ReleaseResult& result, OutputFormat format);
+
+// Prints one release in the run's format.
+checksum::Verdict DisplayRelease(const ReleaseResult& result, const ReleaseOptions& options);
+
+}  // namespace relvet::release

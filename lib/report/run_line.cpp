@@ -1,0 +1,72 @@
+#include "report/run_line.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "report/display.hpp"
+#include "report/progress.hpp"
+
+namespace relvet::checksum {
+namespace {
+
+bool TerminalStandardError() {
+  const char* term = std::getenv("TERM");
+  return isatty(STDERR_FILENO) && !(term != nullptr && std::strcmp(term, "dumb") == 0);
+}
+
+constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
+
+}  // namespace
+
+RunLine::RunLine(bool enabled, std::string noun, int64_t total)
+    : enabled_(enabled && total > 0 && TerminalStandardError()),
+      noun_(std::move(noun)),
+      total_(total) {
+  std::lock_guard lock(mu_);
+  DrawLocked(true);
+}
+
+RunLine::~RunLine() { Clear(); }
+
+void RunLine::ItemDone() {
+  std::lock_guard lock(mu_);
+  ++done_;
+  DrawLocked(true);
+}
+
+void RunLine::Advanced(int64_t, uint64_t bytes) {
+  std::lock_guard lock(mu_);
+  bytes_ += bytes;
+  DrawLocked(false);
+}
+
+void RunLine::Clear() {
+  std::lock_guard lock(mu_);
+  if (!enabled_ || shown_ == 0) return;
+  std::fflush(stdout);
+  WriteOut(stderr, "\r" + std::string(shown_, ' ') + "\r");
+  std::fflush(stderr);
+  shown_ = 0;
+}
+
+void RunLine::DrawLocked(bool force) {
+  if (!enabled_ || done_ >= total_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && now - lastDraw_ < kRedrawEvery) return;
+  lastDraw_ = now;
+  const std::string text = fmt::format("Checking {}: {}/{}, {} read", noun_, done_, total_,
+                                       Formatter(false).FormatBytes(bytes_));
+  std::string line = "\r" + text;
+  if (text.size() < shown_) line += std::string(shown_ - text.size(), ' ');
+  std::fflush(stdout);
+  WriteOut(stderr, line);
+  std::fflush(stderr);
+  shown_ = std::max(shown_, text.size());
+}
+
+}  // namespace relvet::checksum
