@@ -25,11 +25,10 @@ void AddReportFlags(Command& cmd, ReportFlags& flags, const char* verboseUsage,
   cmd.SilenceErrors = true;
 }
 
-void AddEngineFlags(Command& cmd, EngineFlags& flags) {
+void AddEngineFlags(Command& cmd, EngineFlags& flags, const char* bufferSizeUsage) {
   FlagSet& f = cmd.Flags;
   f.Int64(&flags.Workers, "workers", 'w', "Number of parallel workers (0 = auto-detect)");
-  f.Int64(&flags.BufferSize, "buffer-size", 'b',
-          "Buffer size for file reading in bytes (0 = auto, default 64KB)");
+  f.Int64(&flags.BufferSize, "buffer-size", 'b', bufferSizeUsage);
 }
 
 checksum::CheckSettings SettingsFrom(const EngineFlags& engine, const ReportFlags& report) {

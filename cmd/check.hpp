@@ -32,8 +32,8 @@ struct EngineFlags {
 // for -v and -r. The command's body reports its own failures (see RunCheck).
 void AddReportFlags(Command& cmd, ReportFlags& flags, const char* verboseUsage,
                     const char* recursiveUsage);
-// -w and -b of the sfv and zip engines.
-void AddEngineFlags(Command& cmd, EngineFlags& flags);
+// -w and -b of the sfv and zip engines, with the command's own words for -b.
+void AddEngineFlags(Command& cmd, EngineFlags& flags, const char* bufferSizeUsage);
 
 checksum::CheckSettings SettingsFrom(const EngineFlags& engine, const ReportFlags& report);
 

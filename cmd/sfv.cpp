@@ -32,7 +32,7 @@ std::unique_ptr<Command> NewSfvCommand() {
   cmd->MinArgs = 1;
   auto engine = std::make_shared<EngineFlags>();
   auto report = std::make_shared<ReportFlags>();
-  AddEngineFlags(*cmd, *engine);
+  AddEngineFlags(*cmd, *engine, "Buffer size for file reading in bytes (0 = auto, default 64KB)");
   AddReportFlags(*cmd, *report, "Show detailed validation results for each file",
                  "Recursively search for SFV files in subdirectories");
   cmd->Run = [engine, report](const std::vector<std::string>& folders) -> Status {

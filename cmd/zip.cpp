@@ -30,10 +30,12 @@ std::unique_ptr<Command> NewZipCommand() {
   auto cmd =
       std::make_unique<Command>("zip [folder...]", "Validate ZIP file integrity", kZipLongHelp);
   cmd->MinArgs = 1;
-  // -b is accepted for symmetry with sfv; archive tests do not use it.
   auto engine = std::make_shared<EngineFlags>();
   auto report = std::make_shared<ReportFlags>();
-  AddEngineFlags(*cmd, *engine);
+  // -b is accepted for symmetry with sfv; archive tests do not use it, and the help says so.
+  AddEngineFlags(*cmd, *engine,
+                 "Buffer size for file reading in bytes (accepted for symmetry with sfv; "
+                 "has no effect on archive tests)");
   AddReportFlags(*cmd, *report, "Show detailed validation results for each entry",
                  "Recursively search for ZIP files in subdirectories");
   cmd->Run = [engine, report](const std::vector<std::string>& folders) -> Status {

@@ -72,12 +72,12 @@ Result<std::string> GetDefaultConfigPath() {
   return paths::Join(paths::Join(*home, ".config/relvet"), "presets.yaml");
 }
 
-Status InitializeDefaultConfig() {
+Result<bool> InitializeDefaultConfig() {
   auto path = GetDefaultConfigPath();
   if (!path) return std::unexpected(path.error());
   struct stat st {};
   // Whatever is already there stays untouched.
-  if (stat(path->c_str(), &st) == 0) return {};
+  if (stat(path->c_str(), &st) == 0) return false;
   std::string dir = paths::Dir(*path);
   if (auto s = MkdirAll(dir, 0755); !s) {
     return std::unexpected(Wrap("failed to create config directory " + dir, s.error()));
@@ -85,7 +85,7 @@ Status InitializeDefaultConfig() {
   if (auto s = WriteFile(*path, DefaultPresetContent(), 0644); !s) {
     return std::unexpected(Wrap("failed to write default preset file to " + *path, s.error()));
   }
-  return {};
+  return true;
 }
 
 Result<std::string> ExpandPath(std::string_view path) {

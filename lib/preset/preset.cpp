@@ -9,6 +9,7 @@
 
 #include "fs/open.hpp"
 #include "support/paths.hpp"
+#include "text/case.hpp"
 
 namespace relvet::preset {
 namespace {
@@ -54,13 +55,15 @@ bool Exists(const std::string& path) {
 }
 
 // The preset file to read: the given one, or the first default candidate that exists.
-Result<std::string> Locate(std::string_view presetPath) {
+Result<std::string> Locate(std::string_view presetPath, std::string* createdPath) {
   if (!presetPath.empty()) return ExpandPath(presetPath);
-  if (auto s = InitializeDefaultConfig(); !s) {
-    return std::unexpected(Wrap("failed to initialize default config", s.error()));
+  auto created = InitializeDefaultConfig();
+  if (!created) {
+    return std::unexpected(Wrap("failed to initialize default config", created.error()));
   }
   auto def = GetDefaultConfigPath();
   if (!def) return std::unexpected(Wrap("failed to get default config path", def.error()));
+  if (*created && createdPath != nullptr) *createdPath = *def;
   for (const std::string& candidate : {*def, std::string("presets.yaml"),
                                        std::string("./presets.yaml")}) {
     if (Exists(candidate)) return candidate;
@@ -70,8 +73,9 @@ Result<std::string> Locate(std::string_view presetPath) {
 
 }  // namespace
 
-Result<PresetConfig> LoadPresets(std::string_view presetPath) {
-  auto path = Locate(presetPath);
+Result<PresetConfig> LoadPresets(std::string_view presetPath, std::string* createdPath) {
+  if (createdPath != nullptr) createdPath->clear();
+  auto path = Locate(presetPath, createdPath);
   if (!path) return std::unexpected(path.error());
   auto abs = paths::Abs(*path);
   if (!abs) return std::unexpected(Wrap("failed to resolve preset path", abs.error()));
@@ -89,6 +93,25 @@ Result<std::span<const Rule>> PresetConfig::GetRulesForCategory(std::string_view
 bool PresetConfig::GetDenyUnexpected(std::string_view category) const {
   auto it = Rules.find(category);
   return it != Rules.end() && it->second.DenyUnexpected;
+}
+
+std::vector<std::string> PresetConfig::CategoryNames() const {
+  std::vector<std::string> names;
+  names.reserve(Rules.size());
+  for (const auto& entry : Rules) names.push_back(entry.first);
+  return names;
+}
+
+std::optional<std::string> PresetConfig::FindCategory(std::string_view name) const {
+  if (Rules.contains(name)) return std::string(name);
+  std::optional<std::string> found;
+  for (const auto& entry : Rules) {
+    if (!text::EqualFold(entry.first, name)) continue;
+    // "movie" and "MOVIE" both in one file: "Movie" could mean either.
+    if (found) return std::nullopt;
+    found = entry.first;
+  }
+  return found;
 }
 
 }  // namespace relvet::preset

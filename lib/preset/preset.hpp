@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,11 +35,19 @@ struct PresetConfig {
   // The category's rules in file order; the view lives as long as this config.
   Result<std::span<const Rule>> GetRulesForCategory(std::string_view category) const;
   bool GetDenyUnexpected(std::string_view category) const;
+
+  // The category keys in byte order, the order every list of them is written in.
+  std::vector<std::string> CategoryNames() const;
+  // The key a category given by the user names: the exact key, else the one key equal to it
+  // without regard to case; none when there is no such key or more than one.
+  std::optional<std::string> FindCategory(std::string_view name) const;
 };
 
 // Reads and checks the preset file. An empty path finds the default file below the home
 // folder, creating it on first use; any other path (with ~ expanded) is the only candidate.
-Result<PresetConfig> LoadPresets(std::string_view presetPath);
+// When this call created the default file, its path goes to *createdPath (when given), even
+// if loading then fails; otherwise *createdPath is left empty.
+Result<PresetConfig> LoadPresets(std::string_view presetPath, std::string* createdPath = nullptr);
 
 // Checks and decodes preset file content (the part of LoadPresets after reading the file).
 Result<PresetConfig> ParsePresets(std::string_view content);
@@ -48,8 +57,8 @@ std::string_view DefaultPresetContent();
 
 // ~/.config/relvet/presets.yaml, with the home folder resolved.
 Result<std::string> GetDefaultConfigPath();
-// Writes the default file at the default path when nothing is there yet.
-Status InitializeDefaultConfig();
+// Writes the default file at the default path when nothing is there yet; true when it did.
+Result<bool> InitializeDefaultConfig();
 // "~", "~/x", "~\x" and "~x" are taken relative to the user's own home folder.
 Result<std::string> ExpandPath(std::string_view path);
 

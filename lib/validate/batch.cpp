@@ -16,6 +16,15 @@ using text::TerminalSafe;
 // Diagnostics follow whatever report text came before them.
 void PrintError(const std::string& text) { checksum::WriteNotice(text); }
 
+// An --overwrite value that names no category of the preset; the list shows what would do.
+std::string UnknownCategoryMessage(const std::string& forced, const preset::PresetConfig& config) {
+  std::string message =
+      fmt::format("invalid category '{}': category not found in preset configuration", forced);
+  const std::string categories = CategoryList(config);
+  if (!categories.empty()) message += fmt::format(" (categories: {})", categories);
+  return message;
+}
+
 }  // namespace
 
 checksum::Verdict ValidateSingleFolder(const std::string& folderPath,
@@ -23,22 +32,22 @@ checksum::Verdict ValidateSingleFolder(const std::string& folderPath,
                                        const ValidateOptions& options) {
   std::string category = DetectCategory(folderPath, options.ForcedCategory);
   if (category.empty()) {
-    if (!options.Quiet) {
-      PrintError(fmt::format("Warning: {} - unknown or unsupported release category\n",
-                             TerminalSafe(folderPath)));
-    }
+    ShowUnknownCategory(folderPath, config, options);
     return checksum::Verdict::Failed;
   }
   return DisplayResult(ValidateFolder(folderPath, config, category), options);
 }
 
 Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options) {
-  auto config = preset::LoadPresets(options.PresetPath);
+  std::string created;
+  auto config = preset::LoadPresets(options.PresetPath, &created);
+  if (!created.empty()) ShowPresetCreated(created, options);
   if (!config) return std::unexpected(Wrap("failed to load presets", config.error()));
-  const std::string& forced = options.ForcedCategory;
-  if (!forced.empty() && !config->Rules.contains(forced)) {
-    return Fail(
-        fmt::format("invalid category '{}': category not found in preset configuration", forced));
+  ValidateOptions run = options;
+  if (!options.ForcedCategory.empty()) {
+    auto key = config->FindCategory(options.ForcedCategory);
+    if (!key) return Fail(UnknownCategoryMessage(options.ForcedCategory, *config));
+    run.ForcedCategory = *key;
   }
   bool failed = false;
   for (const auto& folder : folders) {
@@ -49,8 +58,8 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
       failed = true;
       continue;
     }
-    if (!options.Recursive) {
-      if (ValidateSingleFolder(*abs, *config, options) == checksum::Verdict::Failed) failed = true;
+    if (!run.Recursive) {
+      if (ValidateSingleFolder(*abs, *config, run) == checksum::Verdict::Failed) failed = true;
       continue;
     }
     auto search = SearchReleaseFolders(*abs);
@@ -60,11 +69,11 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
       failed = true;
     }
     const auto& releases = search.Found;
-    if (releases.empty() && !options.Quiet) {
+    if (releases.empty() && !run.Quiet) {
       PrintError(fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
     }
     for (const auto& release : releases) {
-      if (ValidateSingleFolder(release, *config, options) == checksum::Verdict::Failed) {
+      if (ValidateSingleFolder(release, *config, run) == checksum::Verdict::Failed) {
         failed = true;
       }
     }

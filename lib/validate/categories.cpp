@@ -15,6 +15,15 @@ std::string CategoryOfName(std::string_view name) {
 
 }  // namespace
 
+std::string CategoryList(const preset::PresetConfig& config) {
+  std::string list;
+  for (const std::string& name : config.CategoryNames()) {
+    if (!list.empty()) list += ", ";
+    list += name;
+  }
+  return list;
+}
+
 std::string FolderName(std::string_view folderPath) {
   std::string name = paths::Base(folderPath);
   if (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();

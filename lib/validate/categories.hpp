@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "folders/discover.hpp"
+#include "preset/preset.hpp"
 
 namespace relvet::validate {
 
@@ -21,6 +22,9 @@ std::vector<std::string> FindFoldersRecursive(const std::string& root);
 // The same search, also naming the folders that could not be listed and why: what lies
 // below them was not searched.
 checksum::TreeSearch SearchReleaseFolders(const std::string& root);
+
+// The preset's categories as one list for messages: "app, audiobook, book".
+std::string CategoryList(const preset::PresetConfig& config);
 
 // The release name of a folder path: its last element, trailing separators ignored; the
 // root of a file system gives "".

@@ -5,6 +5,7 @@
 #include "report/display.hpp"
 #include "report/document.hpp"
 #include "text/terminal.hpp"
+#include "validate/categories.hpp"
 #include "validate/output.hpp"
 
 namespace relvet::validate {
@@ -89,6 +90,26 @@ checksum::Verdict DisplayResult(const ValidationResult& result, const ValidateOp
     return checksum::Verdict::Failed;
   }
   return checksum::VerdictOf(failed);
+}
+
+void ShowPresetCreated(const std::string& path, const ValidateOptions& options) {
+  // A file that appears in the home folder unannounced surprises people; scripts reading
+  // reports want no extra words.
+  if (options.Quiet || IsMachineReadable(options.Format)) return;
+  WriteErr(fmt::format("Created default preset file: {}\n", TerminalSafe(path)));
+}
+
+void ShowUnknownCategory(const std::string& folderPath, const preset::PresetConfig& config,
+                         const ValidateOptions& options) {
+  if (options.Quiet) return;
+  std::string text = fmt::format("Warning: {} - unknown or unsupported release category\n",
+                                 TerminalSafe(folderPath));
+  // A preset without categories leaves no way out to point at.
+  const std::string categories = CategoryList(config);
+  if (!IsMachineReadable(options.Format) && !categories.empty()) {
+    text += fmt::format("  (use --overwrite CATEGORY; categories: {})\n", TerminalSafe(categories));
+  }
+  WriteErr(text);
 }
 
 }  // namespace relvet::validate

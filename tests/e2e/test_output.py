@@ -122,7 +122,8 @@ class ControlCharacters(TempTree):
         code, out, err = run_bytes("validate", self.path(FOLDER + "/junk\x1b[5m"), home=self.root)
         self.assertEqual(self.assertClean(err),
                          f"Warning: {shown}/junk\\x1b[5m - unknown or unsupported release category\n"
-                         + FAILED)
+                         "  (use --overwrite CATEGORY; categories: app, audiobook, book, comic, "
+                         "education, episode, game, magazine, movie, music, series)\n" + FAILED)
         code, out, err = run_bytes("validate", "-q", self.path(movie), home=self.root)
         self.assertEqual(self.assertClean(err), f"{shown}/{MOVIE_NAME}: validation failed\n" + FAILED)
         code, out, _ = run_bytes("validate", "--json", self.path(movie), home=self.root)
@@ -164,6 +165,13 @@ def as_nobody():
 
 
 class ItemTree(TempTree):
+    def setUp(self):
+        super().setUp()
+        # The root is the home folder too: give it the preset a first run would have made.
+        config = self.path(os.path.join(".config", "relvet"))
+        os.makedirs(config)
+        shutil.copyfile(DEFAULT_PRESET, os.path.join(config, "presets.yaml"))
+
     def items(self, top):
         """A movie release (with an SFV file) and a folder with an archive below top."""
         rel = os.path.join(top, MOVIE_NAME)

@@ -2,6 +2,7 @@
 import json
 import os
 import pty
+import shutil
 import subprocess
 import unittest
 
@@ -12,17 +13,26 @@ from relvet_run import BIN, TempTree, run
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEFAULT_PRESET = os.path.join(SOURCE, "lib", "preset", "presets.yaml")
 FAILED = "Error: one or more folders had errors\n"
+CATEGORIES = "app, audiobook, book, comic, education, episode, game, magazine, movie, music, series"
+HINT = f"  (use --overwrite CATEGORY; categories: {CATEGORIES})\n"
 
 MOVIE = ["a.rar", "a.r00", "a.sfv", "a.nfo", "Sample/a-sample.mkv"]
 
 
 class ValidateTree(TempTree):
-    """A temporary tree with its own home folder, so the default preset lands there."""
+    """A temporary tree with its own home folder, so the default preset lands there. The home
+    folder holds the default preset already, as after a first run, unless fresh_home is set."""
+
+    fresh_home = False
 
     def setUp(self):
         super().setUp()
         self.home = self.path("home")
+        self.default_file = os.path.join(self.home, ".config", "relvet", "presets.yaml")
         os.makedirs(self.home)
+        if not self.fresh_home:
+            os.makedirs(os.path.dirname(self.default_file))
+            shutil.copyfile(DEFAULT_PRESET, self.default_file)
 
     def validate(self, *args, env=None):
         return run("validate", *args, cwd=self.root, env=dict({"HOME": self.home}, **(env or {})))
@@ -40,6 +50,8 @@ class ValidateTree(TempTree):
 
 
 class DefaultPreset(ValidateTree):
+    fresh_home = True
+
     def test_first_run_creates_the_default_file(self):
         rel = self.folder("Rel", MOVIE)
         umask = os.umask(0o022)  # the modes asked for are what shows
@@ -47,8 +59,8 @@ class DefaultPreset(ValidateTree):
             code, out, err = self.validate("--overwrite", "movie", rel)
         finally:
             os.umask(umask)
-        self.assertEqual((code, err), (0, ""))
         created = os.path.join(self.home, ".config", "relvet", "presets.yaml")
+        self.assertEqual((code, err), (0, f"Created default preset file: {created}\n"))
         with open(created, "rb") as got, open(DEFAULT_PRESET, "rb") as want:
             content = got.read()
             self.assertEqual(content, want.read())
@@ -56,6 +68,31 @@ class DefaultPreset(ValidateTree):
         self.assertEqual(os.stat(created).st_mode & 0o777, 0o644)
         self.assertEqual(os.stat(os.path.dirname(created)).st_mode & 0o777, 0o755)
         self.assertIn("  Valid rules:    8\n", out)
+
+    def test_creation_is_announced_once_in_text_runs_only(self):
+        rel = self.folder("Rel", MOVIE)
+        said = f"Created default preset file: {self.default_file}\n"
+        self.assertEqual(self.validate("-q", "--overwrite", "movie", rel, "missing")[2],
+                         "Error: missing does not exist: stat " + self.path("missing") +
+                         ": no such file or directory\n" + FAILED)
+        for extra in ([], ["-q"], ["--json"], ["--yaml"], ["--json", "-q"]):
+            with self.subTest(extra=extra):
+                shutil.rmtree(os.path.join(self.home, ".config"))
+                code, _, err = self.validate(*extra, "--overwrite", "movie", rel)
+                self.assertEqual((code, err), (0, said if not extra else ""))
+                self.assertTrue(os.path.isfile(self.default_file))
+                # The second run finds the file and has nothing to announce.
+                self.assertEqual(self.validate(*extra, "--overwrite", "movie", rel)[::2], (0, ""))
+        # Announced even when the run then stops, before its error.
+        shutil.rmtree(os.path.join(self.home, ".config"))
+        self.assertEqual(self.validate("--overwrite", "film", rel)[::2], (
+            1, said + "Error: invalid category 'film': category not found in preset "
+                      f"configuration (categories: {CATEGORIES})\n"))
+        # A named preset never creates the default one, so there is nothing to say.
+        shutil.rmtree(os.path.join(self.home, ".config"))
+        self.assertEqual(self.validate("-p", DEFAULT_PRESET, "--overwrite", "movie", rel)[::2],
+                         (0, ""))
+        self.assertFalse(os.path.exists(os.path.join(self.home, ".config")))
 
     def test_existing_file_is_never_touched(self):
         rel = self.folder("Rel", MOVIE)
@@ -160,17 +197,36 @@ class BadPresets(ValidateTree):
                     1, "", "Error: failed to load presets: failed to read preset file: "
                            f"read {self.path(name)}: {reason}\n"))
 
-    def test_forced_category_must_exist_exactly(self):
+    def test_forced_category_must_name_a_key(self):
         rel = self.folder("Rel", MOVIE)
-        for category in ("Movie", "movie "):
+        for category in ("movie ", "film", "movies"):
             with self.subTest(category=category):
                 self.assertEqual(self.validate("--overwrite", category, rel, "missing"), (
                     1, "", f"Error: invalid category '{category}': category not found in "
-                           "preset configuration\n"))
-        # Any key of a custom preset is a category.
-        path = self.preset("rules:\n  my-own: {deny_unexpected: false}\n")
+                           f"preset configuration (categories: {CATEGORIES})\n"))
+        # Any key of a custom preset is a category; keys match exactly first, then without
+        # regard to case when just one key does.
+        path = self.preset("rules:\n  my-own: {deny_unexpected: false}\n"
+                           "  Tv: {deny_unexpected: false}\n  tv: {deny_unexpected: true}\n")
         self.assertEqual(self.validate("-q", "-p", path, "--overwrite", "my-own", rel),
                          (0, "", ""))
+        for category, key in (("My-Own", "my-own"), ("tv", "tv"), ("Tv", "Tv")):
+            with self.subTest(category=category):
+                code, out, err = self.validate("--json", "-p", path, "--overwrite", category, rel)
+                self.assertEqual(err, "" if key != "tv" else FAILED)
+                self.assertEqual(json_documents(out)[0]["category"], key)
+        self.assertEqual(self.validate("-p", path, "--overwrite", "TV", rel), (
+            1, "", "Error: invalid category 'TV': category not found in preset configuration "
+                   "(categories: Tv, my-own, tv)\n"))
+
+    def test_forced_category_in_another_case(self):
+        rel = self.folder("Rel", MOVIE)
+        for category in ("Movie", "MOVIE"):
+            with self.subTest(category=category):
+                code, out, err = self.validate("--overwrite", category, rel)
+                self.assertEqual((code, err), (0, ""))
+                self.assertIn("  Category:     movie\n", out)
+                self.assertIn("  Valid rules:    8\n", out)
 
 
 class TextReports(ValidateTree):
@@ -247,10 +303,19 @@ class TextReports(ValidateTree):
     def test_no_category_for_a_name_that_is_no_release(self):
         rel = self.folder("misc", MOVIE)
         warning = f"Warning: {rel} - unknown or unsupported release category\n"
-        self.assertEqual(self.validate(rel), (1, "", warning + FAILED))
+        # Text runs hint the way out on the next line; reports and quiet runs do not.
+        self.assertEqual(self.validate(rel), (1, "", warning + HINT + FAILED))
         self.assertEqual(self.validate("--json", rel), (1, "", warning + FAILED))
         self.assertEqual(self.validate("--yaml", rel), (1, "", warning + FAILED))
         self.assertEqual(self.validate("-q", rel), (1, "", FAILED))
+        # The hint lists the categories of the preset in use; a preset without any has no
+        # way out to offer.
+        path = self.preset("rules:\n  zines: {deny_unexpected: false}\n"
+                           "  Films: {deny_unexpected: false}\n")
+        self.assertEqual(self.validate("-p", path, rel), (
+            1, "", warning + "  (use --overwrite CATEGORY; categories: Films, zines)\n" + FAILED))
+        self.assertEqual(self.validate("-p", self.preset("", "empty.yaml"), rel),
+                         (1, "", warning + FAILED))
 
     def test_recursive_without_release_folders(self):
         # Names of the folders found inside releases read as no release themselves.
@@ -395,7 +460,7 @@ class Detection(ValidateTree):
         misc = self.folder("Samples", ["a.mkv"])
         warning = f"Warning: {misc} - unknown or unsupported release category\n"
         code, out, err = self.validate(misc, movie)
-        self.assertEqual((code, err), (1, warning + FAILED))
+        self.assertEqual((code, err), (1, warning + HINT + FAILED))
         self.assertEqual(out.count("Validating Release:"), 1)
         # Machine-readable output has no document for it; quiet drops only the warning.
         code, out, err = self.validate("--json", movie, misc)
@@ -407,7 +472,7 @@ class Detection(ValidateTree):
         self.assertEqual(self.validate("-q", misc, movie), (1, "", FAILED))
         # The root of the file system has no name at all.
         self.assertEqual(self.validate("/"), (
-            1, "", "Warning: / - unknown or unsupported release category\n" + FAILED))
+            1, "", "Warning: / - unknown or unsupported release category\n" + HINT + FAILED))
 
     def test_trailing_separator_names_the_last_element(self):
         paths = self.releases()

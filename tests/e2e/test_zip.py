@@ -211,7 +211,7 @@ class CommandLine(TempTree):
         flags = [
             r"-w, --workers int +Number of parallel workers \(0 = auto-detect\)",
             r"-b, --buffer-size int +Buffer size for file reading in bytes "
-            r"\(0 = auto, default 64KB\)",
+            r"\(accepted for symmetry with sfv; has no effect on archive tests\)",
             r"-v, --verbose +Show detailed validation results for each entry",
             r"-q, --quiet +Quiet mode - only show errors",
             r"-r, --recursive +Recursively search for ZIP files in subdirectories",

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "preset/preset.hpp"
 
@@ -77,6 +79,44 @@ TEST(DefaultPreset, DecodesToTheCategoryTables) {
   EXPECT_EQ(series[0].Pattern, "*");
   EXPECT_EQ(series[0].Type, "dir");
   EXPECT_EQ(series[0].Min, 2);
+}
+
+TEST(DefaultPreset, CategoriesInByteOrder) {
+  EXPECT_EQ(ParsePresets(DefaultPresetContent())->CategoryNames(),
+            (std::vector<std::string>{"app", "audiobook", "book", "comic", "education", "episode",
+                                      "game", "magazine", "movie", "music", "series"}));
+  auto custom = *ParsePresets("rules: {zines: {deny_unexpected: false}, Films: "
+                              "{deny_unexpected: false}, _x: {deny_unexpected: false}}\n");
+  EXPECT_EQ(custom.CategoryNames(), (std::vector<std::string>{"Films", "_x", "zines"}));
+}
+
+// A category the user names: the exact key first, then the only key equal without regard
+// to case.
+TEST(DefaultPreset, FindCategory) {
+  auto config = *ParsePresets(
+      "rules:\n  movie: {deny_unexpected: true}\n  Tv: {deny_unexpected: true}\n"
+      "  tv: {deny_unexpected: true}\n  Stra\u00dfe: {deny_unexpected: true}\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"movie", "movie"},
+      {"Movie", "movie"},
+      {"MOVIE", "movie"},
+      {"Tv", "Tv"},
+      {"tv", "tv"},
+      {"TV", nullptr},  // two keys would do
+      {"tV", nullptr},
+      {"STRA\u00dfE", "Stra\u00dfe"},
+      {"movie ", nullptr},
+      {"movies", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& [name, want] : cases) {
+    auto got = config.FindCategory(name);
+    if (want == nullptr) {
+      EXPECT_FALSE(got) << name << " gave " << got.value_or("");
+    } else {
+      EXPECT_EQ(got.value_or("(none)"), want) << name;
+    }
+  }
 }
 
 TEST(DefaultPreset, LookupsAreExact) {

@@ -85,6 +85,20 @@ TEST_F(PresetFiles, FirstRunCreatesTheDefaultFile) {
   }
 }
 
+TEST_F(PresetFiles, CreatedPathOnlyWhenThisLoadWroteTheFile) {
+  std::string created = "stale";
+  ASSERT_TRUE(LoadPresets("", &created));
+  EXPECT_EQ(created, DefaultFile().string());
+  created = "stale";
+  ASSERT_TRUE(LoadPresets("", &created));
+  EXPECT_EQ(created, "") << "the second run finds the file";
+  fs::remove(DefaultFile());
+  WriteAll(work_ / "rel.yaml", "rules: {}\n");
+  ASSERT_TRUE(LoadPresets("rel.yaml", &created));
+  EXPECT_EQ(created, "");
+  EXPECT_FALSE(fs::exists(DefaultFile()));
+}
+
 TEST_F(PresetFiles, ExistingDefaultFileIsNeverTouched) {
   struct Case {
     const char* Name;

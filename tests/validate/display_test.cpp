@@ -169,6 +169,44 @@ TEST(Report, KeysAndOmissions) {
   EXPECT_EQ(doc["errors"].size(), 3u);
 }
 
+// What goes to standard error around the reports: the first-run notice and the unknown
+// category warning with its hint, by format and quietness.
+TEST(Notices, ByFormatAndQuietness) {
+  auto config = *preset::ParsePresets(
+      "rules:\n  zines: {deny_unexpected: false}\n  Films: {deny_unexpected: false}\n");
+  const std::string created = "Created default preset file: /home/u/.config/relvet/presets.yaml\n";
+  const std::string warning = "Warning: /r/misc - unknown or unsupported release category\n";
+  const std::string hint = "  (use --overwrite CATEGORY; categories: Films, zines)\n";
+  struct Case {
+    OutputFormat Format;
+    bool Quiet;
+    std::string Created;
+    std::string Unknown;
+  } cases[] = {
+      {OutputFormat::Text, false, created, warning + hint},
+      {OutputFormat::Text, true, "", ""},
+      {OutputFormat::Json, false, "", warning},
+      {OutputFormat::Yaml, false, "", warning},
+      {OutputFormat::Json, true, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.Format) << " quiet " << c.Quiet);
+    ValidateOptions options;
+    options.Format = c.Format;
+    options.Quiet = c.Quiet;
+    ::testing::internal::CaptureStderr();
+    ShowPresetCreated("/home/u/.config/relvet/presets.yaml", options);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.Created);
+    ::testing::internal::CaptureStderr();
+    ShowUnknownCategory("/r/misc", config, options);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.Unknown);
+  }
+  // Without a category in the preset there is no way out to hint at.
+  ::testing::internal::CaptureStderr();
+  ShowUnknownCategory("/r/misc", preset::PresetConfig{}, ValidateOptions{});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), warning);
+}
+
 // The format is a closed set now; each one goes where it should.
 TEST(Report, FormatSelection) {
   const std::pair<OutputFormat, std::string> cases[] = {
