@@ -42,7 +42,7 @@ std::unique_ptr<Command> NewCheckCommand() {
   auto flags = std::make_shared<CheckFlags>();
   auto engine = std::make_shared<EngineFlags>();
   auto report = std::make_shared<ReportFlags>();
-  AddEngineFlags(*cmd, *engine);
+  AddEngineFlags(*cmd, *engine, "Buffer size for file reading in bytes (0 = auto, default 64KB)");
   FlagSet& f = cmd->Flags;
   f.String(&flags->Preset, "preset", 'p', "Path to preset YAML file (default: auto-detect)");
   f.String(&flags->Overwrite, "overwrite", 0,

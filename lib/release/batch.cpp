@@ -7,6 +7,7 @@
 #include "report/display.hpp"
 #include "report/run_line.hpp"
 #include "text/terminal.hpp"
+#include "validate/batch.hpp"
 #include "validate/categories.hpp"
 
 namespace relvet::release {
@@ -52,21 +53,23 @@ Releases CollectReleases(const std::vector<std::string>& folders, const ReleaseO
 }  // namespace
 
 Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptions& options) {
-  auto config = preset::LoadPresets(options.PresetPath);
-  if (!config) return std::unexpected(Wrap("failed to load presets", config.error()));
-  const std::string& forced = options.ForcedCategory;
-  if (!forced.empty() && !config->Rules.contains(forced)) {
-    return Fail(
-        fmt::format("invalid category '{}': category not found in preset configuration", forced));
-  }
-  Releases releases = CollectReleases(folders, options);
+  validate::ValidateOptions presets;
+  presets.PresetPath = options.PresetPath;
+  presets.ForcedCategory = options.ForcedCategory;
+  presets.Quiet = options.Quiet;
+  presets.Format = options.Format;
+  auto config = validate::LoadRunPresets(presets);
+  if (!config) return std::unexpected(config.error());
+  ReleaseOptions run = options;
+  run.ForcedCategory = presets.ForcedCategory;
+  Releases releases = CollectReleases(folders, run);
   bool failed = releases.Failed;
   const bool live = !options.Quiet && !IsMachineReadable(options.Format);
   checksum::RunLine line(live, "releases", static_cast<int64_t>(releases.Found.size()));
   for (const auto& release : releases.Found) {
-    ReleaseResult result = CheckRelease(release, *config, options, line);
+    ReleaseResult result = CheckRelease(release, *config, run, line);
     line.Clear();
-    if (DisplayRelease(result, options) == checksum::Verdict::Failed) failed = true;
+    if (DisplayRelease(result, run) == checksum::Verdict::Failed) failed = true;
     line.ItemDone();
   }
   line.Clear();

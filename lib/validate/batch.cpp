@@ -38,17 +38,23 @@ checksum::Verdict ValidateSingleFolder(const std::string& folderPath,
   return DisplayResult(ValidateFolder(folderPath, config, category), options);
 }
 
-Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options) {
+Result<preset::PresetConfig> LoadRunPresets(ValidateOptions& options) {
   std::string created;
   auto config = preset::LoadPresets(options.PresetPath, &created);
   if (!created.empty()) ShowPresetCreated(created, options);
   if (!config) return std::unexpected(Wrap("failed to load presets", config.error()));
-  ValidateOptions run = options;
   if (!options.ForcedCategory.empty()) {
     auto key = config->FindCategory(options.ForcedCategory);
     if (!key) return Fail(UnknownCategoryMessage(options.ForcedCategory, *config));
-    run.ForcedCategory = *key;
+    options.ForcedCategory = *key;
   }
+  return config;
+}
+
+Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options) {
+  ValidateOptions run = options;
+  auto config = LoadRunPresets(run);
+  if (!config) return std::unexpected(config.error());
   bool failed = false;
   for (const auto& folder : folders) {
     // Same argument checks and messages as the sfv command.

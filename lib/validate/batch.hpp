@@ -16,6 +16,11 @@ namespace relvet::validate {
 Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options);
 
 // Detects, checks and prints one folder.
+// The presets of a run: says when the default file was created (text runs), and resolves
+// options.ForcedCategory to the preset's own key (exact, else the one key equal without regard
+// to case); an unknown one fails with the list of categories.
+Result<preset::PresetConfig> LoadRunPresets(ValidateOptions& options);
+
 checksum::Verdict ValidateSingleFolder(const std::string& folderPath,
                                        const preset::PresetConfig& config,
                                        const ValidateOptions& options);

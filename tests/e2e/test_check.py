@@ -122,7 +122,8 @@ class Verdicts(CheckTree):
         self.assertEqual(out, f"✗ {plain}  unknown\n"
                               "    ✗ unknown or unsupported release category"
                               " (use --overwrite CATEGORY)\n")
-        self.assertEqual(self.check("--overwrite", "app", plain),
+        # The forced category is matched as validate matches it.
+        self.assertEqual(self.check("--overwrite", "App", plain),
                          (0, f"✓ {plain}  app  rules 1/1\n", ""))
 
     def test_quiet_prints_failing_releases_only_on_standard_error(self):
@@ -161,7 +162,8 @@ class Examples(TempTree):
         home = self.path("home")
         os.makedirs(home)
         code, out, err = run("check", "-r", EXAMPLES, env={"HOME": home})
-        self.assertEqual((code, err), (1, FAILED))
+        created = os.path.join(home, ".config", "relvet", "presets.yaml")
+        self.assertEqual((code, err), (1, f"Created default preset file: {created}\n" + FAILED))
         passed = [l.split()[1] for l in out.splitlines() if l.startswith("✓")]
         self.assertEqual([os.path.basename(p) for p in passed], [
             "Clean.Release.2024.1080p.WEB.x264-GRP", "Harbour.Lights.S01E02.720p.HDTV.x264-GRP",
