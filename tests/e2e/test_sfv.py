@@ -103,11 +103,15 @@ class TextReports(TempTree):
 class FolderErrors(TempTree):
     def test_messages(self):
         self.write("file.txt", "x")
+        self.write("a.zip", "x")
         self.write("Empty/readme.txt", "x")
         empty = self.path("Empty")
         cases = [
             (["nope"], "Error: nope does not exist: stat {cwd}/nope: no such file or directory\n"),
             (["file.txt"], "Error: file.txt is not a directory\n"),
+            (["a.zip"], "Error: a.zip is not a directory\n"),
+            (["gone.sfv"],
+             "Error: gone.sfv does not exist: stat {cwd}/gone.sfv: no such file or directory\n"),
             (["Empty"], f"Error: no SFV files found in directory: {empty}\n"),
             (["-q", "Empty"], f"Error: no SFV files found in directory: {empty}\n"),
             (["-r", "Empty"], "No SFV files found in Empty\n"),
@@ -140,6 +144,38 @@ class FolderErrors(TempTree):
             "Error: one or more folders had errors\n",
         ]))
         self.assertIn(good, out)
+
+
+class FileArguments(TempTree):
+    """An SFV file named on the command line is checked as if found in its folder."""
+
+    def test_report_equals_the_folder_report(self):
+        self.release("Rel", {"a.rar": b"one", "Sample/s.mkv": b"two", "b.rar": b"three"},
+                     listed=["a.rar", "Sample/s.mkv", "b.rar", "c.rar"], bad=("b.rar",))
+        self.write("Broken/x.sfv", "; nothing but a comment\n")
+        for folder, sfv in (("Rel", "Rel/release.sfv"), ("Broken", "Broken/x.sfv")):
+            for args in ([], ["-v"], ["-q"], ["--json"], ["--yaml"], ["-r"]):
+                with self.subTest(folder=folder, args=args):
+                    want = run("sfv", *args, "-w", "2", self.path(folder))
+                    self.assertEqual(want[0], 1)
+                    for given in (self.path(sfv), sfv):  # absolute, and relative to cwd
+                        code, out, err = run("sfv", *args, "-w", "2", given, cwd=self.root)
+                        self.assertEqual((code, strip_bar(out), strip_bar(err)),
+                                         (want[0], strip_bar(want[1]), strip_bar(want[2])))
+
+    def test_mixed_with_folders_in_argument_order(self):
+        one = self.release("Rel", {"a": b"1"}, sfv="1.sfv")
+        two = self.release("Rel", {"b": b"2"}, sfv="2.SFV")
+        other = self.release("Other", {"c": b"3"})
+        self.release("Rel/Sub", {"d": b"4"})  # -r searches folder arguments only
+        code, out, err = run("sfv", "-r", "Rel/2.SFV", "Other", "Rel/1.sfv", cwd=self.root)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(re.findall(r"SFV file: +(\S+)", out), [two, other, one])
+        # One failing file among clean ones fails the run, as a failing folder does.
+        self.write("Rel/b", b"changed")
+        code, out, err = run("sfv", "-q", "Rel/1.sfv", "Rel/2.SFV", "Other", cwd=self.root)
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, f"{two}: 1 invalid, 0 missing\nError: one or more folders had errors\n")
 
 
 def run_within(seconds, *args):
