@@ -178,6 +178,33 @@ class FileArguments(TempTree):
         self.assertEqual(err, f"{two}: 1 invalid, 0 missing\nError: one or more folders had errors\n")
 
 
+class WindowsLists(TempTree):
+    """SFV files written on Windows name sub-folders with backslashes."""
+
+    def test_backslash_names_found_in_sub_folders(self):
+        self.write("secret.txt", b"top secret")
+        self.write("Rel/CD1/movie.r00", b"cd1")
+        self.write("Rel/odd\\name.rar", b"literal")  # a name that really holds a backslash
+        self.write("Rel/odd/name.rar", b"slashed")
+        lines = [f"CD1\\movie.r00 {crc(b'cd1')}", f"odd\\name.rar {crc(b'literal')}",
+                 "CD2\\movie.r00 12345678", f"..\\secret.txt {crc(b'top secret')}"]
+        self.write("Rel/x.sfv", "\r\n".join(lines) + "\r\n")
+        code, out, err = run("sfv", "--json", "-q", self.path("Rel"))
+        self.assertEqual((code, err), (1, "Error: one or more folders had errors\n"))
+        doc = json.loads(out)
+        self.assertEqual([(r["filename"], r["valid"], r.get("error")) for r in doc["results"]], [
+            ("CD1\\movie.r00", True, None),
+            ("odd\\name.rar", True, None),
+            ("CD2\\movie.r00", False, "file not found: CD2\\movie.r00"),
+            ("..\\secret.txt", False, "path leaves the release folder"),
+        ])
+        self.assertEqual((doc["valid_files"], doc["invalid_files"], doc["missing_files"]),
+                         (2, 1, 1))
+        code, out, err = run("sfv", "-v", self.path("Rel"))
+        self.assertIn("  ✓ CD1\\movie.r00\n  ✓ odd\\name.rar\n  ✗ CD2\\movie.r00 (MISSING)\n", out)
+        self.assertNotIn(crc(b"top secret"), out)
+
+
 def run_within(seconds, *args):
     """Like run, but a check still running after seconds fails the test instead of waiting."""
     env = dict(os.environ, NO_COLOR="1", TERM="xterm")
