@@ -26,7 +26,7 @@ Result<Verdict> ValidateSingleSFV(const std::string& sfvPath, const CheckSetting
 
 Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
   return CheckFolders(folders, settings.Quiet, settings.Recursive,
-                      {"SFV", FindSFVFiles,
+                      {"SFV", HasSFVExtension, FindSFVFiles,
                        [](const std::string& root) { return SearchTree(root, HasSFVExtension); },
                        [&](const std::string& sfv) { return ValidateSingleSFV(sfv, settings); }});
 }

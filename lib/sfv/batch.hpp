@@ -1,5 +1,6 @@
 #pragma once
-// The sfv command's batch: every folder argument, every SFV file in it.
+// The sfv command's batch: every folder argument, every SFV file in it; an SFV file given
+// as an argument is checked on its own.
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace relvet::checksum {
 
-// Checks the SFV files of each folder in turn and prints each report.
+// Checks the SFV files of each folder (or the SFV file named) in turn and prints each report.
 // Returns the error "one or more folders had errors" when anything failed.
 Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings);
 

@@ -85,6 +85,16 @@ std::string Hex32(uint32_t v) {
   return out;
 }
 
+// Whether a '/'-separated name, joined to a folder, points outside it.
+bool LeavesFolder(std::string_view name) {
+  if (!name.empty() && name.front() == '/') return true;
+  if (name == ".." || name.find('/') != std::string_view::npos) {
+    const std::string clean = paths::Clean(name);
+    if (clean == ".." || clean.starts_with("../")) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 const char* RefuseEntryName(const SFVEntry& entry) {
@@ -95,12 +105,7 @@ const char* RefuseEntryName(const SFVEntry& entry) {
   }
   // A list from a stranger must not make us read (and print the checksum of) files
   // outside the folder it came with. Decided on the name alone, as written.
-  const std::string& name = entry.Filename;
-  if (!name.empty() && name.front() == '/') return kLeavesFolder;
-  if (name == ".." || name.find('/') != std::string::npos) {
-    const std::string clean = paths::Clean(name);
-    if (clean == ".." || clean.starts_with("../")) return kLeavesFolder;
-  }
+  if (LeavesFolder(entry.Filename)) return kLeavesFolder;
   return nullptr;
 }
 
@@ -141,7 +146,8 @@ Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> b
   return Hex32(crc);
 }
 
-SFVResult ValidateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
+SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
+                       std::span<std::byte> buffer) {
   SFVResult result;
   result.Entry = entry;
   if (auto refusal = RefuseEntryName(entry)) {
@@ -151,6 +157,18 @@ SFVResult ValidateFile(const SFVEntry& entry, std::span<std::byte> buffer) {
   // Opening the file answers "does it exist" as a separate look-up would (both follow
   // links and fail with ENOENT only for a missing path), with one system call less per file.
   auto crc = ComputeCRC32(entry.Path, buffer, &result.BytesRead);
+  if (!crc && crc.error().SysErrno == ENOENT && entry.Filename.find('\\') != std::string::npos) {
+    // Lists made on Windows name sub-folders with '\' (CD1\movie.r00). A file whose name
+    // really holds the backslash was looked for first; failing that, the name is a path,
+    // and as a path it must stay in the folder.
+    std::string slashed = entry.Filename;
+    std::ranges::replace(slashed, '\\', '/');
+    if (LeavesFolder(slashed)) {
+      result.Error = Error{kLeavesFolder, 0};
+      return result;
+    }
+    crc = ComputeCRC32(paths::Join(dir, slashed), buffer, &result.BytesRead);
+  }
   if (!crc && crc.error().SysErrno == ENOENT) {
     result.Missing = true;
     std::string text = "file not found: ";
@@ -195,7 +213,7 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& optio
       result.Results, workerCount, observer,
       [&] {
         return [&sfvFile, buffer = std::make_shared<PooledBuffer>(bufSize)](size_t index) {
-          return ValidateFile(sfvFile.Entries[index], buffer->Span());
+          return ValidateFile(sfvFile.Entries[index], sfvFile.Dir, buffer->Span());
         };
       },
       [&](const SFVResult& r) {

@@ -24,7 +24,10 @@ inline constexpr const char* kInvalidFileName = "invalid file name";
 inline constexpr const char* kLeavesFolder = "path leaves the release folder";
 const char* RefuseEntryName(const SFVEntry& entry);
 
-SFVResult ValidateFile(const SFVEntry& entry, std::span<std::byte> buffer);
+// Checks one entry of an SFV file in folder dir. A name with '\' that is not found as
+// written is looked up once more with '/' in place of each '\'.
+SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
+                       std::span<std::byte> buffer);
 
 // CRC-32 (IEEE) of a whole file as 8 upper-case hex digits; bytesRead gets the size read.
 Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> buffer,

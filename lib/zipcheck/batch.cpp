@@ -29,7 +29,7 @@ Result<Verdict> ValidateSingleZIP(const std::string& zipPath, const CheckSetting
 
 Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
   return CheckFolders(folders, settings.Quiet, settings.Recursive,
-                      {"ZIP", FindZIPFiles,
+                      {"ZIP", HasZIPExtension, FindZIPFiles,
                        [](const std::string& root) { return SearchTree(root, HasZIPExtension); },
                        [&](const std::string& zip) { return ValidateSingleZIP(zip, settings); }});
 }

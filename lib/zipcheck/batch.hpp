@@ -1,5 +1,6 @@
 #pragma once
-// The zip command's batch: every folder argument, every archive in it.
+// The zip command's batch: every folder argument, every archive in it; an archive given as
+// an argument is tested on its own.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@
 
 namespace relvet::checksum {
 
-// Tests the archives of each folder in turn and prints each report.
+// Tests the archives of each folder (or the archive named) in turn and prints each report.
 // Returns the error "one or more folders had errors" when anything failed.
 Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSettings& settings);
 

@@ -103,11 +103,15 @@ class TextReports(TempTree):
 class FolderErrors(TempTree):
     def test_messages(self):
         self.write("file.txt", "x")
+        self.write("a.zip", "x")
         self.write("Empty/readme.txt", "x")
         empty = self.path("Empty")
         cases = [
             (["nope"], "Error: nope does not exist: stat {cwd}/nope: no such file or directory\n"),
             (["file.txt"], "Error: file.txt is not a directory\n"),
+            (["a.zip"], "Error: a.zip is not a directory\n"),
+            (["gone.sfv"],
+             "Error: gone.sfv does not exist: stat {cwd}/gone.sfv: no such file or directory\n"),
             (["Empty"], f"Error: no SFV files found in directory: {empty}\n"),
             (["-q", "Empty"], f"Error: no SFV files found in directory: {empty}\n"),
             (["-r", "Empty"], "No SFV files found in Empty\n"),
@@ -140,6 +144,65 @@ class FolderErrors(TempTree):
             "Error: one or more folders had errors\n",
         ]))
         self.assertIn(good, out)
+
+
+class FileArguments(TempTree):
+    """An SFV file named on the command line is checked as if found in its folder."""
+
+    def test_report_equals_the_folder_report(self):
+        self.release("Rel", {"a.rar": b"one", "Sample/s.mkv": b"two", "b.rar": b"three"},
+                     listed=["a.rar", "Sample/s.mkv", "b.rar", "c.rar"], bad=("b.rar",))
+        self.write("Broken/x.sfv", "; nothing but a comment\n")
+        for folder, sfv in (("Rel", "Rel/release.sfv"), ("Broken", "Broken/x.sfv")):
+            for args in ([], ["-v"], ["-q"], ["--json"], ["--yaml"], ["-r"]):
+                with self.subTest(folder=folder, args=args):
+                    want = run("sfv", *args, "-w", "2", self.path(folder))
+                    self.assertEqual(want[0], 1)
+                    for given in (self.path(sfv), sfv):  # absolute, and relative to cwd
+                        code, out, err = run("sfv", *args, "-w", "2", given, cwd=self.root)
+                        self.assertEqual((code, strip_bar(out), strip_bar(err)),
+                                         (want[0], strip_bar(want[1]), strip_bar(want[2])))
+
+    def test_mixed_with_folders_in_argument_order(self):
+        one = self.release("Rel", {"a": b"1"}, sfv="1.sfv")
+        two = self.release("Rel", {"b": b"2"}, sfv="2.SFV")
+        other = self.release("Other", {"c": b"3"})
+        self.release("Rel/Sub", {"d": b"4"})  # -r searches folder arguments only
+        code, out, err = run("sfv", "-r", "Rel/2.SFV", "Other", "Rel/1.sfv", cwd=self.root)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(re.findall(r"SFV file: +(\S+)", out), [two, other, one])
+        # One failing file among clean ones fails the run, as a failing folder does.
+        self.write("Rel/b", b"changed")
+        code, out, err = run("sfv", "-q", "Rel/1.sfv", "Rel/2.SFV", "Other", cwd=self.root)
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, f"{two}: 1 invalid, 0 missing\nError: one or more folders had errors\n")
+
+
+class WindowsLists(TempTree):
+    """SFV files written on Windows name sub-folders with backslashes."""
+
+    def test_backslash_names_found_in_sub_folders(self):
+        self.write("secret.txt", b"top secret")
+        self.write("Rel/CD1/movie.r00", b"cd1")
+        self.write("Rel/odd\\name.rar", b"literal")  # a name that really holds a backslash
+        self.write("Rel/odd/name.rar", b"slashed")
+        lines = [f"CD1\\movie.r00 {crc(b'cd1')}", f"odd\\name.rar {crc(b'literal')}",
+                 "CD2\\movie.r00 12345678", f"..\\secret.txt {crc(b'top secret')}"]
+        self.write("Rel/x.sfv", "\r\n".join(lines) + "\r\n")
+        code, out, err = run("sfv", "--json", "-q", self.path("Rel"))
+        self.assertEqual((code, err), (1, "Error: one or more folders had errors\n"))
+        doc = json.loads(out)
+        self.assertEqual([(r["filename"], r["valid"], r.get("error")) for r in doc["results"]], [
+            ("CD1\\movie.r00", True, None),
+            ("odd\\name.rar", True, None),
+            ("CD2\\movie.r00", False, "file not found: CD2\\movie.r00"),
+            ("..\\secret.txt", False, "path leaves the release folder"),
+        ])
+        self.assertEqual((doc["valid_files"], doc["invalid_files"], doc["missing_files"]),
+                         (2, 1, 1))
+        code, out, err = run("sfv", "-v", self.path("Rel"))
+        self.assertIn("  ✓ CD1\\movie.r00\n  ✓ odd\\name.rar\n  ✗ CD2\\movie.r00 (MISSING)\n", out)
+        self.assertNotIn(crc(b"top secret"), out)
 
 
 def run_within(seconds, *args):

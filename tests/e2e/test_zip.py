@@ -132,6 +132,7 @@ class TextReports(TempTree):
 class FolderErrors(TempTree):
     def test_messages(self):
         self.write("file.txt", "x")
+        self.write("a.sfv", "x")
         self.write("Empty/readme.txt", "x")
         self.write("Empty/sub/a.zip", "x")  # only a recursive search would find it
         self.write("Bare/readme.txt", "x")
@@ -139,6 +140,9 @@ class FolderErrors(TempTree):
         cases = [
             (["nope"], "Error: nope does not exist: stat {cwd}/nope: no such file or directory\n"),
             (["file.txt"], "Error: file.txt is not a directory\n"),
+            (["a.sfv"], "Error: a.sfv is not a directory\n"),
+            (["gone.zip"],
+             "Error: gone.zip does not exist: stat {cwd}/gone.zip: no such file or directory\n"),
             (["Empty"], f"Error: no ZIP files found in directory: {empty}\n"),
             (["-q", "Empty"], f"Error: no ZIP files found in directory: {empty}\n"),
             (["-r", "Bare"], "No ZIP files found in Bare\n"),
@@ -158,6 +162,38 @@ class FolderErrors(TempTree):
         self.assertEqual(err, "Error: missing does not exist: stat "
                          f"{self.root}/missing: no such file or directory\n{FAILED}")
         self.assertIn(f"ZIP file:     {good}", out)
+
+
+class FileArguments(TempTree):
+    """An archive named on the command line is tested as if found in its folder."""
+
+    def test_report_equals_the_folder_report(self):
+        self.write("Rel/mixed.zip", mixed_archive())
+        self.write("Text/t.zip", "not an archive")
+        for folder, archive in (("Rel", "Rel/mixed.zip"), ("Text", "Text/t.zip")):
+            for args in ([], ["-v"], ["-q"], ["--json"], ["--yaml"], ["-r"]):
+                with self.subTest(folder=folder, args=args):
+                    want = run("zip", *args, self.path(folder))
+                    self.assertEqual(want[0], 1)
+                    for given in (self.path(archive), archive):  # absolute, and relative to cwd
+                        code, out, err = run("zip", *args, given, cwd=self.root)
+                        self.assertEqual((code, strip_bar(out), strip_bar(err)),
+                                         (want[0], strip_bar(want[1]), strip_bar(want[2])))
+
+    def test_mixed_with_folders_in_argument_order(self):
+        good = zc.corpus()["good.zip"]
+        a = self.write("Rel/a.zip", good)
+        b = self.write("Rel/B.ZIP", good)
+        other = self.write("Other/c.zip", good)
+        self.write("Rel/Sub/d.zip", good)  # -r searches folder arguments only
+        code, out, err = run("zip", "-r", "Rel/B.ZIP", "Other", "Rel/a.zip", cwd=self.root)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(archives_in(out), [b, other, a])
+        # One failing archive among clean ones fails the run, as a failing folder does.
+        cut = self.write("Rel/cut.zip", zc.corpus()["truncated.zip"])
+        code, out, err = run("zip", "-q", "Rel/a.zip", "Rel/cut.zip", "Other", cwd=self.root)
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, f"{cut}: 1 invalid\n{FAILED}")
 
 
 class CommandLine(TempTree):

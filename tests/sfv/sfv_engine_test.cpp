@@ -118,13 +118,16 @@ TEST(ValidateSFV, ResultsKeepSFVOrderWithManyWorkers) {
 }
 
 // Names that cannot be checked are refused before anything is opened; names that stay in
-// the folder are checked as usual.
+// the folder are checked as usual. A name with '\' that is not there as written is looked up
+// as a Windows path, which must stay in the folder too.
 TEST(ValidateSFV, RefusedNames) {
   TempDir dir;
   const std::string outside = dir.Write("outside.bin", "secret");
   dir.Write("rel/in.bin", "in");
   dir.Write("rel/CD1/x.r00", "cd");
   dir.Write("rel/a.rar", "a");
+  const std::string literal = dir.Write("rel/odd\\name.rar", "literal");
+  dir.Write("rel/odd/name.rar", "slashed");
   mkfifo((dir / "rel/fifo.rar").c_str(), 0644);
   std::filesystem::create_symlink("/dev/zero", dir / "rel/zero.rar");
   std::filesystem::create_symlink("/dev/null", dir / "rel/null.rar");
@@ -132,6 +135,7 @@ TEST(ValidateSFV, RefusedNames) {
   struct Case {
     std::string Name, Checksum;
     std::string Error;  // empty: valid
+    bool Missing = false;
   } cases[] = {
       {"../outside.bin", crcOut, "path leaves the release folder"},
       {outside, crcOut, "path leaves the release folder"},  // absolute
@@ -146,6 +150,13 @@ TEST(ValidateSFV, RefusedNames) {
       {"CD1/x.r00", CrcOf(dir / "rel/CD1/x.r00"), ""},
       {"CD1/../in.bin", CrcOf(dir / "rel/in.bin"), ""},
       {"./in.bin", CrcOf(dir / "rel/in.bin"), ""},
+      {"CD1\\x.r00", CrcOf(dir / "rel/CD1/x.r00"), ""},
+      {"CD1\\..\\in.bin", CrcOf(dir / "rel/in.bin"), ""},
+      {"odd\\name.rar", CrcOf(literal), ""},  // the name as written wins
+      {"CD2\\gone.r00", "00000000", "file not found: CD2\\gone.r00", true},
+      {"..\\outside.bin", crcOut, "path leaves the release folder"},
+      {"CD1\\..\\..\\outside.bin", crcOut, "path leaves the release folder"},
+      {"\\etc\\passwd", "00000000", "path leaves the release folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -158,7 +169,7 @@ TEST(ValidateSFV, RefusedNames) {
     const SFVResult& got = r->Results[0];
     EXPECT_EQ(got.Valid, c.Error.empty());
     EXPECT_EQ(got.Error ? got.Error->Text() : "", c.Error);
-    EXPECT_FALSE(got.Missing);
+    EXPECT_EQ(got.Missing, c.Missing);
     if (!c.Error.empty()) {
       EXPECT_EQ(got.Computed, "");  // nothing of the file was read
     }
