@@ -1,12 +1,14 @@
 #pragma once
-// The engine shape shared by the SFV and ZIP checks: N workers take entry indices from a
-// job queue filled by a feeder thread; a closer thread closes the result queue once every
-// worker has ended; the calling thread collects results as they arrive.
+// The engine shape shared by the SFV and ZIP checks: N workers on the shared pool's threads
+// take entry indices in turn; the last worker to end closes the result queue; the calling
+// thread collects results as they arrive.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "engine/observer.hpp"
+#include "engine/pool.hpp"
 #include "engine/queue.hpp"
 #include "support/error.hpp"
 
@@ -26,8 +29,6 @@ namespace relvet::checksum {
 // costs a system call and a thread switch, more than a small file takes to check.
 inline constexpr size_t kResultBatch = 256;
 inline constexpr std::chrono::milliseconds kCollectInterval{20};
-// Job indices the job queue makes room for up front.
-inline constexpr size_t kJobReserve = size_t{1} << 16;
 // Most workers a run starts, whatever was asked for: more only costs stacks and switches
 // (the work is bound by the disk), and thousands would exhaust the thread limit.
 inline constexpr int64_t kMaxWorkers = 256;
@@ -43,23 +44,55 @@ int64_t AvailableProcessors();
 
 // makeWorker() runs once per worker, on the calling thread just before that worker starts,
 // and returns the worker's job function (index -> result); it may hold per-worker state such
-// as a read buffer, which the worker releases when it ends.
+// as a read buffer, which the worker releases when it ends. The workers run on the threads of
+// the shared WorkerPool, so a run starts no thread of its own once the pool is big enough.
 // collect(index, result&&) runs on the calling thread for every result, in arrival order.
 // A thread that cannot be started or memory that cannot be had (on any of the threads) ends
-// the run early with an error; every thread that was started has been joined by then.
+// the run early with an error; no worker of the run is still running by then.
 template <class R, class MakeWorker, class Collect>
 Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect collect) {
   // Surplus workers would never find a job.
   workers = std::max<size_t>(1, std::min({workers, jobCount, static_cast<size_t>(kMaxWorkers)}));
 
-  // The first failure of any thread; later ones only repeat it.
-  std::mutex failMu;
-  std::string failure;
-  std::atomic<bool> failed{false};
-  auto noteFailure = [&](std::string what) {
-    std::lock_guard lock(failMu);
-    if (failure.empty()) failure = std::move(what);
-    failed.store(true, std::memory_order_relaxed);
+  // What the run's workers share. They hold it until they are done with it, so it outlives
+  // the last worker's last touch even when the caller has stopped waiting.
+  struct Shared {
+    explicit Shared(size_t jobs)
+        : Results(jobs, kResultBatch, std::min<size_t>(jobs, 2 * kResultBatch)) {}
+    std::atomic<size_t> Next{0};
+    std::atomic<bool> Failed{false};
+    BlockingQueue<std::pair<size_t, R>> Results;
+    std::mutex Mu;
+    std::condition_variable Idle;
+    std::string Failure;  // the first failure of any thread; later ones only repeat it
+    size_t Running = 0;
+    bool AllSubmitted = false;
+
+    void NoteFailure(std::string what) {
+      std::lock_guard lock(Mu);
+      if (Failure.empty()) Failure = std::move(what);
+      Failed.store(true, std::memory_order_relaxed);
+    }
+    // The last worker of a complete run closes the results, which ends the collecting.
+    void WorkerEnded() {
+      std::lock_guard lock(Mu);
+      if (--Running == 0 && AllSubmitted) {
+        Results.Close();
+        Idle.notify_all();
+      }
+    }
+    void SubmissionEnded() {
+      std::lock_guard lock(Mu);
+      AllSubmitted = true;
+      if (Running == 0) {
+        Results.Close();
+        Idle.notify_all();
+      }
+    }
+    void WaitIdle() {
+      std::unique_lock lock(Mu);
+      Idle.wait(lock, [&] { return Running == 0 && AllSubmitted; });
+    }
   };
   auto describe = [](std::exception_ptr e) -> std::string {
     try {
@@ -75,67 +108,58 @@ Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect c
     }
   };
 
-  std::optional<BlockingQueue<size_t>> jobs;
-  std::optional<BlockingQueue<std::pair<size_t, R>>> results;
-  std::vector<std::pair<size_t, R>> batch;
-  std::vector<std::thread> pool;
-  std::thread feeder, closer;
-  // Ends the run early: no job is taken any more, the threads that run are waited for.
-  auto stop = [&] {
-    if (jobs) jobs->Abandon();
-    if (feeder.joinable()) feeder.join();
-    if (closer.joinable()) {
-      closer.join();
-    } else {
-      for (auto& t : pool) {
-        if (t.joinable()) t.join();
-      }
-    }
-  };
-
+  std::shared_ptr<Shared> shared;
   try {
-    // The feeder queues every index at once: a job queue only as deep as the worker count
-    // made the feeder sleep and wake for each job, which cost more than small files do.
-    jobs.emplace(jobCount, 1, std::min<size_t>(jobCount, kJobReserve));
+    shared = std::make_shared<Shared>(jobCount);
+  } catch (...) {
+    return Fail(describe(std::current_exception()));
+  }
+  std::vector<std::pair<size_t, R>> batch;
+  try {
     // The collector takes results in batches, so workers rarely pay for waking it.
-    const size_t batchReserve = std::min<size_t>(jobCount, 2 * kResultBatch);
-    results.emplace(jobCount, kResultBatch, batchReserve);
-    batch.reserve(batchReserve);
-
-    // Queue storage and worker state are allocated here, not on the worker threads: memory
-    // of the calling thread comes from the main heap, which the program backs with huge
-    // pages, while each worker thread would get a heap of its own and a page fault per 4 KiB.
-    pool.reserve(workers);
-    for (size_t w = 0; w < workers; ++w) {
-      pool.emplace_back([&, work = makeWorker()]() mutable {
+    batch.reserve(std::min<size_t>(jobCount, 2 * kResultBatch));
+    WorkerPool& pool = WorkerPool::Shared();
+    pool.EnsureThreads(workers);
+    // Worker state is allocated here, not on the worker threads: memory of the calling
+    // thread comes from the main heap, which the program backs with huge pages, while each
+    // worker thread would get a heap of its own and a page fault per 4 KiB.
+    for (size_t w = 0; w < workers && !shared->Failed.load(); ++w) {
+      auto work = makeWorker();
+      {
+        std::lock_guard lock(shared->Mu);
+        ++shared->Running;
+      }
+      pool.Submit([shared, describe, jobCount, work = std::move(work)]() mutable {
         try {
-          while (auto index = jobs->Pop()) results->Push({*index, work(*index)});
+          for (size_t index; !shared->Failed.load(std::memory_order_relaxed) &&
+                             (index = shared->Next.fetch_add(1, std::memory_order_relaxed)) <
+                                 jobCount;) {
+            shared->Results.Push({index, work(index)});
+          }
         } catch (...) {
-          noteFailure(describe(std::current_exception()));
-          jobs->Abandon();
+          shared->NoteFailure(describe(std::current_exception()));
         }
+        // The job function may view the caller's data: it goes before the caller may return.
+        { [[maybe_unused]] auto done = std::move(work); }
+        shared->WorkerEnded();
       });
     }
-    feeder = std::thread([&] {
-      for (size_t i = 0; i < jobCount && !failed.load(std::memory_order_relaxed); ++i) {
-        jobs->Push(i);
-      }
-      jobs->Close();
-    });
-    closer = std::thread([&] {
-      for (auto& t : pool) t.join();
-      results->Close();
-    });
-
-    while (results->PopAll(batch, kCollectInterval)) {
+  } catch (...) {
+    shared->NoteFailure(describe(std::current_exception()));
+  }
+  shared->SubmissionEnded();
+  try {
+    while (shared->Results.PopAll(batch, kCollectInterval)) {
       for (auto& [index, result] : batch) collect(index, std::move(result));
       batch.clear();
     }
   } catch (...) {
-    noteFailure(describe(std::current_exception()));
+    shared->NoteFailure(describe(std::current_exception()));
   }
-  stop();
-  if (failed.load()) return Fail(failure);
+  // Workers stop taking jobs once a failure is noted; they are waited for either way.
+  shared->Results.Abandon();
+  shared->WaitIdle();
+  if (shared->Failed.load()) return Fail(shared->Failure);
   return {};
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// The worker threads of a whole run. Starting threads for every SFV file or archive cost
+// more than checking a small release does, so they are started once, on first use, and the
+// checks of a run hand their work to the same threads.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace relvet::checksum {
+
+class WorkerPool {
+ public:
+  using Task = std::move_only_function<void()>;
+
+  // The pool of this process.
+  static WorkerPool& Shared();
+
+  WorkerPool() = default;
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // Starts threads until there are at least n; throws std::system_error when one cannot be
+  // started (those started stay).
+  void EnsureThreads(size_t n);
+  // Runs task on a pool thread, tasks in the order they were handed in.
+  void Submit(Task task);
+
+ private:
+  void Serve();
+
+  std::mutex mu_;
+  std::condition_variable ready_;
+  std::deque<Task> tasks_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
+
+}  // namespace relvet::checksum
