@@ -2,7 +2,6 @@
 colour, how it advances through a large file, and how Ctrl-C and SIGTERM leave the screen."""
 import os
 import re
-import select
 import signal
 import subprocess
 import threading
@@ -14,6 +13,7 @@ from relvet_run import BIN, TempTree
 
 SGR = re.compile(rb"\x1b\[[0-9;]*m")
 PERCENT = re.compile(rb" +(\d+)% \[")
+END_MARK = b"\0end of test\0"
 
 
 def zeros_crc(size):
@@ -41,23 +41,20 @@ class Terminal:
                                      **streams)
         self.data = bytearray()
         self.seen = threading.Condition()
-        self.ended = threading.Event()
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
     def _read(self):
-        # The test keeps its own end of the terminal open until the program has ended and
-        # everything it wrote is read: output written just before a last close can be lost.
+        # Output reaches the test's end of the terminal a little later than it is written, so
+        # the reading ends at a mark the test writes on the program's end once that has exited.
         while True:
-            ready, _, _ = select.select([self.master], [], [], 0.05)
-            if not ready:
-                if self.ended.is_set():
-                    return
-                continue
             chunk = os.read(self.master, 65536)
             with self.seen:
                 self.data += chunk
                 self.seen.notify_all()
+                if self.data.endswith(END_MARK):
+                    del self.data[-len(END_MARK):]
+                    return
 
     def wait_for(self, pattern, timeout=30):
         """Waits until the terminal has shown pattern (a compiled bytes pattern)."""
@@ -67,7 +64,7 @@ class Terminal:
     def finish(self, timeout=60):
         """Waits for the end; returns (exit status, terminal bytes, piped stdout, piped stderr)."""
         out, err = self.proc.communicate(timeout=timeout)
-        self.ended.set()
+        os.write(self.slave, END_MARK)
         self.reader.join(timeout)
         os.close(self.slave)
         os.close(self.master)
