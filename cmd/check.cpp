@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "process/profiling.hpp"
+#include "report/interrupt.hpp"
 #include "text/terminal.hpp"
 
 namespace relvet::cmd {
@@ -68,6 +69,7 @@ Status RunGuarded(const std::function<Status()>& work) {
 }  // namespace
 
 Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& work) {
+  interrupt::InstallHandlers();
   const auto stopProfiling = process::SetupProfiling(cpuprofile);
   if (!stopProfiling) {
     fmt::print(stderr, "Error: {}\n", text::TerminalSafe(stopProfiling.error().Text()));

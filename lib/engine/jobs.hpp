@@ -2,6 +2,9 @@
 // The engine shape shared by the SFV and ZIP checks: N workers on the shared pool's threads
 // take entry indices in turn; the last worker to end closes the result queue; the calling
 // thread collects results as they arrive.
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,6 +36,26 @@ inline constexpr std::chrono::milliseconds kCollectInterval{20};
 // (the work is bound by the disk), and thousands would exhaust the thread limit.
 inline constexpr int64_t kMaxWorkers = 256;
 
+// While one lives, threads started by this thread do not take SIGINT or SIGTERM: those go to
+// the calling thread, which draws the display, so a handler never runs between the writes of
+// a frame.
+class SignalsToCaller {
+ public:
+  SignalsToCaller() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalsToCaller() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsToCaller(const SignalsToCaller&) = delete;
+  SignalsToCaller& operator=(const SignalsToCaller&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 // The worker count a run uses: an explicit request (above 0) capped at kMaxWorkers,
 // otherwise the automatic count.
 int64_t WorkerCountFor(int64_t requested, int64_t itemCount);
@@ -46,11 +69,14 @@ int64_t AvailableProcessors();
 // and returns the worker's job function (index -> result); it may hold per-worker state such
 // as a read buffer, which the worker releases when it ends. The workers run on the threads of
 // the shared WorkerPool, so a run starts no thread of its own once the pool is big enough.
-// collect(index, result&&) runs on the calling thread for every result, in arrival order.
+// collect(index, result&&) runs on the calling thread for every result, in arrival order;
+// poll() runs there after each batch of results and whenever kCollectInterval passes
+// without one.
 // A thread that cannot be started or memory that cannot be had (on any of the threads) ends
 // the run early with an error; no worker of the run is still running by then.
-template <class R, class MakeWorker, class Collect>
-Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect collect) {
+template <class R, class MakeWorker, class Collect, class Poll>
+Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect collect,
+               Poll poll) {
   // Surplus workers would never find a job.
   workers = std::max<size_t>(1, std::min({workers, jobCount, static_cast<size_t>(kMaxWorkers)}));
 
@@ -119,7 +145,12 @@ Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect c
     // The collector takes results in batches, so workers rarely pay for waking it.
     batch.reserve(std::min<size_t>(jobCount, 2 * kResultBatch));
     WorkerPool& pool = WorkerPool::Shared();
-    pool.EnsureThreads(workers);
+    {
+      // Pool threads never take SIGINT or SIGTERM: those go to the thread that draws the
+      // display, so a handler never runs between the writes of a frame.
+      SignalsToCaller signalsToCaller;
+      pool.EnsureThreads(workers);
+    }
     // Worker state is allocated here, not on the worker threads: memory of the calling
     // thread comes from the main heap, which the program backs with huge pages, while each
     // worker thread would get a heap of its own and a page fault per 4 KiB.
@@ -152,6 +183,7 @@ Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect c
     while (shared->Results.PopAll(batch, kCollectInterval)) {
       for (auto& [index, result] : batch) collect(index, std::move(result));
       batch.clear();
+      poll();
     }
   } catch (...) {
     shared->NoteFailure(describe(std::current_exception()));
@@ -165,7 +197,8 @@ Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect c
 
 // The run both engines make: one check per item on `workers` threads, each result (a record
 // with BytesRead) stored at its item's place in results, tally(result) called on the calling
-// thread as results arrive, and observer told of the start, each result and the end.
+// thread as results arrive, and observer told of the start, each result and the end, and
+// polled while the run lasts.
 template <class R, class MakeWorker, class Tally>
 Status RunChecks(std::vector<R>& results, int64_t workers, ProgressObserver& observer,
                  MakeWorker makeWorker, Tally tally) {
@@ -178,7 +211,8 @@ Status RunChecks(std::vector<R>& results, int64_t workers, ProgressObserver& obs
                             const uint64_t bytes = r.BytesRead;
                             results[index] = std::move(r);
                             observer.Advanced(taken, bytes);
-                          });
+                          },
+                          [&] { observer.Poll(); });
   observer.Finished();
   return ran;
 }

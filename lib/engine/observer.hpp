@@ -2,6 +2,7 @@
 // What an engine takes besides its input, and how it tells its caller about a run while it
 // goes: the text display draws the file list and the progress bar from the observer's calls;
 // runs that show nothing pass NoProgress.
+#include <atomic>
 #include <cstdint>
 
 namespace relvet::checksum {
@@ -9,6 +10,20 @@ namespace relvet::checksum {
 struct EngineOptions {
   int64_t Workers = 0;     // 0: calculateOptimalWorkers
   int64_t BufferSize = 0;  // read buffer in bytes; 0: the default
+};
+
+// What the workers have begun and read so far, counted as they go, so that a display can
+// show a large file's progress before it is finished. The workers only add; the display
+// samples. One cache line of relaxed counters: an add per read buffer costs nothing next to
+// the read.
+struct alignas(64) ReadCounters {
+  std::atomic<int64_t> Begun{0};   // items whose check has begun
+  std::atomic<uint64_t> Sized{0};  // their sizes, as seen when each was opened
+  std::atomic<uint64_t> Read{0};   // bytes read of them so far
+
+  void Begin() { Begun.fetch_add(1, std::memory_order_relaxed); }
+  void Opened(uint64_t size) { Sized.fetch_add(size, std::memory_order_relaxed); }
+  void AddRead(uint64_t n) { Read.fetch_add(n, std::memory_order_relaxed); }
 };
 
 class ProgressObserver {
@@ -20,6 +35,11 @@ class ProgressObserver {
   virtual void Advanced(int64_t done, uint64_t bytes) = 0;
   // Every item has finished.
   virtual void Finished() = 0;
+  // The counters the workers feed, or none when nobody looks at them.
+  virtual ReadCounters* Counters() { return nullptr; }
+  // Called on the calling thread after each batch of results, and every few tens of
+  // milliseconds while none arrive: the time to sample the counters.
+  virtual void Poll() {}
 };
 
 class NoProgress final : public ProgressObserver {

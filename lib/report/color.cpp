@@ -9,13 +9,14 @@
 namespace relvet::color {
 namespace {
 
-int Decide() {
+bool EnvironmentAllows() {
   const char* no = std::getenv("NO_COLOR");
-  if (no != nullptr && *no != '\0') return 0;
+  if (no != nullptr && *no != '\0') return false;
   const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strcmp(term, "dumb") == 0) return 0;
-  return isatty(STDOUT_FILENO) ? 1 : 0;
+  return term == nullptr || std::strcmp(term, "dumb") != 0;
 }
+
+int Decide() { return EnabledFor(STDOUT_FILENO) ? 1 : 0; }
 
 std::atomic<int> state{-1};
 
@@ -29,6 +30,8 @@ bool Enabled() {
   }
   return s == 1;
 }
+
+bool EnabledFor(int fd) { return EnvironmentAllows() && isatty(fd) != 0; }
 
 void SetEnabledForTesting(bool on) { state.store(on ? 1 : 0); }
 

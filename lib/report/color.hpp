@@ -8,6 +8,8 @@ namespace relvet::color {
 
 // Decided once, on first use.
 bool Enabled();
+// The same rule for another stream, decided on every call.
+bool EnabledFor(int fd);
 // For tests: force colour on or off for the rest of the process.
 void SetEnabledForTesting(bool on);
 

@@ -1,5 +1,7 @@
 #include "report/display.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 
 #include <fmt/format.h>
@@ -35,6 +37,23 @@ void Display::Write(const std::string& text) {
 }
 
 namespace {
+
+// Text without the colour sequences of the colour roles (names in it are escaped already).
+std::string WithoutColour(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\x1b[") == 0) {
+      const size_t end = text.find('m', i);
+      if (end != std::string::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
 
 struct fileNode {
   std::string Name;
@@ -110,6 +129,9 @@ void Display::ShowFiles(const std::vector<std::string>& files, int64_t workers) 
                                  fmt::format("Using {} worker(s)", workers));
   text += fmt::format("\n{}\n", kHeaderColor("Files being validated:"));
   for (const auto& line : FileTreeLines(files)) text += line + "\n";
+  // The colours follow standard output, and the display may go elsewhere (standard error,
+  // beside a machine-readable report).
+  if (color::Enabled() && !color::EnabledFor(fileno(out_))) text = WithoutColour(text);
   Write(text);
 }
 
@@ -123,11 +145,12 @@ void Display::ShowProgress(int64_t total) {
 void Display::UpdateProgress(int64_t current, double byteRate) {
   if (quiet_ || !bar_) return;
   bar_->Set(current);
-  if (byteRate > 0) {
-    auto bytes = static_cast<uint64_t>(byteRate);
-    bar_->SetDescription(
-        fmt::format("{} [{}/s]", kProgressDescription, formatter_.FormatBytes(bytes)));
-  }
+  bar_->Update(0, byteRate);
+}
+
+void Display::UpdateProgressShare(double fraction, double byteRate) {
+  if (quiet_ || !bar_) return;
+  bar_->Update(fraction, byteRate);
 }
 
 void Display::FinishProgress() {
@@ -151,12 +174,35 @@ void ProgressDisplay::Started(int64_t total, int64_t workers) {
 }
 
 void ProgressDisplay::Advanced(int64_t done, uint64_t bytes) {
-  tracker_->AddBytes(bytes);
+  done_ = done;
+  finishedBytes_ += bytes;
   tracker_->Update(done);
-  display_.UpdateProgress(done, tracker_->GetByteRate());
 }
 
-void ProgressDisplay::Finished() { display_.FinishProgress(); }
+double ProgressDisplay::Share() const {
+  const int64_t total = tracker_->Total;
+  if (total <= 0) return 1;
+  const uint64_t sized = counters_.Sized.load(std::memory_order_relaxed);
+  const auto items = static_cast<double>(total);
+  if (sized == 0) return static_cast<double>(done_) / items;
+  const uint64_t read = counters_.Read.load(std::memory_order_relaxed);
+  const int64_t begun = std::max(counters_.Begun.load(std::memory_order_relaxed), done_);
+  return std::min(1.0, static_cast<double>(read) / static_cast<double>(sized)) *
+         std::min(1.0, static_cast<double>(begun) / items);
+}
+
+double ProgressDisplay::ByteRate() {
+  // An engine that does not count its reads still reports each finished item's bytes.
+  tracker_->SetBytes(std::max(counters_.Read.load(std::memory_order_relaxed), finishedBytes_));
+  return tracker_->GetByteRate();
+}
+
+void ProgressDisplay::Poll() { display_.UpdateProgressShare(Share(), ByteRate()); }
+
+void ProgressDisplay::Finished() {
+  display_.UpdateProgressShare(Share(), ByteRate());
+  display_.FinishProgress();
+}
 
 std::string PassedLine(std::string_view name) {
   return fmt::format("  {} {}\n", kSuccessColor("✓"), text::TerminalSafe(name));

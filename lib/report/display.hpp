@@ -42,6 +42,8 @@ class Display {
   void ShowFiles(const std::vector<std::string>& files, int64_t workers);
   void ShowProgress(int64_t total);
   void UpdateProgress(int64_t current, double byteRate);
+  // The share done, 0 to 1, when it is known better than by finished items.
+  void UpdateProgressShare(double fraction, double byteRate);
   void FinishProgress();
 
  private:
@@ -55,15 +57,26 @@ class Display {
 inline Display NewDisplay(Formatter formatter) { return Display(formatter); }
 
 // The live side of a text run, fed by an engine: the worker count and the file tree when
-// tree paths are given, then the progress bar with the read rate.
+// tree paths are given, then the progress bar with the read rate. The bar follows the bytes
+// the workers read, so it moves while a large file is read.
 class ProgressDisplay final : public ProgressObserver {
  public:
   explicit ProgressDisplay(const CheckSettings& settings, std::vector<std::string> tree = {});
   void Started(int64_t total, int64_t workers) override;
   void Advanced(int64_t done, uint64_t bytes) override;
   void Finished() override;
+  ReadCounters* Counters() override { return &counters_; }
+  void Poll() override;
 
  private:
+  // The share of the run done: of the items begun, the share of their bytes read; for the
+  // items not yet begun, their count (sizes are only seen when a file opens).
+  double Share() const;
+  double ByteRate();
+
+  ReadCounters counters_;
+  int64_t done_ = 0;
+  uint64_t finishedBytes_ = 0;
   Display display_;
   std::vector<std::string> tree_;
   std::optional<ProgressTracker> tracker_;

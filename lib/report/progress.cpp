@@ -8,6 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "report/color.hpp"
+#include "report/interrupt.hpp"
+
 namespace relvet::checksum {
 
 std::string Formatter::FormatBytes(uint64_t n) const {
@@ -57,6 +60,11 @@ void ProgressTracker::AddBytes(uint64_t n) {
   bytes_ += n;
 }
 
+void ProgressTracker::SetBytes(uint64_t total) {
+  std::lock_guard lock(mu_);
+  bytes_ = total;
+}
+
 double ProgressTracker::GetByteRate() {
   std::lock_guard lock(mu_);
   double sinceStart = SecondsBetween(StartTime, Clock::now());
@@ -64,7 +72,7 @@ double ProgressTracker::GetByteRate() {
   return static_cast<double>(bytes_) / sinceStart;
 }
 
-std::string RenderMarkup(const std::string& text) {
+std::string RenderMarkup(const std::string& text, bool escapes) {
   static const std::pair<const char*, const char*> kTags[] = {
       {"[reset]", "\x1b[0m"}, {"[bold]", "\x1b[1m"},   {"[green]", "\x1b[32m"},
       {"[cyan]", "\x1b[36m"}, {"[red]", "\x1b[31m"},   {"[yellow]", "\x1b[33m"},
@@ -77,7 +85,7 @@ std::string RenderMarkup(const std::string& text) {
     if (text[i] == '[') {
       for (const auto& [tag, seq] : kTags) {
         if (text.compare(i, std::char_traits<char>::length(tag), tag) == 0) {
-          out += seq;
+          if (escapes) out += seq;
           i += std::char_traits<char>::length(tag);
           replaced = true;
           break;
@@ -94,25 +102,46 @@ ProgressBar::ProgressBar(int64_t max, std::string description, std::FILE* out)
       description_(std::move(description)),
       out_(out),
       terminal_(isatty(fileno(out)) != 0),
+      escapes_(color::EnabledFor(fileno(out))),
       start_(ProgressTracker::Clock::now()) {
   if (terminal_) Render(false);
 }
 
+ProgressBar::~ProgressBar() {
+  // A run cut short still leaves the cursor at the start of a line.
+  if (lineOpen_) Finish();
+}
+
 void ProgressBar::Set(int64_t value) {
-  value_ = value;
-  if (terminal_) Render(false);
+  Update(max_ > 0 ? static_cast<double>(value) / static_cast<double>(max_) : 1.0, rate_);
+}
+
+void ProgressBar::Update(double fraction, double bytesPerSecond) {
+  fraction_ = std::max(fraction_, std::clamp(fraction, 0.0, 1.0));
+  rate_ = bytesPerSecond;
+  Redraw();
 }
 
 void ProgressBar::SetDescription(std::string description) {
   description_ = std::move(description);
-  if (terminal_) Render(false);
+  Redraw();
 }
 
 void ProgressBar::Finish() {
   if (finished_) return;
   finished_ = true;
-  value_ = max_;
+  fraction_ = 1;
   Render(true);
+}
+
+void ProgressBar::Redraw() {
+  // The full bar is drawn once, by Finish.
+  if (!terminal_ || finished_ || fraction_ >= 1) return;
+  const int percent = static_cast<int>(fraction_ * 100);
+  if (percent == shownPercent_ && ProgressTracker::Clock::now() - shownAt_ < kFrameInterval) {
+    return;
+  }
+  Render(false);
 }
 
 static std::string FormatDuration(double seconds) {
@@ -124,29 +153,59 @@ static std::string FormatDuration(double seconds) {
 
 void ProgressBar::Render(bool final) {
   constexpr int kWidth = 40;
-  double fraction = max_ > 0 ? static_cast<double>(value_) / static_cast<double>(max_) : 1.0;
-  fraction = std::clamp(fraction, 0.0, 1.0);
+  // "[1023 KiB/s]", the widest rate FormatBytes gives, bar one digit.
+  constexpr size_t kRateWidth = 12;
+  const double fraction = max_ > 0 ? fraction_ : 1.0;
   int filled = static_cast<int>(fraction * kWidth);
   // One colour run for the filled part keeps redraws small.
   std::string cells;
-  if (filled > 0 || value_ > 0) {
+  if (fraction > 0) {
     cells += "[green]";
     cells.append(static_cast<size_t>(filled), '=');
     if (filled < kWidth) cells += '>';
     cells += "[reset]";
   }
-  int used = filled + (filled < kWidth && (filled > 0 || value_ > 0) ? 1 : 0);
+  int used = filled + (filled < kWidth && fraction > 0 ? 1 : 0);
   cells.append(static_cast<size_t>(kWidth - used), ' ');
-  double elapsed = SecondsBetween(start_, ProgressTracker::Clock::now());
+  const auto now = ProgressTracker::Clock::now();
+  double elapsed = SecondsBetween(start_, now);
   double remaining = fraction > 0 ? elapsed / fraction - elapsed : 0;
-  std::string line = fmt::format("{}{} {:3d}% [{}] [{}:{}]", terminal_ ? "\r" : "", description_,
-                                 static_cast<int>(fraction * 100), cells,
-                                 FormatDuration(elapsed), FormatDuration(remaining));
-  line = RenderMarkup(line);
-  if (terminal_) line += "\x1b[K";  // clear what a longer earlier line left behind
+  // On a terminal the rate is there from the first frame, in a column of its own, so the
+  // bar does not move when it appears or grows.
+  std::string rate;
+  if (terminal_ || rate_ > 0) {
+    rate = fmt::format("[{}/s]", Formatter(false).FormatBytes(static_cast<uint64_t>(rate_)));
+    rate = terminal_ ? fmt::format(" {:<{}}", rate, kRateWidth) : " " + rate;
+  }
+  const int percent = static_cast<int>(fraction * 100);
+  const std::string text = fmt::format("{}{} {:3d}% [{}] [{}:{}]", description_, rate, percent,
+                                       cells, FormatDuration(elapsed), FormatDuration(remaining));
+  std::string line = RenderMarkup(text, escapes_);
+  if (terminal_) {
+    // Clear what a longer earlier frame left behind.
+    const size_t width = escapes_ ? 0 : line.size();
+    if (escapes_) {
+      line += "\x1b[K";
+    } else if (width < shownWidth_) {
+      line.append(shownWidth_ - width, ' ');
+    }
+    line.insert(0, "\r");
+    shownWidth_ = width;
+  }
   if (final) line += "\n";
+  // A signal that ends the run from here on must end this line first.
+  if (terminal_ && !final && !lineOpen_) {
+    lineOpen_ = true;
+    interrupt::LineOpen(fileno(out_), escapes_);
+  }
   std::fwrite(line.data(), 1, line.size(), out_);
   std::fflush(out_);
+  if (final && lineOpen_) {
+    lineOpen_ = false;
+    interrupt::LineClosed();
+  }
+  shownPercent_ = percent;
+  shownAt_ = now;
 }
 
 }  // namespace relvet::checksum

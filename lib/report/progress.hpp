@@ -28,8 +28,10 @@ class ProgressTracker {
   void Update(int64_t current);
   // Items per second (the average since the start, in practice).
   double GetRate();
-  // Bytes of finished items, and their rate per second since the start.
+  // Bytes of finished items (or of every item so far, as a total), and their rate per
+  // second since the start.
   void AddBytes(uint64_t n);
+  void SetBytes(uint64_t total);
   double GetByteRate();
 
   int64_t Total;
@@ -43,30 +45,48 @@ class ProgressTracker {
   uint64_t bytes_ = 0;
 };
 
-// A 40-cell bar with percentage and remaining time. Colour markup such as [green] and
-// [reset] in its texts is rendered as ANSI sequences. On a terminal it redraws in place on
-// every change; elsewhere it writes only its final state.
+// A 40-cell bar with the read rate, percentage and elapsed and remaining time. Colour markup
+// such as [green] and [reset] in its texts becomes ANSI sequences where the colour rule allows
+// them on its stream and is dropped elsewhere. On a terminal it redraws in place, when the
+// percentage changes or kFrameInterval has passed, with the rate in a column of fixed width;
+// elsewhere it writes only its final state, with the rate once there is one.
 class ProgressBar {
  public:
+  static constexpr std::chrono::milliseconds kFrameInterval{100};
+
   ProgressBar(int64_t max, std::string description, std::FILE* out);
+  ~ProgressBar();
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+
+  // value of max done.
   void Set(int64_t value);
+  // The share done, 0 to 1, and the bytes read per second. The bar never moves back.
+  void Update(double fraction, double bytesPerSecond);
   void SetDescription(std::string description);
   // Jumps to 100 % and ends the line.
   void Finish();
 
  private:
+  void Redraw();
   void Render(bool final);
 
   int64_t max_;
-  int64_t value_ = 0;
+  double fraction_ = 0;
+  double rate_ = 0;
   std::string description_;
   std::FILE* out_;
   bool terminal_;
+  bool escapes_;
   bool finished_ = false;
+  bool lineOpen_ = false;
+  int shownPercent_ = -1;
+  size_t shownWidth_ = 0;
   ProgressTracker::Clock::time_point start_;
+  ProgressTracker::Clock::time_point shownAt_;
 };
 
-// Replaces [name] markup tags by ANSI sequences.
-std::string RenderMarkup(const std::string& text);
+// Replaces [name] markup tags by ANSI sequences, or removes them when escapes is false.
+std::string RenderMarkup(const std::string& text, bool escapes = true);
 
 }  // namespace relvet::checksum

@@ -117,7 +117,7 @@ size_t EffectiveBufferSize(int64_t bufferSize) {
 }
 
 Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> buffer,
-                                 uint64_t* bytesRead) {
+                                 uint64_t* bytesRead, ReadCounters* counters) {
   // A listed folder fails at its first read, with the reading's wording.
   auto opened = fs::OpenRegularFile(path, {.AllowDirectory = true, .NameSocket = true});
   if (!opened) {
@@ -137,6 +137,7 @@ Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> b
     crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(buffer.data()),
                           static_cast<uint64_t>(n));
     total += static_cast<uint64_t>(n);
+    if (counters != nullptr) counters->AddRead(static_cast<uint64_t>(n));
     // Having read the size seen at open is the end: the read that would return 0 is
     // spared, which pays for the type check on small files. (Files that report no size,
     // such as those of /proc, are read to their end.)
@@ -147,7 +148,8 @@ Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> b
 }
 
 SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
-                       std::span<std::byte> buffer) {
+                       std::span<std::byte> buffer, ReadCounters* counters) {
+  if (counters != nullptr) counters->Begin();
   SFVResult result;
   result.Entry = entry;
   if (auto refusal = RefuseEntryName(entry)) {
@@ -156,7 +158,7 @@ SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
   }
   // Opening the file answers "does it exist" as a separate look-up would (both follow
   // links and fail with ENOENT only for a missing path), with one system call less per file.
-  auto crc = ComputeCRC32(entry.Path, buffer, &result.BytesRead);
+  auto crc = ComputeCRC32(entry.Path, buffer, &result.BytesRead, counters);
   if (!crc && crc.error().SysErrno == ENOENT && entry.Filename.find('\\') != std::string::npos) {
     // Lists made on Windows name sub-folders with '\' (CD1\movie.r00). A file whose name
     // really holds the backslash was looked for first; failing that, the name is a path,
@@ -167,7 +169,7 @@ SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
       result.Error = Error{kLeavesFolder, 0};
       return result;
     }
-    crc = ComputeCRC32(paths::Join(dir, slashed), buffer, &result.BytesRead);
+    crc = ComputeCRC32(paths::Join(dir, slashed), buffer, &result.BytesRead, counters);
   }
   if (!crc && crc.error().SysErrno == ENOENT) {
     result.Missing = true;
@@ -211,9 +213,10 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& optio
   result.TotalFiles = count;
   const Status ran = RunChecks(
       result.Results, workerCount, observer,
-      [&] {
-        return [&sfvFile, buffer = std::make_shared<PooledBuffer>(bufSize)](size_t index) {
-          return ValidateFile(sfvFile.Entries[index], sfvFile.Dir, buffer->Span());
+      [&, counters = observer.Counters()] {
+        return [&sfvFile, counters,
+                buffer = std::make_shared<PooledBuffer>(bufSize)](size_t index) {
+          return ValidateFile(sfvFile.Entries[index], sfvFile.Dir, buffer->Span(), counters);
         };
       },
       [&](const SFVResult& r) {

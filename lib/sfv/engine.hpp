@@ -25,12 +25,13 @@ inline constexpr const char* kLeavesFolder = "path leaves the release folder";
 const char* RefuseEntryName(const SFVEntry& entry);
 
 // Checks one entry of an SFV file in folder dir. A name with '\' that is not found as
-// written is looked up once more with '/' in place of each '\'.
+// written is looked up once more with '/' in place of each '\'. counters, when given, are
+// told of the file's size when it opens and of each read.
 SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
-                       std::span<std::byte> buffer);
+                       std::span<std::byte> buffer, ReadCounters* counters = nullptr);
 
 // CRC-32 (IEEE) of a whole file as 8 upper-case hex digits; bytesRead gets the size read.
 Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> buffer,
-                                 uint64_t* bytesRead = nullptr);
+                                 uint64_t* bytesRead = nullptr, ReadCounters* counters = nullptr);
 
 }  // namespace relvet::checksum

@@ -47,19 +47,22 @@ class SharedReaders {
 // One worker's buffer and read-ahead window, with the shared archive it used last.
 class EntryTester {
  public:
-  explicit EntryTester(SharedReaders& readers)
-      : readers_(readers), buffer_(std::make_unique_for_overwrite<std::byte[]>(kEntryBuffer)) {}
+  EntryTester(SharedReaders& readers, ReadCounters* counters)
+      : readers_(readers),
+        counters_(counters),
+        buffer_(std::make_unique_for_overwrite<std::byte[]>(kEntryBuffer)) {}
 
   ZIPResult Test(const ZIPEntry& entry) {
     if (reader_ == nullptr || openPath_ != entry.Path) {
       reader_ = &readers_.Get(entry.Path);
       openPath_ = entry.Path;
     }
-    return TestZIPEntry(*reader_, entry, {buffer_.get(), kEntryBuffer}, &readAhead_);
+    return TestZIPEntry(*reader_, entry, {buffer_.get(), kEntryBuffer}, &readAhead_, counters_);
   }
 
  private:
   SharedReaders& readers_;
+  ReadCounters* counters_;
   std::unique_ptr<std::byte[]> buffer_;
   zipread::ReadAhead readAhead_;
   std::string openPath_;
@@ -101,7 +104,9 @@ Result<ZIPFile> ParseZIPFile(const std::string& path) {
 }
 
 ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wanted,
-                       std::span<std::byte> buffer, zipread::ReadAhead* readAhead) {
+                       std::span<std::byte> buffer, zipread::ReadAhead* readAhead,
+                       ReadCounters* counters) {
+  if (counters != nullptr) counters->Begin();
   ZIPResult result;
   result.Entry = wanted;
   if (!reader) {
@@ -118,6 +123,7 @@ ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wa
     result.Error = Error{"entry not found: " + wanted.Name, 0};
     return result;
   }
+  if (counters != nullptr) counters->Opened(entry->UncompressedSize);
   auto tested = reader->TestEntry(*entry, buffer, readAhead);
   if (!tested) {
     const bool opening = tested.error().Stage == zipread::TestStage::Open;
@@ -128,6 +134,7 @@ ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wa
   }
   result.Valid = true;
   result.BytesRead = *tested;
+  if (counters != nullptr) counters->AddRead(*tested);
   return result;
 }
 
@@ -161,8 +168,9 @@ Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const EngineOp
   result.TotalEntries = count;
   const Status ran = RunChecks(
       result.Results, workerCount, observer,
-      [&] {
-        return [&zipFile, tester = std::make_shared<EntryTester>(readers)](size_t index) {
+      [&, counters = observer.Counters()] {
+        return [&zipFile,
+                tester = std::make_shared<EntryTester>(readers, counters)](size_t index) {
           return tester->Test(zipFile.Entries[index]);
         };
       },

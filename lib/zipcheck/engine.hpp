@@ -36,8 +36,10 @@ ZIPResult ValidateZIPEntry(const std::string& zipPath, const std::string& entryN
 // The same test through an archive already opened (or the error of opening it), so a worker
 // can open its archive once and test many entries with it; readAhead, when given, is the
 // worker's window over that archive. The entry is taken by its position when it has one.
+// counters, when given, count the entry by its uncompressed size, read when the test ends.
 ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& entry,
-                       std::span<std::byte> buffer, zipread::ReadAhead* readAhead = nullptr);
+                       std::span<std::byte> buffer, zipread::ReadAhead* readAhead = nullptr,
+                       ReadCounters* counters = nullptr);
 
 // Tests every entry of one archive with a pool of worker threads, telling observer how the
 // run goes. The read buffer size does not change the check.

@@ -1,3 +1,11 @@
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include "report/display.hpp"
@@ -38,6 +46,91 @@ TEST(FileTree, Layouts) {
 
 TEST(Markup, Rendered) {
   EXPECT_EQ(RenderMarkup("[cyan][bold]Hi[reset] [x]"), "\x1b[36m\x1b[1mHi\x1b[0m [x]");
+}
+
+// What a bar wrote to a stream, read back.
+std::string Drained(int fd) {
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  return out;
+}
+
+TEST(ProgressBar, ElsewhereOnlyTheFinalStateWithoutEscapes) {
+  setenv("TERM", "xterm", 1);
+  unsetenv("NO_COLOR");
+  const std::string full(40, '=');
+  // (rate, line) -- the rate shows once there is one.
+  const std::pair<double, std::string> cases[] = {
+      {0, "Validating files... 100% [" + full + "] [0s:0s]\n"},
+      {2048, "Validating files... [2.0 KiB/s] 100% [" + full + "] [0s:0s]\n"},
+  };
+  for (const auto& [rate, want] : cases) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+      ProgressBar bar(4, kProgressDescription, file);
+      bar.Set(1);
+      bar.Update(0.5, rate);
+      bar.Finish();
+    }
+    std::rewind(file);
+    EXPECT_EQ(Drained(fileno(file)), want);
+    std::fclose(file);
+  }
+}
+
+TEST(ProgressBar, OnATerminalRedrawsInPlaceAndDrawsTheFullBarOnce) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  setenv("TERM", "xterm", 1);
+  for (bool colour : {true, false}) {
+    if (colour) {
+      unsetenv("NO_COLOR");
+    } else {
+      setenv("NO_COLOR", "1", 1);
+    }
+    std::FILE* term = std::fopen(ptsname(master), "w");
+    ASSERT_NE(term, nullptr);
+    {
+      ProgressBar bar(100, kProgressDescription, term);
+      bar.Update(0.5, 0);
+      bar.Update(0.4, 3 << 20);  // never back
+      bar.Update(1, 3 << 20);    // the full bar waits for Finish
+      bar.Finish();
+    }
+    std::fclose(term);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string shown = Drained(master);
+    EXPECT_EQ(shown.find('\x1b') != std::string::npos, colour) << shown;
+    shown = std::regex_replace(shown, std::regex("\x1b\\[[0-9;]*[mK]"), "");
+    shown = std::regex_replace(shown, std::regex("\r\n"), "\n");  // the terminal's own line ends
+    shown = std::regex_replace(shown, std::regex(" +\r"), "\r");   // padding over longer frames
+    // Frames by their percentage (a slow machine may redraw one after kFrameInterval).
+    std::vector<std::string> frames;
+    std::vector<int> percents;
+    for (size_t at = shown.find('\r'); at != std::string::npos;) {
+      const size_t next = shown.find('\r', at + 1);
+      frames.push_back(shown.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+      const int percent = std::stoi(frames.back().substr(frames.back().find('%') - 3, 3));
+      if (percents.empty() || percents.back() != percent) percents.push_back(percent);
+      at = next;
+    }
+    EXPECT_EQ(percents, (std::vector<int>{0, 50, 100})) << shown;
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
+                            [](const std::string& f) { return f.find("100%") != f.npos; }),
+              1);
+    // The rate has its column from the first frame on.
+    EXPECT_EQ(frames.front(), "Validating files... [0 B/s]        0% [" + std::string(40, ' ') +
+                                  "] [0s:0s]");
+    EXPECT_EQ(frames.back(), "Validating files... [3.0 MiB/s]  100% [" + std::string(40, '=') +
+                                 "] [0s:0s]\n");
+  }
+  unsetenv("NO_COLOR");
+  close(master);
 }
 
 }  // namespace
