@@ -315,7 +315,8 @@ std::string ZshScript(Command& root) {
           "    case $words[1] in\n{}    esac\n"
           "    ;;\n"
           "  esac\n",
-          Join(specs, " \\\n    "), described, ShQuote(Join({prog, path, "command"})), dispatch);
+          Join(specs, " \\\n    "), described,
+          ShQuote(Join({path.empty() ? prog : prog + " " + path, "command"})), dispatch);
     } else {
       if (c->ArgsHint == ValueHint::Files) specs.push_back("'*:file:_files'");
       if (c->ArgsHint == ValueHint::Folders) specs.push_back("'*:folder:_files -/'");

@@ -220,6 +220,9 @@ TEST(CompletionScript, QuotesDescriptionsForZshAndFish) {
       << zsh;
   EXPECT_NE(zsh.find("'--dir=[Work folder]:folder:_files -/'"), std::string::npos);
   EXPECT_NE(zsh.find("'*:folder:_files -/'"), std::string::npos);
+  EXPECT_NE(zsh.find("_describe -t commands 'tool command' commands\n"), std::string::npos);
+  EXPECT_NE(zsh.find("_describe -t commands 'tool completion command' commands\n"),
+            std::string::npos);
   const std::string fish = CompletionScript(*tree.root, "fish").value();
   EXPECT_NE(fish.find("complete -c tool -n '__tool_at \\'check\\'' -s k -l 'kind' -x -a "
                       "'(__tool_values --kind)' -d 'Kind: it\\'s one of the source\\'s'\n"),

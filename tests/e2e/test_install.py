@@ -1,5 +1,6 @@
 """Shell completion scripts and the install step, on the built binary and build tree."""
 import os
+import shlex
 import shutil
 import stat
 import subprocess
@@ -132,6 +133,42 @@ class BashCompletion(TempTree):
         os.makedirs(config)
         shutil.copy(self.path("custom.yaml"), os.path.join(config, "presets.yaml"))
         self.assertEqual(self.offered("validate", "--overwrite", ""), ["mine", "zeta"])
+
+
+@unittest.skipUnless(shutil.which("fish"), "fish is not installed")
+class FishCompletion(TempTree):
+    def offered(self, line):
+        """What fish offers for the command line, without the descriptions."""
+        code = ("function relvet; %s $argv; end; source %s; complete -C %s"
+                % (shlex.quote(BIN), shlex.quote(self.script), shlex.quote(line)))
+        p = subprocess.run(["fish", "--no-config", "-c", code], cwd=self.root,
+                           env=dict(os.environ, HOME=self.home), capture_output=True, text=True,
+                           timeout=60)
+        self.assertEqual(p.stderr, "")
+        return sorted(line.split("\t")[0] for line in p.stdout.split("\n") if line)
+
+    def test_commands_flags_and_values(self):
+        self.home = self.path("home")
+        os.mkdir(self.home)
+        self.script = self.write("script.fish", script("fish"))
+        self.write("custom.yaml", "rules:\n  mine:\n    deny_unexpected: false\n")
+        os.mkdir(self.path("rel1"))
+        self.write("rel2.sfv", "")
+        cases = [
+            ("relvet v", ["validate", "version"]),
+            ("relvet completion ", ["bash", "fish", "zsh"]),
+            ("relvet zip --j", ["--json"]),
+            ("relvet validate --overwrite m", ["magazine", "movie", "music"]),
+            ("relvet validate --preset custom.yaml --overwrite ", ["mine"]),
+            ("relvet validate rel", ["rel1/"]),
+            ("relvet sfv rel", ["rel1/", "rel2.sfv"]),
+            ("relvet sfv -w ", []),
+        ]
+        for line, expected in cases:
+            with self.subTest(line=line):
+                self.assertEqual(self.offered(line), expected)
+        # fish keeps its own files in the home folder; relvet writes none.
+        self.assertFalse(os.path.exists(os.path.join(self.home, ".config", "relvet")))
 
 
 @unittest.skipUnless(BUILD_DIR, "RELVET_BUILD_DIR names the build tree")
