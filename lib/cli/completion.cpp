@@ -12,8 +12,8 @@ constexpr std::array<std::string_view, 3> kShells = {"bash", "fish", "zsh"};
 
 // A command of the tree with its path: the names after the program's, joined by blanks.
 struct Node {
-  std::string path;
-  Command* command;
+  std::string Path;
+  cli::Command* Command;
 };
 
 // The commands a user can type: hidden ones are left out, the built-in help is not.
