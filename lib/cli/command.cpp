@@ -152,24 +152,23 @@ Found Find(Command& root, const std::vector<std::string>& args) {
 enum class Outcome { Ran, ShowHelp, FailedQuietly };
 
 Result<Outcome> Execute(Command& c, const std::vector<std::string>& args) {
-  if (c.DisableFlagParsing) {
-    if (const Status st = c.Run(args); !st) {
-      if (c.SilenceErrors) return Outcome::FailedQuietly;
-      return std::unexpected(st.error());
+  std::vector<std::string> positional = args;
+  if (!c.DisableFlagParsing) {
+    c.InitDefaultHelpFlag();
+    auto parsed = c.Flags.Parse(args);
+    if (!parsed) return std::unexpected(parsed.error());
+    if (c.HelpRequested() || !c.Runnable()) return Outcome::ShowHelp;
+    if (parsed->size() < c.MinArgs) {
+      return std::unexpected(Error{
+          fmt::format("requires at least {} arg(s), only received {}", c.MinArgs, parsed->size()),
+          0});
     }
-    return Outcome::Ran;
+    if (const Status st = c.ValidateFlagGroups(); !st) return std::unexpected(st.error());
+    positional = std::move(*parsed);
+  } else if (!c.Runnable()) {
+    return Outcome::ShowHelp;
   }
-  c.InitDefaultHelpFlag();
-  const auto positional = c.Flags.Parse(args);
-  if (!positional) return std::unexpected(positional.error());
-  if (c.HelpRequested() || !c.Runnable()) return Outcome::ShowHelp;
-  if (positional->size() < c.MinArgs) {
-    return std::unexpected(Error{
-        fmt::format("requires at least {} arg(s), only received {}", c.MinArgs, positional->size()),
-        0});
-  }
-  if (const Status st = c.ValidateFlagGroups(); !st) return std::unexpected(st.error());
-  if (const Status st = c.Run(*positional); !st) {
+  if (const Status st = c.Run(positional); !st) {
     if (c.SilenceErrors) return Outcome::FailedQuietly;
     return std::unexpected(st.error());
   }
