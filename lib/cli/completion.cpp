@@ -182,6 +182,8 @@ _{id}() {{
     local prog=${{COMP_WORDS[0]}} cur path='' expect='' ended='' commands flags valued args w i n
     local -a words=() line=()
     COMPREPLY=()
+    # The program as typed, to ask it for values; bash leaves "~/" unexpanded here.
+    [[ $prog == "~/"* ]] && prog=$HOME/${{prog#"~/"}}
     # Bash cuts "--flag=value" into three words at "="; put them together again.
     for ((i = 1; i <= COMP_CWORD; i++)); do
         w=${{COMP_WORDS[i]}}

@@ -82,9 +82,9 @@ class BashCompletion(TempTree):
         os.mkdir(self.path("rel1"))
         self.write("rel2.sfv", "")
 
-    def offered(self, *words):
+    def offered(self, *words, program=BIN):
         """What bash offers for the line "relvet words...", the last word being completed."""
-        p = subprocess.run(["bash", "-c", BASH_DRIVER, "driver", self.script, BIN, *words],
+        p = subprocess.run(["bash", "-c", BASH_DRIVER, "driver", self.script, program, *words],
                            cwd=self.root, env=dict(os.environ, HOME=self.home),
                            capture_output=True, text=True, timeout=60)
         self.assertEqual(p.stderr, "")
@@ -133,6 +133,11 @@ class BashCompletion(TempTree):
         os.makedirs(config)
         shutil.copy(self.path("custom.yaml"), os.path.join(config, "presets.yaml"))
         self.assertEqual(self.offered("validate", "--overwrite", ""), ["mine", "zeta"])
+        # The program as typed asks for the values, also when typed from the home folder.
+        os.mkdir(os.path.join(self.home, "bin"))
+        os.symlink(os.path.abspath(BIN), os.path.join(self.home, "bin", "relvet"))
+        self.assertEqual(self.offered("validate", "--overwrite", "", program="~/bin/relvet"),
+                         ["mine", "zeta"])
 
 
 @unittest.skipUnless(shutil.which("fish"), "fish is not installed")
