@@ -253,8 +253,8 @@ std::string ZshDescription(std::string_view text) {
   return out;
 }
 
-// One _arguments spec of a flag; id names the program's helper functions.
-std::string ZshFlagSpec(const Flag& flag, std::string_view id) {
+// One _arguments entry of a flag; id names the program's helper functions.
+std::string ZshFlagEntry(const Flag& flag, std::string_view id) {
   const std::string description = ZshDescription(flag.Usage);
   std::string action;
   if (!flag.IsSwitch()) {
@@ -272,11 +272,11 @@ std::string ZshFlagSpec(const Flag& flag, std::string_view id) {
     }
     action = ":" + std::string(message) + ":" + what;
   }
-  const std::string longSpec = LongForm(flag) + (flag.IsSwitch() ? "" : "=");
-  if (flag.Shorthand == 0) return ShQuote(longSpec + "[" + description + "]" + action);
-  const std::string shortSpec = ShortForm(flag) + (flag.IsSwitch() ? "" : "+");
-  return ShQuote("(" + ShortForm(flag) + " " + LongForm(flag) + ")") + "{" + shortSpec + "," +
-         longSpec + "}" + ShQuote("[" + description + "]" + action);
+  const std::string longForm = LongForm(flag) + (flag.IsSwitch() ? "" : "=");
+  if (flag.Shorthand == 0) return ShQuote(longForm + "[" + description + "]" + action);
+  const std::string shortForm = ShortForm(flag) + (flag.IsSwitch() ? "" : "+");
+  return ShQuote("(" + ShortForm(flag) + " " + LongForm(flag) + ")") + "{" + shortForm + "," +
+         longForm + "}" + ShQuote("[" + description + "]" + action);
 }
 
 std::string ZshScript(Command& root) {
@@ -284,14 +284,14 @@ std::string ZshScript(Command& root) {
   const std::string id = Identifier("", prog);
   std::string functions;
   for (const auto& [path, c] : Tree(root)) {
-    std::vector<std::string> specs;
-    for (const Flag* flag : c->Flags.All()) specs.push_back(ZshFlagSpec(*flag, id));
+    std::vector<std::string> entries;
+    for (const Flag* flag : c->Flags.All()) entries.push_back(ZshFlagEntry(*flag, id));
     const std::vector<Command*> subs = Offered(*c);
     const std::string name = Identifier("_" + id, path);
     std::string body;
     if (!subs.empty()) {
-      specs.push_back("': :->command'");
-      specs.push_back("'*:: :->args'");
+      entries.push_back("': :->command'");
+      entries.push_back("'*:: :->args'");
       std::string described, dispatch;
       for (const Command* sub : subs) {
         std::string entry;
@@ -317,12 +317,12 @@ std::string ZshScript(Command& root) {
           "    case $words[1] in\n{}    esac\n"
           "    ;;\n"
           "  esac\n",
-          Join(specs, " \\\n    "), described,
+          Join(entries, " \\\n    "), described,
           ShQuote(Join({path.empty() ? prog : prog + " " + path, "command"})), dispatch);
     } else {
-      if (c->ArgsHint == ValueHint::Files) specs.push_back("'*:file:_files'");
-      if (c->ArgsHint == ValueHint::Folders) specs.push_back("'*:folder:_files -/'");
-      body = "  _arguments \\\n    " + Join(specs, " \\\n    ") + "\n";
+      if (c->ArgsHint == ValueHint::Files) entries.push_back("'*:file:_files'");
+      if (c->ArgsHint == ValueHint::Folders) entries.push_back("'*:folder:_files -/'");
+      body = "  _arguments \\\n    " + Join(entries, " \\\n    ") + "\n";
     }
     if (path.empty()) {
       // The whole line, before the words are shifted for the subcommands: the values
