@@ -8,9 +8,9 @@ delimiter runs, brackets at both ends, invalid UTF-8 and other odd bytes. One na
 `tagsift --tags` and the JSON lines compared byte for byte:
 
     bench/tagsift_names_gen.py > names.txt
-    build/tagsift/tagsift --tags < names.txt > before.jsonl
+    build/bin/tagsift --tags < names.txt > before.jsonl
     # ... change the parser, rebuild ...
-    build/tagsift/tagsift --tags < names.txt | cmp before.jsonl -
+    build/bin/tagsift --tags < names.txt | cmp before.jsonl -
 """
 import argparse
 import random

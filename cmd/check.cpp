@@ -20,6 +20,7 @@ void AddReportFlags(Command& cmd, ReportFlags& flags, const char* verboseUsage,
   f.Bool(&flags.Quiet, "quiet", 'q', "Quiet mode - only show errors");
   f.Bool(&flags.Recursive, "recursive", 'r', recursiveUsage);
   f.String(&flags.Cpuprofile, "cpuprofile", 0, "Write CPU profile to file");
+  f.SetHint("cpuprofile", cli::ValueHint::Files);
   f.Bool(&flags.Json, "json", 0, "Output results in JSON format");
   f.Bool(&flags.Yaml, "yaml", 0, "Output results in YAML format");
   cmd.MarkFlagsMutuallyExclusive({"json", "yaml"});

@@ -1,5 +1,6 @@
 // The check command: one verdict per release from its preset rules, SFV files and archives.
 #include "cmd/check.hpp"
+#include "cmd/completion.hpp"
 #include "cmd/registry.hpp"
 #include "release/batch.hpp"
 
@@ -39,6 +40,7 @@ std::unique_ptr<Command> NewCheckCommand() {
                                        "Check release folders: rules, SFV files and archives",
                                        kCheckLongHelp);
   cmd->MinArgs = 1;
+  cmd->ArgsHint = cli::ValueHint::Folders;
   auto flags = std::make_shared<CheckFlags>();
   auto engine = std::make_shared<EngineFlags>();
   auto report = std::make_shared<ReportFlags>();
@@ -47,6 +49,8 @@ std::unique_ptr<Command> NewCheckCommand() {
   f.String(&flags->Preset, "preset", 'p', "Path to preset YAML file (default: auto-detect)");
   f.String(&flags->Overwrite, "overwrite", 0,
            "Override category detection with specified category (bypasses automatic detection)");
+  f.SetHint("preset", cli::ValueHint::Files);
+  f.SetValues("overwrite", [flags] { return PresetCategories(flags->Preset); });
   AddReportFlags(*cmd, *report, "Show the full validate, sfv and zip reports of each release",
                  "Recursively search for release folders in subdirectories");
   cmd->Run = [flags, engine, report](const std::vector<std::string>& folders) -> Status {

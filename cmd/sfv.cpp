@@ -1,7 +1,7 @@
 // The sfv command: checks the files listed in each folder's SFV files.
-#include "sfv/batch.hpp"
 #include "cmd/check.hpp"
 #include "cmd/registry.hpp"
+#include "sfv/batch.hpp"
 
 namespace relvet::cmd {
 namespace {
@@ -30,6 +30,7 @@ std::unique_ptr<Command> NewSfvCommand() {
   auto cmd =
       std::make_unique<Command>("sfv [folder...]", "Validate SFV CRC-32 checksums", kSfvLongHelp);
   cmd->MinArgs = 1;
+  cmd->ArgsHint = cli::ValueHint::Files;
   auto engine = std::make_shared<EngineFlags>();
   auto report = std::make_shared<ReportFlags>();
   AddEngineFlags(*cmd, *engine, "Buffer size for file reading in bytes (0 = auto, default 64KB)");

@@ -1,5 +1,6 @@
 // The validate command: checks release folders against the preset rules of their category.
 #include "cmd/check.hpp"
+#include "cmd/completion.hpp"
 #include "cmd/registry.hpp"
 #include "validate/batch.hpp"
 
@@ -48,6 +49,10 @@ std::unique_ptr<Command> NewValidateCommand() {
            "Override category detection with specified category (bypasses automatic detection)");
   AddReportFlags(*cmd, *report, "Show detailed validation results for each rule",
                  "Recursively search for release folders in subdirectories");
+  cmd->ArgsHint = cli::ValueHint::Folders;
+  f.SetHint("preset", cli::ValueHint::Files);
+  // Completed from the preset this line would use, so "-p other.yaml" changes the list.
+  f.SetValues("overwrite", [flags] { return PresetCategories(flags->Preset); });
   cmd->Run = [flags, report](const std::vector<std::string>& folders) -> Status {
     return RunCheck(report->Cpuprofile, [&] {
       return validate::ValidateFolders(

@@ -1,7 +1,7 @@
 // The zip command: tests every entry of each folder's ZIP archives.
-#include "zipcheck/batch.hpp"
 #include "cmd/check.hpp"
 #include "cmd/registry.hpp"
+#include "zipcheck/batch.hpp"
 
 namespace relvet::cmd {
 namespace {
@@ -30,6 +30,7 @@ std::unique_ptr<Command> NewZipCommand() {
   auto cmd =
       std::make_unique<Command>("zip [folder...]", "Validate ZIP file integrity", kZipLongHelp);
   cmd->MinArgs = 1;
+  cmd->ArgsHint = cli::ValueHint::Files;
   auto engine = std::make_shared<EngineFlags>();
   auto report = std::make_shared<ReportFlags>();
   // -b is accepted for symmetry with sfv; archive tests do not use it, and the help says so.

@@ -10,6 +10,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-16 libclang-rt-16-dev
   rhash cksfv 7zip unzip
+  zsh fish
 )
 
 missing=()

@@ -124,8 +124,8 @@ struct Found {
   std::optional<relvet::Error> Error;
 };
 
-// Walks down the tree along the plain words of args. A leftover word at the root is an
-// unknown command.
+// Walks down the tree along the plain words of args. A leftover word at the root, or at a
+// command that only groups others, is an unknown command.
 Found Find(Command& root, const std::vector<std::string>& args) {
   Command* c = &root;
   std::vector<std::string> rest = args;
@@ -137,7 +137,7 @@ Found Find(Command& root, const std::vector<std::string>& args) {
     rest = WithoutWord(rest, *c, words[0]);
     c = sub;
   }
-  if (c->Parent() == nullptr && !c->Commands().empty()) {
+  if ((c->Parent() == nullptr || !c->Runnable()) && !c->Commands().empty()) {
     const std::vector<std::string> words = StripFlags(rest, *c);
     if (!words.empty()) {
       return {c, rest,
@@ -152,17 +152,23 @@ Found Find(Command& root, const std::vector<std::string>& args) {
 enum class Outcome { Ran, ShowHelp, FailedQuietly };
 
 Result<Outcome> Execute(Command& c, const std::vector<std::string>& args) {
-  c.InitDefaultHelpFlag();
-  const auto positional = c.Flags.Parse(args);
-  if (!positional) return std::unexpected(positional.error());
-  if (c.HelpRequested() || !c.Runnable()) return Outcome::ShowHelp;
-  if (positional->size() < c.MinArgs) {
-    return std::unexpected(Error{
-        fmt::format("requires at least {} arg(s), only received {}", c.MinArgs, positional->size()),
-        0});
+  std::vector<std::string> positional = args;
+  if (!c.DisableFlagParsing) {
+    c.InitDefaultHelpFlag();
+    auto parsed = c.Flags.Parse(args);
+    if (!parsed) return std::unexpected(parsed.error());
+    if (c.HelpRequested() || !c.Runnable()) return Outcome::ShowHelp;
+    if (parsed->size() < c.MinArgs) {
+      return std::unexpected(Error{
+          fmt::format("requires at least {} arg(s), only received {}", c.MinArgs, parsed->size()),
+          0});
+    }
+    if (const Status st = c.ValidateFlagGroups(); !st) return std::unexpected(st.error());
+    positional = std::move(*parsed);
+  } else if (!c.Runnable()) {
+    return Outcome::ShowHelp;
   }
-  if (const Status st = c.ValidateFlagGroups(); !st) return std::unexpected(st.error());
-  if (const Status st = c.Run(*positional); !st) {
+  if (const Status st = c.Run(positional); !st) {
     if (c.SilenceErrors) return Outcome::FailedQuietly;
     return std::unexpected(st.error());
   }
@@ -189,6 +195,12 @@ std::unique_ptr<Command> NewHelpCommand(Command& root, std::FILE* out, std::FILE
 }
 
 }  // namespace
+
+std::pair<Command*, std::vector<std::string>> FindCommand(Command& root,
+                                                          const std::vector<std::string>& args) {
+  Found found = Find(root, args);
+  return {found.Command, std::move(found.Args)};
+}
 
 Command::Command(std::string useLine, std::string shortText, std::string longText)
     : Use(std::move(useLine)), ShortHelp(std::move(shortText)), LongHelp(std::move(longText)) {}
@@ -248,7 +260,7 @@ Command* Command::FindSubcommand(std::string_view name) const {
 }
 
 bool Command::IsAvailableCommand() const {
-  if (parent_ != nullptr && parent_->helpCommand_ == this) return false;
+  if (Hidden || (parent_ != nullptr && parent_->helpCommand_ == this)) return false;
   return Runnable() || HasAvailableSubCommands();
 }
 

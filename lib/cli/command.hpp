@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/flags.hpp"
@@ -34,6 +35,11 @@ class Command {
   // The body reports its own failures: an error it returns fails the run without the
   // framework's "Error:" line and usage.
   bool SilenceErrors = false;
+  // Left out of help, suggestions and completion scripts.
+  bool Hidden = false;
+  // Every word after the command's name goes to the body as it is, flags included.
+  bool DisableFlagParsing = false;
+  ValueHint ArgsHint = ValueHint::None;  // what a shell offers for the arguments
   FlagSet Flags;
   Body Run;  // empty: the command only shows its help
 
@@ -73,6 +79,11 @@ class Command {
   bool help_ = false;
   Command* helpCommand_ = nullptr;  // the built-in "help" subcommand, once added
 };
+
+// The command a command line names, and the words left for it (its flags and arguments),
+// found the way ExecuteCommand finds it.
+std::pair<Command*, std::vector<std::string>> FindCommand(Command& root,
+                                                          const std::vector<std::string>& args);
 
 // Runs one command line (without the program name): picks the command, parses its flags,
 // checks its arguments and flag groups and runs its body. Help goes to out; errors, with the

@@ -197,6 +197,24 @@ const Flag* FlagSet::LookupShort(char shorthand) const {
   return it == shorthands_.end() ? nullptr : Lookup(it->second);
 }
 
+std::vector<const Flag*> FlagSet::All() const {
+  std::vector<const Flag*> all;
+  for (const auto& entry : flags_) all.push_back(&entry.second);
+  return all;
+}
+
+Flag& FlagSet::MustFind(std::string_view name) {
+  const auto it = flags_.find(name);
+  if (it == flags_.end()) throw std::logic_error("no such flag: " + std::string(name));
+  return it->second;
+}
+
+void FlagSet::SetHint(std::string_view name, ValueHint hint) { MustFind(name).Hint = hint; }
+
+void FlagSet::SetValues(std::string_view name, ValuesFunc values) {
+  MustFind(name).Values = std::move(values);
+}
+
 Status FlagSet::Set(Flag& flag, std::string_view value) {
   const Status stored =
       std::visit([&](auto* target) { return storeValue(target, value); }, flag.Target);

@@ -195,6 +195,12 @@ Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect c
   return {};
 }
 
+// RunJobs with nothing to poll.
+template <class R, class MakeWorker, class Collect>
+Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect collect) {
+  return RunJobs<R>(jobCount, workers, std::move(makeWorker), std::move(collect), [] {});
+}
+
 // The run both engines make: one check per item on `workers` threads, each result (a record
 // with BytesRead) stored at its item's place in results, tally(result) called on the calling
 // thread as results arrive, and observer told of the start, each result and the end, and
