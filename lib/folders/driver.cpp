@@ -3,10 +3,19 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "engine/jobs.hpp"
+#include "engine/pool.hpp"
+#include "engine/relay.hpp"
 #include "report/display.hpp"
 #include "support/paths.hpp"
 #include "text/terminal.hpp"
@@ -50,14 +59,30 @@ std::string UnreadFolderWarning(const std::string& path, const std::string& reas
                      TerminalSafe(reason));
 }
 
-Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
-                    const FolderItems& items) {
-  bool failed = false;
+namespace {
+
+// What the arguments came to, in order: lines to print and items to check.
+struct Step {
+  std::string Notice;  // printed when Item is empty
+  std::string Item;
+};
+
+struct Plan {
+  std::vector<Step> Steps;
+  bool Failed = false;
+};
+
+Plan PlanArguments(const std::vector<std::string>& folders, bool quiet, bool recursive,
+                   const FolderItems& items) {
+  Plan plan;
+  auto notice = [&](std::string text) {
+    plan.Steps.push_back({std::move(text), {}});
+    plan.Failed = true;
+  };
   for (const auto& folder : folders) {
     auto arg = CheckArgument(folder, items.IsItem);
     if (!arg) {
-      PrintError(arg.error().Text());
-      failed = true;
+      notice(arg.error().Text());
       continue;
     }
     const std::string& abs = arg->Path;
@@ -69,30 +94,112 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
       TreeSearch search = items.FindInTree(abs);
       // Even when quiet: it is the only word on why the run fails.
       for (const auto& unread : search.Unread) {
-        PrintError(UnreadFolderWarning(unread.Path, unread.Reason));
-        failed = true;
+        notice(UnreadFolderWarning(unread.Path, unread.Reason));
       }
       found = std::move(search.Found);
       if (found.empty()) {
-        if (!quiet) {
-          PrintError(fmt::format("No {} files found in {}\n", items.Kind, TerminalSafe(folder)));
+        if (quiet) {
+          plan.Failed = true;
+        } else {
+          notice(fmt::format("No {} files found in {}\n", items.Kind, TerminalSafe(folder)));
         }
-        failed = true;
       }
     } else if (auto inFolder = items.FindInFolder(abs); !inFolder) {
-      PrintError(fmt::format("Error: {}\n", TerminalSafe(inFolder.error().Text())));
-      failed = true;
+      notice(fmt::format("Error: {}\n", TerminalSafe(inFolder.error().Text())));
     } else {
       found = std::move(*inFolder);
     }
-    for (const auto& path : found) {
-      auto r = items.Check(path);
-      if (!r) {
-        PrintError(fmt::format("Error: {}\n", TerminalSafe(r.error().Text())));
-        failed = true;
-      } else if (*r == Verdict::Failed) {
-        failed = true;
-      }
+    for (auto& path : found) plan.Steps.push_back({{}, std::move(path)});
+  }
+  return plan;
+}
+
+// The threads items run on, apart from the engines' workers: an item's thread waits for its
+// workers, so the two must not share threads.
+WorkerPool& ItemThreads() {
+  static WorkerPool pool;
+  return pool;
+}
+
+// Items in flight at once: enough to keep every processor busy when each item has a single
+// large entry (an archive of one file), few enough that the results held stay small; never
+// more than the workers the user asked for.
+size_t ItemsInFlight(int64_t workers) {
+  const int64_t n = std::clamp<int64_t>(AvailableProcessors(), 2, 8);
+  return static_cast<size_t>(workers > 0 ? std::min(n, workers) : n);
+}
+
+struct InFlight {
+  std::shared_ptr<ItemCheck> Check;
+  std::shared_ptr<Relay> Progress;
+  std::shared_ptr<std::optional<std::string>> Failure;  // a failure that escaped the check
+};
+
+InFlight Launch(const FolderItems& items, const std::string& path) {
+  InFlight f{items.Make(path), std::make_shared<Relay>(),
+             std::make_shared<std::optional<std::string>>()};
+  ItemThreads().Submit([check = f.Check, relay = f.Progress, failure = f.Failure] {
+    try {
+      check->Run(*relay);
+    } catch (const std::bad_alloc&) {
+      *failure = "out of memory";
+    } catch (const std::exception& e) {
+      *failure = e.what();
+    }
+    relay->MarkEnded();
+  });
+  return f;
+}
+
+Result<Verdict> Finish(InFlight& f) {
+  f.Progress->WaitStartedOrEnded();
+  std::unique_ptr<ProgressObserver> display = f.Check->Display();
+  f.Progress->Attach(display.get());
+  f.Progress->WaitEnded();
+  f.Progress->Attach(nullptr);
+  display.reset();
+  if (*f.Failure) return Fail(**f.Failure);
+  return f.Check->Show();
+}
+
+}  // namespace
+
+Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
+                    const FolderItems& items) {
+  Plan plan = PlanArguments(folders, quiet, recursive, items);
+  bool failed = plan.Failed;
+  const size_t inFlight = ItemsInFlight(items.Workers);
+  {
+    // Item threads never take SIGINT or SIGTERM: those go to the thread that draws. The
+    // workers' pool gets a thread per item in flight, so that items with one entry each
+    // (an archive of one large file) are tested side by side.
+    SignalsToCaller signalsToCaller;
+    ItemThreads().EnsureThreads(inFlight);
+    WorkerPool::Shared().EnsureThreads(inFlight);
+  }
+  std::deque<InFlight> running;
+  size_t next = 0;  // the next step to launch
+  const std::vector<Step>& steps = plan.Steps;
+  auto fill = [&] {
+    for (; next < steps.size() && running.size() < inFlight; ++next) {
+      if (!steps[next].Item.empty()) running.push_back(Launch(items, steps[next].Item));
+    }
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].Item.empty()) {
+      PrintError(steps[i].Notice);
+      continue;
+    }
+    fill();
+    InFlight current = std::move(running.front());
+    running.pop_front();
+    fill();
+    auto r = Finish(current);
+    if (!r) {
+      PrintError(fmt::format("Error: {}\n", TerminalSafe(r.error().Text())));
+      failed = true;
+    } else if (*r == Verdict::Failed) {
+      failed = true;
     }
   }
   if (failed) return Fail("one or more folders had errors");

@@ -2,14 +2,30 @@
 // The folder driver every checking command shares: each folder argument in turn, the items
 // found in it (or in its whole tree), never stopping at the first problem.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/observer.hpp"
 #include "folders/discover.hpp"
 #include "report/display.hpp"
 #include "support/error.hpp"
 
 namespace relvet::checksum {
+
+// The check of one item (an SFV file, an archive), started ahead of its turn so that several
+// are in flight at once, and shown in turn.
+class ItemCheck {
+ public:
+  virtual ~ItemCheck() = default;
+  // Does the work, on a thread of its own, reporting to observer.
+  virtual void Run(ProgressObserver& observer) = 0;
+  // On the calling thread, once Run has started its engine or ended: the live display of
+  // the item, or none.
+  virtual std::unique_ptr<ProgressObserver> Display() = 0;
+  // On the calling thread, once Run has ended: prints the outcome.
+  virtual Result<Verdict> Show() = 0;
+};
 
 // How one command finds its items in a folder and checks one item.
 struct FolderItems {
@@ -18,12 +34,15 @@ struct FolderItems {
   std::function<bool(const std::string& name)> IsItem;
   std::function<Result<std::vector<std::string>>(const std::string& dir)> FindInFolder;
   std::function<TreeSearch(const std::string& root)> FindInTree;
-  // Checks and prints one item.
-  std::function<Result<Verdict>(const std::string& path)> Check;
+  // The check of one item.
+  std::function<std::unique_ptr<ItemCheck>(const std::string& path)> Make;
+  // Workers the user asked for (0: automatic); it also bounds the items in flight.
+  int64_t Workers = 0;
 };
 
-// Every argument in turn: every item in a folder, or the item a file argument names.
-// Returns "one or more folders had errors" when anything failed.
+// Every argument in turn: every item in a folder, or the item a file argument names. The
+// items of the whole run are checked a few at a time ahead of the one shown, and printed in
+// order. Returns "one or more folders had errors" when anything failed.
 Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
                     const FolderItems& items);
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "report/display.hpp"
+#include "report/interrupt.hpp"
 #include "report/progress.hpp"
 
 namespace relvet::checksum {
@@ -51,6 +52,7 @@ void RunLine::Clear() {
   std::fflush(stdout);
   WriteOut(stderr, "\r" + std::string(shown_, ' ') + "\r");
   std::fflush(stderr);
+  interrupt::LineClosed();
   shown_ = 0;
 }
 
@@ -64,6 +66,8 @@ void RunLine::DrawLocked(bool force) {
   std::string line = "\r" + text;
   if (text.size() < shown_) line += std::string(shown_ - text.size(), ' ');
   std::fflush(stdout);
+  // Ctrl-C now ends the line before the program ends.
+  interrupt::LineOpen(STDERR_FILENO, false);
   WriteOut(stderr, line);
   std::fflush(stderr);
   shown_ = std::max(shown_, text.size());

@@ -1,6 +1,9 @@
 #include "sfv/batch.hpp"
 
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "report/display.hpp"
 #include "sfv/display.hpp"
@@ -9,26 +12,59 @@
 #include "folders/driver.hpp"
 
 namespace relvet::checksum {
-Result<Verdict> ValidateSingleSFV(const std::string& sfvPath, const CheckSettings& settings) {
-  auto file = ParseSFVFile(sfvPath);
-  if (!file) return std::unexpected(Wrap("failed to parse SFV file " + sfvPath, file.error()));
-  // A single folder's short list is shown as a tree before it is checked.
-  std::vector<std::string> tree;
-  if (!settings.Recursive && file->Entries.size() <= kFileTreeLimit) {
-    for (const SFVEntry& e : file->Entries) tree.push_back(e.Path);
+namespace {
+
+class SFVItem final : public ItemCheck {
+ public:
+  SFVItem(std::string path, const CheckSettings& settings)
+      : path_(std::move(path)), settings_(settings) {}
+
+  void Run(ProgressObserver& observer) override {
+    auto file = ParseSFVFile(path_);
+    if (!file) {
+      outcome_ = std::unexpected(Wrap("failed to parse SFV file " + path_, file.error()));
+      unparsed_ = true;
+      return;
+    }
+    // A single folder's short list is shown as a tree before it is checked.
+    if (!settings_.Recursive && file->Entries.size() <= kFileTreeLimit) {
+      for (const SFVEntry& e : file->Entries) tree_.push_back(e.Path);
+    }
+    auto result = ValidateSFV(std::move(*file), settings_.Engine, observer);
+    if (!result) {
+      outcome_ = std::unexpected(Wrap("failed to validate SFV", result.error()));
+      return;
+    }
+    outcome_ = std::move(*result);
   }
-  auto result = WithProgress(settings, std::move(tree), [&](ProgressObserver& observer) {
-    return ValidateSFV(std::move(*file), settings.Engine, observer);
-  });
-  if (!result) return std::unexpected(Wrap("failed to validate SFV", result.error()));
-  return DisplayResult(*result, settings);
-}
+
+  std::unique_ptr<ProgressObserver> Display() override {
+    // (Read only once Run has started the engine or ended, so never while Run writes them.)
+    if (settings_.Quiet || unparsed_) return nullptr;
+    return std::make_unique<ProgressDisplay>(settings_, tree_);
+  }
+
+  Result<Verdict> Show() override {
+    if (!outcome_) return std::unexpected(outcome_.error());
+    return DisplayResult(*outcome_, settings_);
+  }
+
+ private:
+  std::string path_;
+  const CheckSettings& settings_;
+  std::vector<std::string> tree_;
+  Result<ValidationResult> outcome_ = Fail("not checked");
+  bool unparsed_ = false;
+};
+
+}  // namespace
 
 Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
   return CheckFolders(folders, settings.Quiet, settings.Recursive,
                       {"SFV", HasSFVExtension, FindSFVFiles,
                        [](const std::string& root) { return SearchTree(root, HasSFVExtension); },
-                       [&](const std::string& sfv) { return ValidateSingleSFV(sfv, settings); }});
+                       [&](const std::string& sfv) { return std::make_unique<SFVItem>(sfv, settings); },
+                       settings.Engine.Workers});
 }
 
 }  // namespace relvet::checksum

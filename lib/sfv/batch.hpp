@@ -14,7 +14,4 @@ namespace relvet::checksum {
 // Returns the error "one or more folders had errors" when anything failed.
 Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings);
 
-// Parses, checks and prints one SFV file; the value says whether anything failed.
-Result<Verdict> ValidateSingleSFV(const std::string& sfvPath, const CheckSettings& settings);
-
 }  // namespace relvet::checksum

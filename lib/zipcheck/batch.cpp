@@ -1,6 +1,8 @@
 #include "zipcheck/batch.hpp"
 
-#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -11,27 +13,60 @@
 
 namespace relvet::checksum {
 
-Result<Verdict> ValidateSingleZIP(const std::string& zipPath, const CheckSettings& settings) {
-  auto listed = ListZIPFile(zipPath);
-  if (!listed) {
-    ZIPValidationResult unlisted;
-    unlisted.ZIPFile.Path = zipPath;
-    unlisted.InvalidEntries = 1;
-    unlisted.Errors.push_back(listed.error());
-    return DisplayZIPResult(unlisted, settings);
+namespace {
+
+// An archive that cannot be listed is reported as one failure, not returned as an error.
+class ZIPItem final : public ItemCheck {
+ public:
+  ZIPItem(std::string path, const CheckSettings& settings)
+      : path_(std::move(path)), settings_(settings) {}
+
+  void Run(ProgressObserver& observer) override {
+    auto listed = ListZIPFile(path_);
+    if (!listed) {
+      ZIPValidationResult unlisted;
+      unlisted.ZIPFile.Path = path_;
+      unlisted.InvalidEntries = 1;
+      unlisted.Errors.push_back(listed.error());
+      outcome_ = std::move(unlisted);
+      unlisted_ = true;
+      return;
+    }
+    auto result = ValidateListedZIP(std::move(*listed), settings_.Engine, observer);
+    if (!result) {
+      outcome_ = std::unexpected(Wrap("failed to validate ZIP", result.error()));
+      return;
+    }
+    outcome_ = std::move(*result);
   }
-  auto result = WithProgress(settings, {}, [&](ProgressObserver& observer) {
-    return ValidateListedZIP(std::move(*listed), settings.Engine, observer);
-  });
-  if (!result) return std::unexpected(Wrap("failed to validate ZIP", result.error()));
-  return DisplayZIPResult(*result, settings);
-}
+
+  std::unique_ptr<ProgressObserver> Display() override {
+    // An archive that could not be listed shows no display. (Read only once Run has started
+    // the engine or ended, so never while Run writes it.)
+    if (settings_.Quiet || unlisted_) return nullptr;
+    return std::make_unique<ProgressDisplay>(settings_);
+  }
+
+  Result<Verdict> Show() override {
+    if (!outcome_) return std::unexpected(outcome_.error());
+    return DisplayZIPResult(*outcome_, settings_);
+  }
+
+ private:
+  std::string path_;
+  const CheckSettings& settings_;
+  Result<ZIPValidationResult> outcome_ = Fail("not tested");
+  bool unlisted_ = false;
+};
+
+}  // namespace
 
 Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
   return CheckFolders(folders, settings.Quiet, settings.Recursive,
                       {"ZIP", HasZIPExtension, FindZIPFiles,
                        [](const std::string& root) { return SearchTree(root, HasZIPExtension); },
-                       [&](const std::string& zip) { return ValidateSingleZIP(zip, settings); }});
+                       [&](const std::string& zip) { return std::make_unique<ZIPItem>(zip, settings); },
+                       settings.Engine.Workers});
 }
 
 }  // namespace relvet::checksum

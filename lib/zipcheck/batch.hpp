@@ -15,8 +15,4 @@ namespace relvet::checksum {
 // Returns the error "one or more folders had errors" when anything failed.
 Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSettings& settings);
 
-// Lists, tests and prints one archive; the value says whether anything failed. An archive
-// that cannot be listed is reported as one failure, not returned as an error.
-Result<Verdict> ValidateSingleZIP(const std::string& zipPath, const CheckSettings& settings);
-
 }  // namespace relvet::checksum

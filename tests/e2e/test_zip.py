@@ -196,6 +196,28 @@ class FileArguments(TempTree):
         self.assertEqual(err, f"{cut}: 1 invalid\n{FAILED}")
 
 
+class ManyArchives(TempTree):
+    """Archives are tested several at a time; reports and notices keep their order."""
+
+    def test_order_holds_when_later_archives_finish_first(self):
+        big = zc.made_with_zipfile([("big.bin", os.urandom(1 << 20) * 24, zc.DEFLATED)])
+        small = zc.corpus()["good.zip"]
+        paths = [self.write("A/00-big.zip", big)]
+        paths += [self.write(f"A/{i:02d}.zip", small) for i in range(1, 12)]
+        paths.append(self.write("A/12-cut.zip", zc.corpus()["truncated.zip"]))
+        later = self.write("C/z.zip", small)
+        code, out, err = run("zip", "A", "missing", "C", cwd=self.root)
+        self.assertEqual(code, 1)
+        self.assertEqual(archives_in(out), paths + [later])
+        # The notice for the missing argument comes after A's reports, before C's.
+        self.assertTrue(err.startswith("Error: missing does not exist:"), err)
+        code, out, err = run("zip", "-q", "A", "C", cwd=self.root)
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, f"{paths[-1]}: 1 invalid\n{FAILED}")
+        code, out, _ = run("zip", "--json", "A", "C", cwd=self.root)
+        self.assertEqual([d["zip_file"] for d in json_documents(out)], paths + [later])
+
+
 class CommandLine(TempTree):
     def test_refused_before_any_folder_is_read(self):
         cases = [
