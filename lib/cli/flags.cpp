@@ -139,21 +139,21 @@ Result<bool> ParseBool(std::string_view text) {
 
 namespace {
 
-Status storeValue(bool* target, std::string_view value) {
+Status StoreValue(bool* target, std::string_view value) {
   const auto parsed = ParseBool(value);
   if (!parsed) return std::unexpected(parsed.error());
   *target = *parsed;
   return {};
 }
 
-Status storeValue(int64_t* target, std::string_view value) {
+Status StoreValue(int64_t* target, std::string_view value) {
   const auto parsed = ParseInt64(value);
   if (!parsed) return std::unexpected(parsed.error());
   *target = *parsed;
   return {};
 }
 
-Status storeValue(std::string* target, std::string_view value) {
+Status StoreValue(std::string* target, std::string_view value) {
   *target = std::string(value);
   return {};
 }
@@ -217,7 +217,7 @@ void FlagSet::SetValues(std::string_view name, ValuesFunc values) {
 
 Status FlagSet::Set(Flag& flag, std::string_view value) {
   const Status stored =
-      std::visit([&](auto* target) { return storeValue(target, value); }, flag.Target);
+      std::visit([&](auto* target) { return StoreValue(target, value); }, flag.Target);
   if (!stored) {
     return Fail("invalid argument " + Quote(value) + " for " + Quote(FlagDisplayName(flag)) +
                 " flag: " + stored.error().Text());

@@ -55,13 +55,13 @@ std::string WithoutColour(const std::string& text) {
   return out;
 }
 
-struct fileNode {
+struct FileNode {
   std::string Name;
   bool IsDir = false;
-  std::map<std::string, fileNode> Children;  // byte order of names
+  std::map<std::string, FileNode> Children;  // byte order of names
 };
 
-void PrintNode(const fileNode& node, const std::string& prefix, bool last,
+void PrintNode(const FileNode& node, const std::string& prefix, bool last,
                std::vector<std::string>& lines) {
   const char* connector = last ? "└─" : "├─";
   std::string name = kSuccessColor(TerminalSafe(node.Name));
@@ -104,11 +104,11 @@ std::vector<std::string> FileTreeLines(const std::vector<std::string>& files) {
       if (common == "/" || common == ".") break;
     }
   }
-  fileNode root{paths::Base(common), true, {}};
+  FileNode root{paths::Base(common), true, {}};
   for (const auto& file : files) {
     auto rel = paths::Rel(common, file);
     auto parts = SplitPath(rel ? *rel : std::string());
-    fileNode* node = &root;
+    FileNode* node = &root;
     for (size_t k = 0; k + 1 < parts.size(); ++k) {
       auto [it, inserted] = node->Children.try_emplace(parts[k]);
       if (inserted) {
@@ -117,7 +117,7 @@ std::vector<std::string> FileTreeLines(const std::vector<std::string>& files) {
       }
       node = &it->second;
     }
-    node->Children.insert_or_assign(parts.back(), fileNode{parts.back(), false, {}});
+    node->Children.insert_or_assign(parts.back(), FileNode{parts.back(), false, {}});
   }
   PrintNode(root, "", true, lines);
   return lines;
