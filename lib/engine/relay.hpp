@@ -13,10 +13,13 @@ namespace relvet::checksum {
 
 class Relay final : public ProgressObserver {
  public:
+  // counted: a display may be attached, so the workers' reads are counted for it.
+  explicit Relay(bool counted) : counted_(counted) {}
+
   void Started(int64_t total, int64_t workers) override;
   void Advanced(int64_t done, uint64_t bytes) override;
   void Finished() override;
-  ReadCounters* Counters() override { return &counters_; }
+  ReadCounters* Counters() override { return counted_ ? &counters_ : nullptr; }
   void Poll() override;
 
   // Shows the run on target from now on (nullptr: on nothing).
@@ -32,6 +35,7 @@ class Relay final : public ProgressObserver {
 
   std::mutex mu_;
   std::condition_variable changed_;
+  const bool counted_;
   ProgressObserver* target_ = nullptr;
   ReadCounters counters_;
   bool started_ = false;

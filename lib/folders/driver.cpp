@@ -135,8 +135,8 @@ struct InFlight {
   std::shared_ptr<std::optional<std::string>> Failure;  // a failure that escaped the check
 };
 
-InFlight Launch(const FolderItems& items, const std::string& path) {
-  InFlight f{items.Make(path), std::make_shared<Relay>(),
+InFlight Launch(const FolderItems& items, const std::string& path, bool quiet) {
+  InFlight f{items.Make(path), std::make_shared<Relay>(!quiet),
              std::make_shared<std::optional<std::string>>()};
   ItemThreads().Submit([check = f.Check, relay = f.Progress, failure = f.Failure] {
     try {
@@ -182,7 +182,7 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
   const std::vector<Step>& steps = plan.Steps;
   auto fill = [&] {
     for (; next < steps.size() && running.size() < inFlight; ++next) {
-      if (!steps[next].Item.empty()) running.push_back(Launch(items, steps[next].Item));
+      if (!steps[next].Item.empty()) running.push_back(Launch(items, steps[next].Item, quiet));
     }
   };
   for (size_t i = 0; i < steps.size(); ++i) {

@@ -43,8 +43,11 @@ void* volatile heldBlock = nullptr;
 // The first touch of every 4 KiB page is a page fault, and under virtualisation a fault can
 // cost 10-20 µs: checking 3,000 small files touched some 600 pages of tables and buffers
 // beyond what reading them needs, a tenth of the run's processor time. Huge pages turn those
-// faults into a few. Memory of the worker threads' own heaps keeps small pages.
+// faults into a few. Every thread allocates from this one heap: the checks parse and collect
+// on threads of their own, whose heaps of their own would have small pages, and the workers
+// allocate too little for the shared lock to matter.
 void SetUpHeap() {
+  mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);   // large tables come from the heap too
   mallopt(M_TRIM_THRESHOLD, 256 << 20);  // freed memory is kept, not faulted in again
   const uintptr_t before = ProgramBreak();

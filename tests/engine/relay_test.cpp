@@ -30,7 +30,7 @@ class Recorder final : public ProgressObserver {
 };
 
 TEST(Relay, AttachedLateCatchesUpInOneStepThenFollows) {
-  Relay relay;
+  Relay relay(true);
   relay.Started(10, 2);
   relay.Advanced(1, 100);
   relay.Advanced(2, 50);
@@ -50,7 +50,7 @@ TEST(Relay, AttachedLateCatchesUpInOneStepThenFollows) {
 }
 
 TEST(Relay, AttachedAfterTheEndShowsTheWholeRun) {
-  Relay relay;
+  Relay relay(true);
   relay.Started(3, 1);
   relay.Advanced(3, 9);
   relay.Finished();
@@ -65,7 +65,7 @@ TEST(Relay, AttachedAfterTheEndShowsTheWholeRun) {
 
 // A check that ends without starting its engine (an unreadable list) releases its waiter.
 TEST(Relay, EndWithoutStartReleasesTheWaiter) {
-  Relay relay;
+  Relay relay(true);
   std::thread checker([&] { relay.MarkEnded(); });
   relay.WaitStartedOrEnded();
   relay.WaitEnded();
@@ -79,7 +79,7 @@ TEST(WorkerPool, RunsEveryTaskInOrderOnItsThreads) {
   WorkerPool pool;
   pool.EnsureThreads(1);
   std::vector<int> order;
-  Relay done;
+  Relay done(false);
   for (int i = 0; i < 100; ++i) pool.Submit([&order, i] { order.push_back(i); });
   pool.Submit([&done] { done.MarkEnded(); });
   done.WaitEnded();
