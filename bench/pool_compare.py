@@ -127,7 +127,7 @@ def main():
         make_archives(root)
         zips = sorted(glob.glob(os.path.join(root, "*.zip")))
         runs = {"relvet zip -q": ([relvet, "zip", "-q", root], None),
-                "7zz t": (["7zz", "t", "-bd", *zips], None),
+                "7zz t": (["7zz", "t", "-bd", os.path.join(root, "*.zip")], None),
                 "unzip -tq (each)": (" && ".join(f"unzip -tq '{z}'" for z in zips), None)}
         runs = {n: c for n, c in runs.items()
                 if isinstance(c[0], str) or shutil.which(c[0][0]) or os.path.exists(c[0][0])}
