@@ -62,6 +62,11 @@ class SignalsToCaller {
 // otherwise the automatic count.
 int64_t WorkerCountFor(int64_t requested, int64_t itemCount);
 
+// Checks (SFV files, archives) run side by side: enough to keep every processor busy when
+// each has a single large entry (an archive of one file), few enough that the results held
+// stay small; never more than the workers the user asked for (0: automatic).
+size_t ItemsInFlight(int64_t requestedWorkers);
+
 // The automatic worker count for a number of items.
 int64_t CalculateOptimalWorkers(int64_t fileCount);
 // Logical processors available to this process.

@@ -1,5 +1,8 @@
 #include "engine/pool.hpp"
 
+#include <algorithm>
+#include <exception>
+#include <memory>
 #include <utility>
 
 namespace relvet::checksum {
@@ -7,6 +10,51 @@ namespace relvet::checksum {
 WorkerPool& WorkerPool::Shared() {
   static WorkerPool pool;
   return pool;
+}
+
+WorkerPool& WorkerPool::Items() {
+  static WorkerPool pool;
+  return pool;
+}
+
+void RunSideBySide(size_t count, size_t inFlight, const std::function<void(size_t)>& task) {
+  struct State {
+    std::mutex Mu;
+    std::condition_variable Done;
+    size_t Next = 0;
+    size_t Running = 0;
+    std::exception_ptr Failure;
+  };
+  auto state = std::make_shared<State>();
+  inFlight = std::max<size_t>(1, std::min(inFlight, count));
+  WorkerPool::Items().EnsureThreads(inFlight);
+  // Each runner takes the next index until none is left.
+  auto runner = [state, count, &task] {
+    for (;;) {
+      size_t index;
+      {
+        std::lock_guard lock(state->Mu);
+        if (state->Next >= count || state->Failure) break;
+        index = state->Next++;
+      }
+      try {
+        task(index);
+      } catch (...) {
+        std::lock_guard lock(state->Mu);
+        if (!state->Failure) state->Failure = std::current_exception();
+      }
+    }
+    std::lock_guard lock(state->Mu);
+    if (--state->Running == 0) state->Done.notify_all();
+  };
+  {
+    std::lock_guard lock(state->Mu);
+    state->Running = inFlight;
+  }
+  for (size_t i = 0; i < inFlight; ++i) WorkerPool::Items().Submit(runner);
+  std::unique_lock lock(state->Mu);
+  state->Done.wait(lock, [&] { return state->Running == 0; });
+  if (state->Failure) std::rethrow_exception(state->Failure);
 }
 
 WorkerPool::~WorkerPool() {

@@ -16,8 +16,11 @@ class WorkerPool {
  public:
   using Task = std::move_only_function<void()>;
 
-  // The pool of this process.
+  // The pool of this process, for the workers of the engines.
   static WorkerPool& Shared();
+  // The threads whole checks (an SFV file, an archive) run on side by side. A check's thread
+  // waits for its workers, so the two must not share threads.
+  static WorkerPool& Items();
 
   WorkerPool() = default;
   ~WorkerPool();
@@ -39,5 +42,10 @@ class WorkerPool {
   std::vector<std::thread> threads_;
   bool stopping_ = false;
 };
+
+// Runs task(i) for every i below count on the Items() threads, at most inFlight at once, and
+// returns once all have run; the first exception a task throws is thrown here then. Never
+// called from an Items() thread.
+void RunSideBySide(size_t count, size_t inFlight, const std::function<void(size_t)>& task);
 
 }  // namespace relvet::checksum

@@ -23,6 +23,11 @@ int64_t WorkerCountFor(int64_t requested, int64_t itemCount) {
   return CalculateOptimalWorkers(itemCount);
 }
 
+size_t ItemsInFlight(int64_t requestedWorkers) {
+  const int64_t n = std::clamp<int64_t>(AvailableProcessors(), 2, 8);
+  return static_cast<size_t>(requestedWorkers > 0 ? std::min(n, requestedWorkers) : n);
+}
+
 int64_t CalculateOptimalWorkers(int64_t fileCount) {
   const int64_t cpus = AvailableProcessors();
   if (fileCount < cpus) return fileCount;

@@ -114,21 +114,6 @@ Plan PlanArguments(const std::vector<std::string>& folders, bool quiet, bool rec
   return plan;
 }
 
-// The threads items run on, apart from the engines' workers: an item's thread waits for its
-// workers, so the two must not share threads.
-WorkerPool& ItemThreads() {
-  static WorkerPool pool;
-  return pool;
-}
-
-// Items in flight at once: enough to keep every processor busy when each item has a single
-// large entry (an archive of one file), few enough that the results held stay small; never
-// more than the workers the user asked for.
-size_t ItemsInFlight(int64_t workers) {
-  const int64_t n = std::clamp<int64_t>(AvailableProcessors(), 2, 8);
-  return static_cast<size_t>(workers > 0 ? std::min(n, workers) : n);
-}
-
 struct InFlight {
   std::shared_ptr<ItemCheck> Check;
   std::shared_ptr<Relay> Progress;
@@ -138,7 +123,7 @@ struct InFlight {
 InFlight Launch(const FolderItems& items, const std::string& path, bool quiet) {
   InFlight f{items.Make(path), std::make_shared<Relay>(!quiet),
              std::make_shared<std::optional<std::string>>()};
-  ItemThreads().Submit([check = f.Check, relay = f.Progress, failure = f.Failure] {
+  WorkerPool::Items().Submit([check = f.Check, relay = f.Progress, failure = f.Failure] {
     try {
       check->Run(*relay);
     } catch (const std::bad_alloc&) {
@@ -174,7 +159,7 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
     // workers' pool gets a thread per item in flight, so that items with one entry each
     // (an archive of one large file) are tested side by side.
     SignalsToCaller signalsToCaller;
-    ItemThreads().EnsureThreads(inFlight);
+    WorkerPool::Items().EnsureThreads(inFlight);
     WorkerPool::Shared().EnsureThreads(inFlight);
   }
   std::deque<InFlight> running;

@@ -1,7 +1,11 @@
 #include "release/check.hpp"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "engine/jobs.hpp"
+#include "engine/pool.hpp"
 #include "fs/list_dir.hpp"
 #include "sfv/engine.hpp"
 #include "sfv/parse.hpp"
@@ -88,8 +92,22 @@ ReleaseResult CheckRelease(const std::string& folder, const preset::PresetConfig
   if (!r.Category.empty()) r.Rules = validate::ValidateFolder(folder, config, r.Category);
   ReleaseFiles files = FindReleaseFiles(folder);
   r.Unread = std::move(files.Unread);
-  for (const auto& path : files.SFV) r.SFV.push_back(CheckSFV(path, options.Engine, observer));
-  for (const auto& path : files.ZIP) r.ZIP.push_back(CheckZIP(path, options.Engine, observer));
+  // The SFV files and archives are checked side by side (archives of one large entry each
+  // would otherwise leave all but one processor idle), their results kept in walk order.
+  const size_t sfvCount = files.SFV.size();
+  std::vector<std::optional<SFVCheck>> sfv(sfvCount);
+  std::vector<std::optional<checksum::ZIPValidationResult>> zip(files.ZIP.size());
+  checksum::RunSideBySide(sfvCount + zip.size(), checksum::ItemsInFlight(options.Engine.Workers),
+                          [&](size_t i) {
+                            if (i < sfvCount) {
+                              sfv[i] = CheckSFV(files.SFV[i], options.Engine, observer);
+                            } else {
+                              zip[i - sfvCount] =
+                                  CheckZIP(files.ZIP[i - sfvCount], options.Engine, observer);
+                            }
+                          });
+  for (auto& s : sfv) r.SFV.push_back(std::move(*s));
+  for (auto& z : zip) r.ZIP.push_back(std::move(*z));
   r.Valid = r.Rules && r.Rules->Valid && r.Unread.empty();
   for (const auto& c : r.SFV) r.Valid = r.Valid && Passed(c);
   for (const auto& z : r.ZIP) r.Valid = r.Valid && z.InvalidEntries == 0;
