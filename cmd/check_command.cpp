@@ -36,9 +36,8 @@ struct CheckFlags {
 };
 
 std::unique_ptr<Command> NewCheckCommand() {
-  auto cmd = std::make_unique<Command>("check [folder...]",
-                                       "Check release folders: rules, SFV files and archives",
-                                       kCheckLongHelp);
+  auto cmd = std::make_unique<Command>(
+      "check [folder...]", "Check release folders: rules, SFV files and archives", kCheckLongHelp);
   cmd->MinArgs = 1;
   cmd->ArgsHint = cli::ValueHint::Folders;
   auto flags = std::make_shared<CheckFlags>();

@@ -82,8 +82,7 @@ int64_t AvailableProcessors();
 // A thread that cannot be started or memory that cannot be had (on any of the threads) ends
 // the run early with an error; no worker of the run is still running by then.
 template <class R, class MakeWorker, class Collect, class Poll>
-Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect collect,
-               Poll poll) {
+Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect collect, Poll poll) {
   // Surplus workers would never find a job.
   workers = std::max<size_t>(1, std::min({workers, jobCount, static_cast<size_t>(kMaxWorkers)}));
 
@@ -169,9 +168,9 @@ Status RunJobs(size_t jobCount, size_t workers, MakeWorker makeWorker, Collect c
       }
       pool.Submit([shared, describe, jobCount, work = std::move(work)]() mutable {
         try {
-          for (size_t index; !shared->Failed.load(std::memory_order_relaxed) &&
-                             (index = shared->Next.fetch_add(1, std::memory_order_relaxed)) <
-                                 jobCount;) {
+          for (size_t index;
+               !shared->Failed.load(std::memory_order_relaxed) &&
+               (index = shared->Next.fetch_add(1, std::memory_order_relaxed)) < jobCount;) {
             shared->Results.Push({index, work(index)});
           }
         } catch (...) {
@@ -238,15 +237,16 @@ Status RunChecks(std::vector<R>& results, int64_t workers, ProgressObserver& obs
     observer.Finished();
     return {};
   }
-  Status ran = RunJobs<R>(results.size(), static_cast<size_t>(workers), std::move(makeWorker),
-                          [&](size_t index, R&& r) {
-                            ++taken;
-                            tally(r);
-                            const uint64_t bytes = r.BytesRead;
-                            results[index] = std::move(r);
-                            observer.Advanced(taken, bytes);
-                          },
-                          [&] { observer.Poll(); });
+  Status ran = RunJobs<R>(
+      results.size(), static_cast<size_t>(workers), std::move(makeWorker),
+      [&](size_t index, R&& r) {
+        ++taken;
+        tally(r);
+        const uint64_t bytes = r.BytesRead;
+        results[index] = std::move(r);
+        observer.Advanced(taken, bytes);
+      },
+      [&] { observer.Poll(); });
   observer.Finished();
   return ran;
 }

@@ -97,15 +97,14 @@ ReleaseResult CheckRelease(const std::string& folder, const preset::PresetConfig
   const size_t sfvCount = files.SFV.size();
   std::vector<std::optional<SFVCheck>> sfv(sfvCount);
   std::vector<std::optional<checksum::ZIPValidationResult>> zip(files.ZIP.size());
-  checksum::RunSideBySide(sfvCount + zip.size(), checksum::ItemsInFlight(options.Engine.Workers),
-                          [&](size_t i) {
-                            if (i < sfvCount) {
-                              sfv[i] = CheckSFV(files.SFV[i], options.Engine, observer);
-                            } else {
-                              zip[i - sfvCount] =
-                                  CheckZIP(files.ZIP[i - sfvCount], options.Engine, observer);
-                            }
-                          });
+  checksum::RunSideBySide(
+      sfvCount + zip.size(), checksum::ItemsInFlight(options.Engine.Workers), [&](size_t i) {
+        if (i < sfvCount) {
+          sfv[i] = CheckSFV(files.SFV[i], options.Engine, observer);
+        } else {
+          zip[i - sfvCount] = CheckZIP(files.ZIP[i - sfvCount], options.Engine, observer);
+        }
+      });
   for (auto& s : sfv) r.SFV.push_back(std::move(*s));
   for (auto& z : zip) r.ZIP.push_back(std::move(*z));
   r.Valid = r.Rules && r.Rules->Valid && r.Unread.empty();

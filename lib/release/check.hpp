@@ -43,8 +43,8 @@ struct SFVCheck {
 };
 
 struct ReleaseResult {
-  std::string FolderPath;  // absolute
-  std::string Category;    // empty when the name reads as no category
+  std::string FolderPath;                           // absolute
+  std::string Category;                             // empty when the name reads as no category
   std::optional<validate::ValidationResult> Rules;  // absent without a category
   std::vector<SFVCheck> SFV;
   std::vector<checksum::ZIPValidationResult> ZIP;  // an unlisted archive holds its error

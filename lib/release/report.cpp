@@ -137,8 +137,8 @@ std::string FailureLines(const ReleaseResult& r) {
     }
     for (const auto& res : z.Results) {
       if (res.Valid) continue;
-      out += Item(zip + ": " + res.Entry.Name,
-                  Parens(res.Error ? res.Error->Text() : std::string()));
+      out +=
+          Item(zip + ": " + res.Entry.Name, Parens(res.Error ? res.Error->Text() : std::string()));
     }
   }
   return out;
@@ -185,9 +185,9 @@ checksum::Verdict DisplayRelease(const ReleaseResult& r, const ReleaseOptions& o
   if (options.Quiet) {
     if (!r.Valid) {
       const std::string counts = Counts(r, ", ");
-      checksum::WriteNotice(fmt::format(
-          "{}: {}{}\n", TerminalSafe(r.FolderPath),
-          r.Category.empty() ? "unknown category" : "check failed", counts.empty() ? "" : ", " + counts));
+      checksum::WriteNotice(fmt::format("{}: {}{}\n", TerminalSafe(r.FolderPath),
+                                        r.Category.empty() ? "unknown category" : "check failed",
+                                        counts.empty() ? "" : ", " + counts));
     }
     return verdict;
   }

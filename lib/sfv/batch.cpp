@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "folders/driver.hpp"
 #include "report/display.hpp"
 #include "sfv/display.hpp"
 #include "sfv/engine.hpp"
 #include "sfv/parse.hpp"
-#include "folders/driver.hpp"
 
 namespace relvet::checksum {
 namespace {
@@ -60,11 +60,12 @@ class SFVItem final : public ItemCheck {
 }  // namespace
 
 Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
-  return CheckFolders(folders, settings.Quiet, settings.Recursive,
-                      {"SFV", HasSFVExtension, FindSFVFiles,
-                       [](const std::string& root) { return SearchTree(root, HasSFVExtension); },
-                       [&](const std::string& sfv) { return std::make_unique<SFVItem>(sfv, settings); },
-                       settings.Engine.Workers});
+  return CheckFolders(
+      folders, settings.Quiet, settings.Recursive,
+      {"SFV", HasSFVExtension, FindSFVFiles,
+       [](const std::string& root) { return SearchTree(root, HasSFVExtension); },
+       [&](const std::string& sfv) { return std::make_unique<SFVItem>(sfv, settings); },
+       settings.Engine.Workers});
 }
 
 }  // namespace relvet::checksum

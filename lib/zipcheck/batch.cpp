@@ -62,11 +62,12 @@ class ZIPItem final : public ItemCheck {
 }  // namespace
 
 Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
-  return CheckFolders(folders, settings.Quiet, settings.Recursive,
-                      {"ZIP", HasZIPExtension, FindZIPFiles,
-                       [](const std::string& root) { return SearchTree(root, HasZIPExtension); },
-                       [&](const std::string& zip) { return std::make_unique<ZIPItem>(zip, settings); },
-                       settings.Engine.Workers});
+  return CheckFolders(
+      folders, settings.Quiet, settings.Recursive,
+      {"ZIP", HasZIPExtension, FindZIPFiles,
+       [](const std::string& root) { return SearchTree(root, HasZIPExtension); },
+       [&](const std::string& zip) { return std::make_unique<ZIPItem>(zip, settings); },
+       settings.Engine.Workers});
 }
 
 }  // namespace relvet::checksum

@@ -157,6 +157,28 @@ class Verdicts(CheckTree):
             self.assertIn(piece, out)
 
 
+class LiveLine(CheckTree):
+    """On a terminal, standard error carries a line counting releases and bytes, taken off the
+    screen before each release's report and at the end."""
+
+    def test_counts_on_a_terminal_and_leaves_nothing(self):
+        from test_terminal import Terminal
+        for n in range(3):
+            self.movie(f"Live.Movie.{2000 + n}.1080p.BluRay.x264-GRP")
+        term = Terminal(["check", "-p", self.preset, "-r", self.path("lib")],
+                        env={"HOME": self.home}, on=("stderr",))
+        code, shown, out, _ = term.finish()
+        self.assertEqual(code, 0)
+        self.assertIn(b"Checking releases: 0/3, 0 B read", shown)
+        # Every drawing is wiped with blanks; nothing is left on the line at the end.
+        self.assertTrue(shown.endswith(b"\r"), shown[-80:])
+        self.assertNotIn(b"\x1b", shown)
+        self.assertEqual(out.decode().count("✓ "), 3)
+        # A pipe gets no live line at all.
+        code, _, err = self.check("-r", "lib")
+        self.assertEqual((code, err), (0, ""))
+
+
 class Examples(TempTree):
     def test_bundled_examples(self):
         home = self.path("home")

@@ -22,9 +22,7 @@ class Recorder final : public ProgressObserver {
   }
   void Finished() override { Calls.push_back("finished"); }
   ReadCounters* Counters() override { return &counters; }
-  void Poll() override {
-    Calls.push_back("poll read " + std::to_string(counters.Read.load()));
-  }
+  void Poll() override { Calls.push_back("poll read " + std::to_string(counters.Read.load())); }
   std::vector<std::string> Calls;
   ReadCounters counters;
 };
@@ -45,8 +43,7 @@ TEST(Relay, AttachedLateCatchesUpInOneStepThenFollows) {
   relay.Attach(nullptr);
   relay.Advanced(4, 1);  // after detaching nothing more arrives
   EXPECT_EQ(shown.Calls, (std::vector<std::string>{"started 10 2", "advanced 2 150",
-                                                     "advanced 3 25", "poll read 195",
-                                                     "finished"}));
+                                                   "advanced 3 25", "poll read 195", "finished"}));
 }
 
 TEST(Relay, AttachedAfterTheEndShowsTheWholeRun) {
@@ -59,8 +56,7 @@ TEST(Relay, AttachedAfterTheEndShowsTheWholeRun) {
   relay.WaitEnded();
   Recorder shown;
   relay.Attach(&shown);
-  EXPECT_EQ(shown.Calls,
-            (std::vector<std::string>{"started 3 1", "advanced 3 9", "finished"}));
+  EXPECT_EQ(shown.Calls, (std::vector<std::string>{"started 3 1", "advanced 3 9", "finished"}));
 }
 
 // A check that ends without starting its engine (an unreadable list) releases its waiter.
