@@ -35,7 +35,8 @@ inline constexpr std::chrono::milliseconds kCollectInterval{20};
 // Most workers a run starts, whatever was asked for: more only costs stacks and switches
 // (the work is bound by the disk), and thousands would exhaust the thread limit.
 inline constexpr int64_t kMaxWorkers = 256;
-// A run of at most this many jobs that nobody watches runs on the calling thread.
+// A run of at most this many jobs that nobody watches, with other checks beside it, runs on
+// the calling thread.
 inline constexpr size_t kInlineJobs = 8;
 
 // While one lives, threads started by this thread do not take SIGINT or SIGTERM: those go to
@@ -216,10 +217,11 @@ Status RunChecks(std::vector<R>& results, int64_t workers, ProgressObserver& obs
                  MakeWorker makeWorker, Tally tally) {
   observer.Started(static_cast<int64_t>(results.size()), workers);
   int64_t taken = 0;
-  if (observer.Counters() == nullptr && results.size() <= kInlineJobs) {
-    // Nobody watches this run and it is short: handing its few jobs to other threads and
-    // waking for their results costs more than the jobs (a release's SFV file of a few
-    // volumes; other items run beside it on their own threads).
+  if (observer.Counters() == nullptr && observer.OthersRunBeside() &&
+      results.size() <= kInlineJobs) {
+    // Nobody watches this run, it has few jobs, and other checks keep the processors busy
+    // beside it: handing its jobs to other threads and waking for their results costs more
+    // than the jobs (1,000 releases of a few volumes each).
     try {
       auto work = makeWorker();
       for (size_t index = 0; index < results.size(); ++index) {

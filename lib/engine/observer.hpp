@@ -40,6 +40,8 @@ class ProgressObserver {
   // Called on the calling thread after each batch of results, and every few tens of
   // milliseconds while none arrive: the time to sample the counters.
   virtual void Poll() {}
+  // Other checks run beside this one, keeping the processors busy between them.
+  virtual bool OthersRunBeside() const { return false; }
 };
 
 class NoProgress final : public ProgressObserver {

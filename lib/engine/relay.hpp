@@ -13,14 +13,16 @@ namespace relvet::checksum {
 
 class Relay final : public ProgressObserver {
  public:
-  // counted: a display may be attached, so the workers' reads are counted for it.
-  explicit Relay(bool counted) : counted_(counted) {}
+  // counted: a display may be attached, so the workers' reads are counted for it; beside:
+  // other checks run beside this one.
+  explicit Relay(bool counted, bool beside = false) : counted_(counted), beside_(beside) {}
 
   void Started(int64_t total, int64_t workers) override;
   void Advanced(int64_t done, uint64_t bytes) override;
   void Finished() override;
   ReadCounters* Counters() override { return counted_ ? &counters_ : nullptr; }
   void Poll() override;
+  bool OthersRunBeside() const override { return beside_; }
 
   // Shows the run on target from now on (nullptr: on nothing).
   void Attach(ProgressObserver* target);
@@ -36,6 +38,7 @@ class Relay final : public ProgressObserver {
   std::mutex mu_;
   std::condition_variable changed_;
   const bool counted_;
+  const bool beside_;
   ProgressObserver* target_ = nullptr;
   ReadCounters counters_;
   bool started_ = false;

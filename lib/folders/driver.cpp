@@ -120,8 +120,8 @@ struct InFlight {
   std::shared_ptr<std::optional<std::string>> Failure;  // a failure that escaped the check
 };
 
-InFlight Launch(const FolderItems& items, const std::string& path, bool quiet) {
-  InFlight f{items.Make(path), std::make_shared<Relay>(!quiet),
+InFlight Launch(const FolderItems& items, const std::string& path, bool quiet, bool beside) {
+  InFlight f{items.Make(path), std::make_shared<Relay>(!quiet, beside),
              std::make_shared<std::optional<std::string>>()};
   WorkerPool::Items().Submit([check = f.Check, relay = f.Progress, failure = f.Failure] {
     try {
@@ -162,12 +162,16 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
     WorkerPool::Items().EnsureThreads(inFlight);
     WorkerPool::Shared().EnsureThreads(inFlight);
   }
+  const std::vector<Step>& steps = plan.Steps;
+  const bool beside = inFlight > 1 && std::count_if(steps.begin(), steps.end(), [](const Step& s) {
+                                        return !s.Item.empty();
+                                      }) > 1;
   std::deque<InFlight> running;
   size_t next = 0;  // the next step to launch
-  const std::vector<Step>& steps = plan.Steps;
   auto fill = [&] {
     for (; next < steps.size() && running.size() < inFlight; ++next) {
-      if (!steps[next].Item.empty()) running.push_back(Launch(items, steps[next].Item, quiet));
+      if (!steps[next].Item.empty())
+        running.push_back(Launch(items, steps[next].Item, quiet, beside));
     }
   };
   for (size_t i = 0; i < steps.size(); ++i) {
