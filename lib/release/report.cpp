@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "report/document.hpp"
+#include "report/show.hpp"
 #include "sfv/display.hpp"
 #include "sfv/output.hpp"
 #include "text/terminal.hpp"
@@ -173,39 +174,28 @@ nlohmann::ordered_json ReleaseDocument(const ReleaseResult& r, OutputFormat form
 }
 
 checksum::Verdict DisplayRelease(const ReleaseResult& r, const ReleaseOptions& options) {
-  const checksum::Verdict verdict = checksum::VerdictOf(!r.Valid);
-  if (IsMachineReadable(options.Format)) {
-    if (auto st = checksum::WriteDocument(ReleaseDocument(r, options.Format), options.Format);
-        !st) {
-      checksum::ReportOutputError(st.error());
-      return checksum::Verdict::Failed;
-    }
-    return verdict;
-  }
-  if (options.Quiet) {
-    if (!r.Valid) {
-      const std::string counts = Counts(r, ", ");
-      checksum::WriteNotice(fmt::format("{}: {}{}\n", TerminalSafe(r.FolderPath),
-                                        r.Category.empty() ? "unknown category" : "check failed",
-                                        counts.empty() ? "" : ", " + counts));
-    }
-    return verdict;
-  }
-  std::string out = SummaryLine(r);
-  if (!r.Valid) out += FailureLines(r);
-  if (options.Verbose) {
-    if (r.Rules) out += validate::FormatTextReport(*r.Rules, true);
-    for (const auto& s : r.SFV) {
-      if (s.Outcome) out += checksum::FormatSFVReport(*s.Outcome, true);
-    }
-    for (const auto& z : r.ZIP) out += checksum::FormatZIPReport(z, true);
-    out += "\n";
-  }
-  if (auto st = checksum::WriteReport(out); !st) {
-    checksum::ReportOutputError(st.error());
-    return checksum::Verdict::Failed;
-  }
-  return verdict;
+  return checksum::ShowItem(
+      !r.Valid, options.Format, options.Quiet,
+      [&] { return checksum::WriteDocument(ReleaseDocument(r, options.Format), options.Format); },
+      [&] {
+        const std::string counts = Counts(r, ", ");
+        return fmt::format("{}: {}{}\n", TerminalSafe(r.FolderPath),
+                           r.Category.empty() ? "unknown category" : "check failed",
+                           counts.empty() ? "" : ", " + counts);
+      },
+      [&] {
+        std::string out = SummaryLine(r);
+        if (!r.Valid) out += FailureLines(r);
+        if (options.Verbose) {
+          if (r.Rules) out += validate::FormatTextReport(*r.Rules, true);
+          for (const auto& s : r.SFV) {
+            if (s.Outcome) out += checksum::FormatSFVReport(*s.Outcome, true);
+          }
+          for (const auto& z : r.ZIP) out += checksum::FormatZIPReport(z, true);
+          out += "\n";
+        }
+        return out;
+      });
 }
 
 }  // namespace relvet::release

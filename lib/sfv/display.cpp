@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "report/display.hpp"
+#include "report/show.hpp"
 #include "sfv/output.hpp"
 #include "text/terminal.hpp"
 
@@ -33,26 +34,14 @@ std::string FormatSFVReport(const ValidationResult& result, bool verbose) {
 }
 
 Verdict DisplayResult(const ValidationResult& result, const CheckSettings& settings) {
-  const bool failed = result.InvalidFiles > 0 || result.MissingFiles > 0;
-  if (IsMachineReadable(settings.Format)) {
-    if (auto st = WriteValidationResult(ReportStream(), result, settings.Format); !st) {
-      ReportOutputError(st.error());
-      return Verdict::Failed;
-    }
-    return VerdictOf(failed);
-  }
-  if (settings.Quiet) {
-    if (failed) {
-      WriteNotice(fmt::format("{}: {} invalid, {} missing\n", TerminalSafe(result.SFVFile.Path),
-                              result.InvalidFiles, result.MissingFiles));
-    }
-    return VerdictOf(failed);
-  }
-  if (auto st = WriteReport(FormatSFVReport(result, settings.Verbose)); !st) {
-    ReportOutputError(st.error());
-    return Verdict::Failed;
-  }
-  return VerdictOf(failed);
+  return ShowItem(
+      result.InvalidFiles > 0 || result.MissingFiles > 0, settings.Format, settings.Quiet,
+      [&] { return WriteValidationResult(ReportStream(), result, settings.Format); },
+      [&] {
+        return fmt::format("{}: {} invalid, {} missing\n", TerminalSafe(result.SFVFile.Path),
+                           result.InvalidFiles, result.MissingFiles);
+      },
+      [&] { return FormatSFVReport(result, settings.Verbose); });
 }
 
 }  // namespace relvet::checksum

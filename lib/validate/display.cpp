@@ -4,6 +4,7 @@
 
 #include "report/display.hpp"
 #include "report/document.hpp"
+#include "report/show.hpp"
 #include "text/terminal.hpp"
 #include "validate/categories.hpp"
 #include "validate/output.hpp"
@@ -72,24 +73,11 @@ std::string FormatTextReport(const ValidationResult& result, bool verbose) {
 }
 
 checksum::Verdict DisplayResult(const ValidationResult& result, const ValidateOptions& options) {
-  const bool failed = !result.Valid;
-  if (IsMachineReadable(options.Format)) {
-    if (auto st = OutputValidationResult(result, options.Format); !st) {
-      WriteErr(
-          fmt::format("Error: failed to output result: {}\n", TerminalSafe(st.error().Text())));
-      return checksum::Verdict::Failed;
-    }
-    return checksum::VerdictOf(failed);
-  }
-  if (options.Quiet) {
-    if (failed) WriteErr(fmt::format("{}: validation failed\n", TerminalSafe(result.FolderPath)));
-    return checksum::VerdictOf(failed);
-  }
-  if (auto st = checksum::WriteReport(FormatTextReport(result, options.Verbose)); !st) {
-    WriteErr(fmt::format("Error: failed to output result: {}\n", TerminalSafe(st.error().Text())));
-    return checksum::Verdict::Failed;
-  }
-  return checksum::VerdictOf(failed);
+  return checksum::ShowItem(
+      !result.Valid, options.Format, options.Quiet,
+      [&] { return OutputValidationResult(result, options.Format); },
+      [&] { return fmt::format("{}: validation failed\n", TerminalSafe(result.FolderPath)); },
+      [&] { return FormatTextReport(result, options.Verbose); });
 }
 
 void ShowPresetCreated(const std::string& path, const ValidateOptions& options) {

@@ -2,6 +2,7 @@
 
 #include "report/display.hpp"
 #include "report/document.hpp"
+#include "report/show.hpp"
 #include "text/terminal.hpp"
 #include "zipcheck/report.hpp"
 
@@ -32,26 +33,14 @@ std::string FormatZIPReport(const ZIPValidationResult& result, bool verbose) {
 }
 
 Verdict DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& settings) {
-  const bool failed = result.InvalidEntries > 0;
-  if (IsMachineReadable(settings.Format)) {
-    if (auto st = OutputZIPValidationResult(result, settings.Format); !st) {
-      ReportOutputError(st.error());
-      return Verdict::Failed;
-    }
-    return VerdictOf(failed);
-  }
-  if (settings.Quiet) {
-    if (failed) {
-      WriteNotice(fmt::format("{}: {} invalid\n", TerminalSafe(result.ZIPFile.Path),
-                              result.InvalidEntries));
-    }
-    return VerdictOf(failed);
-  }
-  if (auto st = WriteReport(FormatZIPReport(result, settings.Verbose)); !st) {
-    ReportOutputError(st.error());
-    return Verdict::Failed;
-  }
-  return VerdictOf(failed);
+  return ShowItem(
+      result.InvalidEntries > 0, settings.Format, settings.Quiet,
+      [&] { return OutputZIPValidationResult(result, settings.Format); },
+      [&] {
+        return fmt::format("{}: {} invalid\n", TerminalSafe(result.ZIPFile.Path),
+                           result.InvalidEntries);
+      },
+      [&] { return FormatZIPReport(result, settings.Verbose); });
 }
 
 }  // namespace relvet::checksum

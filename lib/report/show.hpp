@@ -1,0 +1,37 @@
+#pragma once
+// How every check prints one finished item, whatever the item is: its document in a
+// machine-readable run, one line on standard error for a failed item in a quiet run, its text
+// report otherwise. A report that cannot be written fails the item.
+#include <string>
+
+#include "report/display.hpp"
+#include "report/document.hpp"
+#include "support/error.hpp"
+#include "support/output_format.hpp"
+
+namespace relvet::checksum {
+
+// writeDocument() -> Status, quietLine() -> std::string, textReport() -> std::string; each is
+// called only when the run's format asks for it.
+template <class WriteDocumentFn, class QuietLineFn, class TextReportFn>
+Verdict ShowItem(bool failed, OutputFormat format, bool quiet, WriteDocumentFn writeDocument,
+                 QuietLineFn quietLine, TextReportFn textReport) {
+  if (IsMachineReadable(format)) {
+    if (const Status st = writeDocument(); !st) {
+      ReportOutputError(st.error());
+      return Verdict::Failed;
+    }
+    return VerdictOf(failed);
+  }
+  if (quiet) {
+    if (failed) WriteNotice(quietLine());
+    return VerdictOf(failed);
+  }
+  if (const Status st = WriteReport(textReport()); !st) {
+    ReportOutputError(st.error());
+    return Verdict::Failed;
+  }
+  return VerdictOf(failed);
+}
+
+}  // namespace relvet::checksum
