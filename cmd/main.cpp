@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
   relvet::fs::HoldClosedStandardStreams();
+  relvet::fs::ReportBrokenPipesAsWriteErrors();
   relvet::process::SetUpHeap();
   return relvet::cmd::Execute(argc, argv);
 }

@@ -5,6 +5,9 @@
 #include <array>
 #include <cctype>
 
+#include "text/terminal.hpp"
+#include "text/utf8.hpp"
+
 namespace relvet::cli {
 namespace {
 
@@ -173,7 +176,13 @@ __{id}_reply() {{
         mapfile -t COMPREPLY < <(compgen "$flag" -- "$cur")
         ;;
     values)
-        mapfile -t COMPREPLY < <("$prog" {complete} "${{line[@]}}" "$cur" 2>/dev/null)
+        # The values come from files such as the user's preset: each is inserted quoted, so
+        # shell syntax in one is typed as text, never run.
+        local value quoted
+        while IFS= read -r value; do
+            printf -v quoted '%q' "$value"
+            COMPREPLY+=("$quoted")
+        done < <("$prog" {complete} "${{line[@]}}" "$cur" 2>/dev/null)
         ;;
     esac
 }}
@@ -475,6 +484,13 @@ complete -c {prog} -f
       fmt::arg("complete", kCompleteCommandName));
 }
 
+// A value the scripts can take as one line of text and a shell can show: no line break
+// (which would split it in two), no control character (which would drive the terminal
+// while the list is shown), valid UTF-8. Such a value can still be typed by hand.
+bool Offerable(std::string_view value) {
+  return !value.empty() && text::IsValidUTF8(value) && text::TerminalSafe(value) == value;
+}
+
 Command& RootOf(Command& c) {
   Command* root = &c;
   while (root->Parent() != nullptr) root = root->Parent();
@@ -556,7 +572,7 @@ std::vector<std::string> CompleteFlagValues(Command& root, const std::vector<std
   (void)command->Flags.Parse(rest);
   std::vector<std::string> out;
   for (std::string& value : flag->Values()) {
-    if (value.starts_with(typed)) out.push_back(std::move(value));
+    if (value.starts_with(typed) && Offerable(value)) out.push_back(std::move(value));
   }
   return out;
 }

@@ -59,8 +59,8 @@ class SignalsToCaller {
   sigset_t old_;
 };
 
-// The worker count a run uses: an explicit request (above 0) capped at kMaxWorkers,
-// otherwise the automatic count.
+// The worker count a run uses: an explicit request (above 0) capped at kMaxWorkers and at
+// the number of items, otherwise the automatic count.
 int64_t WorkerCountFor(int64_t requested, int64_t itemCount);
 
 // Checks (SFV files, archives) run side by side: enough to keep every processor busy when

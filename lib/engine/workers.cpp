@@ -19,7 +19,8 @@ int64_t AvailableProcessors() {
 }
 
 int64_t WorkerCountFor(int64_t requested, int64_t itemCount) {
-  if (requested > 0) return std::min(requested, kMaxWorkers);
+  // Surplus workers would never find a job, so they are neither started nor announced.
+  if (requested > 0) return std::max<int64_t>(1, std::min({requested, kMaxWorkers, itemCount}));
   return CalculateOptimalWorkers(itemCount);
 }
 

@@ -190,6 +190,11 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
     } else if (*r == Verdict::Failed) {
       failed = true;
     }
+    if (OutputLost()) {
+      // Checks already under way finish unseen; none is started after them.
+      for (InFlight& f : running) f.Progress->WaitEnded();
+      return std::unexpected(OutputLostError());
+    }
   }
   if (failed) return Fail("one or more folders had errors");
   return {};

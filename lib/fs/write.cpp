@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace relvet::fs {
 
@@ -24,5 +25,7 @@ void HoldClosedStandardStreams() {
     if (held >= 0 && held != fd) close(held);
   }
 }
+
+void ReportBrokenPipesAsWriteErrors() { std::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace relvet::fs

@@ -16,4 +16,9 @@ Status WriteOut(std::FILE* out, std::string_view data);
 // stream.
 void HoldClosedStandardStreams();
 
+// A reader that went away (a pipe into "head") makes the next write fail with "broken pipe"
+// instead of ending the process by a signal, so the run stops with its one error line and
+// status 1 whatever disposition it was started with.
+void ReportBrokenPipesAsWriteErrors();
+
 }  // namespace relvet::fs

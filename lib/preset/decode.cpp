@@ -20,6 +20,8 @@ using yaml::Node;
 using yaml::ScalarType;
 
 constexpr std::string_view kParseFailed = "failed to parse preset file";
+// The only layout this build reads.
+constexpr int64_t kSchemaVersion = 1;
 
 std::unexpected<Error> ParseError(std::string message) {
   return std::unexpected(Wrap(kParseFailed, Error{std::move(message), 0}));
@@ -275,6 +277,11 @@ Result<PresetConfig> DecodeConfig(const Node* root, const std::vector<Category>&
     if (!KeyIs(*p.Key, "schema_version")) continue;
     auto v = ToInt(*p.Value);
     if (!v) return std::unexpected(v.error());
+    // A later layout could mean something this build would read differently.
+    if (*v != kSchemaVersion) {
+      return ParseError(
+          fmt::format("{}unsupported preset schema_version {}", yaml::At(*p.Value), *v));
+    }
     config.SchemaVersion = *v;
   }
   for (const Category& cat : cats) {

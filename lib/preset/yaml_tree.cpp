@@ -362,12 +362,14 @@ Result<Document> Parse(std::string_view text) {
                                text.size());
   Builder builder(doc);
   std::optional<std::string> error;
+  bool documentEnded = false;
   for (bool more = true; more;) {
     yaml_event_t event;
     if (yaml_parser_parse(&parser, &event) == 0) {
       error = ParserError(parser);
       break;
     }
+    documentEnded = event.type == YAML_DOCUMENT_END_EVENT;
     try {
       more = builder.Take(event);
     } catch (const BuildError& e) {
@@ -378,6 +380,17 @@ Result<Document> Parse(std::string_view text) {
       more = false;
     }
     yaml_event_delete(&event);
+  }
+  // Only the first document would be used, so a second one (a permissive copy pasted below,
+  // say) is refused rather than silently ignored.
+  if (!error && documentEnded) {
+    yaml_event_t event;
+    if (yaml_parser_parse(&parser, &event) == 0) {
+      error = ParserError(parser);
+    } else {
+      if (event.type != YAML_STREAM_END_EVENT) error = "preset file holds more than one document";
+      yaml_event_delete(&event);
+    }
   }
   yaml_parser_delete(&parser);
   if (error) return Fail(*error);

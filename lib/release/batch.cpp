@@ -70,6 +70,7 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
     ReleaseResult result = CheckRelease(release, *config, run, line);
     line.Clear();
     if (DisplayRelease(result, run) == checksum::Verdict::Failed) failed = true;
+    if (checksum::OutputLost()) return std::unexpected(checksum::OutputLostError());
     line.ItemDone();
   }
   line.Clear();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -28,8 +30,24 @@ void WriteNotice(const std::string& text) {
 
 std::FILE* ReportStream() { return stdout; }
 
+namespace {
+std::mutex outputLostMu;
+std::optional<Error> outputLost;
+}  // namespace
+
 void ReportOutputError(const Error& error) {
-  WriteNotice(fmt::format("Error: failed to output result: {}\n", TerminalSafe(error.Text())));
+  std::lock_guard lock(outputLostMu);
+  if (!outputLost) outputLost = error;
+}
+
+bool OutputLost() {
+  std::lock_guard lock(outputLostMu);
+  return outputLost.has_value();
+}
+
+Error OutputLostError() {
+  std::lock_guard lock(outputLostMu);
+  return Wrap("failed to output result", outputLost.value_or(Error{"write error", 0}));
 }
 
 void Display::Write(const std::string& text) {

@@ -112,8 +112,13 @@ void WriteNotice(const std::string& text);
 // The stream the reports are written to: standard output.
 std::FILE* ReportStream();
 
-// The line for a report that could not be written, on standard error.
+// Notes a report that could not be written. Nothing after it could be delivered either, so
+// the run stops at the next item: batches ask OutputLost() after each item and return
+// OutputLostError(), which the command prints as its one error line.
 void ReportOutputError(const Error& error);
+bool OutputLost();
+// "failed to output result: " and the first write error noted.
+Error OutputLostError();
 
 // Lines of the text reports of the checks. A verbose result line: "  ✓ name" for a passed
 // item, "  ✗ name (why)" for a failed one; why is printed as given, in the error colour.

@@ -66,6 +66,7 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
     }
     if (!run.Recursive) {
       if (ValidateSingleFolder(*abs, *config, run) == checksum::Verdict::Failed) failed = true;
+      if (checksum::OutputLost()) return std::unexpected(checksum::OutputLostError());
       continue;
     }
     auto search = SearchReleaseFolders(*abs);
@@ -82,6 +83,7 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
       if (ValidateSingleFolder(release, *config, run) == checksum::Verdict::Failed) {
         failed = true;
       }
+      if (checksum::OutputLost()) return std::unexpected(checksum::OutputLostError());
     }
   }
   if (failed) return Fail("one or more folders had errors");

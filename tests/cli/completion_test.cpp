@@ -30,6 +30,12 @@ struct Tree {
     check->Flags.SetHint("dir", ValueHint::Folders);
     check->Flags.SetValues("kind", [this] {
       if (source == "other") return std::vector<std::string>{"other-a", "other-b"};
+      // Values from a hostile file: only those a shell can show as one plain line remain.
+      if (source == "hostile") {
+        return std::vector<std::string>{
+            "h$(touch${IFS}x)", "h'q\"", "hline\nbreak", "hesc\x1b[2J", "hc1\xc2\x9b",
+            "hbad\xff", "htab\t", "hdel\x7f", "h\xc3\xa9t\xc3\xa9", ""};
+      }
       return std::vector<std::string>{"alpha", "beta", "bravo"};
     });
     check->Run = [](const std::vector<std::string>&) -> Status { return {}; };
@@ -59,6 +65,7 @@ TEST(CompleteFlagValues, OffersTheFlagsValuesThatStartWithTheWord) {
       {{"check", "--source", "other", "--kind", ""}, {"other-a", "other-b"}},
       {{"check", "d", "-s", "other", "-q", "-k", "other-b"}, {"other-b"}},
       {{"check", "--source=other", "--kind", "x"}, {}},
+      {{"check", "-s", "hostile", "--kind", ""}, {"h$(touch${IFS}x)", "h'q\"", "h\xc3\xa9t\xc3\xa9"}},
       // A mistake on the line leaves the flags after it unparsed, not the completion.
       {{"check", "--nope", "--source", "other", "--kind", ""}, {"alpha", "beta", "bravo"}},
       // Flags without values, unknown flags, flags of another command, too few words.

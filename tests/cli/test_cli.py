@@ -90,15 +90,18 @@ class Workdir(unittest.TestCase):
     def tearDown(self):
         self._tmp.cleanup()
 
-    def make_release(self, name="rel"):
-        """A folder with one file and a matching SFV file."""
+    def make_release(self, name="rel", files=1):
+        """A folder with files and a matching SFV file."""
         folder = os.path.join(self.dir, name)
         os.mkdir(folder)
-        data = b"relvet test data\n" * 100
-        with open(os.path.join(folder, "a.bin"), "wb") as f:
-            f.write(data)
+        lines = ""
+        for i in range(files):
+            data = b"relvet test data %d\n" % i * 100
+            with open(os.path.join(folder, "%c.bin" % (ord("a") + i)), "wb") as f:
+                f.write(data)
+            lines += "%c.bin %08X\n" % (ord("a") + i, zlib.crc32(data))
         with open(os.path.join(folder, "rel.sfv"), "w") as f:
-            f.write("a.bin %08X\n" % zlib.crc32(data))
+            f.write(lines)
         return name
 
     def check(self, args, out, err, status):
@@ -185,10 +188,17 @@ class SfvArguments(Workdir):
         self.assertTrue(err.endswith("\nError: one or more folders had errors\n"), err)
 
     def test_repeated_flag_keeps_last_value(self):
-        rel = self.make_release()
+        rel = self.make_release(files=4)
         status, out, err = run(["sfv", "-w", "1", rel, "--workers=3"], self.dir)
         self.assertEqual((status, err), (0, ""))
         self.assertIn("Concurrency: Using 3 worker(s)\n", out)
+
+    def test_workers_announced_are_the_workers_that_run(self):
+        rel = self.make_release(files=2)
+        for asked in ("256", "2"):
+            status, out, err = run(["sfv", "-w", asked, rel], self.dir)
+            self.assertEqual((status, err), (0, ""))
+            self.assertIn("Concurrency: Using 2 worker(s)\n", out)
 
 
 class CpuProfile(Workdir):

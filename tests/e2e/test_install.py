@@ -1,10 +1,12 @@
 """Shell completion scripts and the install step, on the built binary and build tree."""
 import os
+import select
 import shlex
 import shutil
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
 
 from relvet_run import BIN, TempTree, run
@@ -138,6 +140,56 @@ class BashCompletion(TempTree):
         os.symlink(os.path.abspath(BIN), os.path.join(self.home, "bin", "relvet"))
         self.assertEqual(self.offered("validate", "--overwrite", "", program="~/bin/relvet"),
                          ["mine", "zeta"])
+
+
+@unittest.skipUnless(shutil.which("bash"), "bash is not installed")
+class InteractiveBash(TempTree):
+    """Tab and Enter pressed in a real interactive bash on a pseudo-terminal."""
+
+    def test_hostile_category_is_inserted_quoted_and_never_run(self):
+        self.write("script.bash", script("bash"))
+        self.write("hostile.yaml", "schema_version: 1\nrules:\n"
+                   "  'movie$(touch${IFS}marker)': {deny_unexpected: false}\n"
+                   "  \"x\\nmovie2\": {deny_unexpected: false}\n")
+        os.mkdir(self.path("home"))
+        env = dict(os.environ, HOME=self.path("home"), TERM="dumb", PS1="$ ", INPUTRC="/dev/null",
+                   PATH=os.path.dirname(os.path.abspath(BIN)) + os.pathsep + os.environ["PATH"])
+        master, slave = os.openpty()
+        shell = subprocess.Popen(["bash", "--norc", "--noprofile", "-i"], cwd=self.root, env=env,
+                                 stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+        os.close(slave)
+        seen = bytearray()
+
+        def until(mark, timeout=30):
+            deadline = time.monotonic() + timeout
+            while mark not in seen:
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([master], [], [], max(left, 0))
+                if not ready:
+                    self.fail("no %r in %r" % (mark, bytes(seen)))
+                try:
+                    seen.extend(os.read(master, 4096))
+                except OSError:
+                    self.fail("bash ended: %r" % bytes(seen))
+
+        try:
+            os.write(master, b"source script.bash; echo READY-$((6*7))\n")
+            until(b"READY-42")
+            # One candidate starts with "mov": bash completes the word at once; Enter runs it.
+            os.write(master, b"relvet validate -p hostile.yaml -r . --overwrite mov\t")
+            until(b"IFS")
+            os.write(master, b"\n")
+            os.write(master, b"echo DONE-$((6*7))\n")
+            until(b"DONE-42")
+            os.write(master, b"exit\n")
+            shell.wait(timeout=30)
+        finally:
+            if shell.poll() is None:
+                shell.kill()
+                shell.wait()
+            os.close(master)
+        self.assertFalse(os.path.exists(self.path("marker")), bytes(seen))
+        self.assertIn(b"--overwrite movie\\$\\(touch\\$\\{IFS\\}marker\\)", bytes(seen))
 
 
 @unittest.skipUnless(shutil.which("fish"), "fish is not installed")

@@ -4,6 +4,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import unittest
 
@@ -276,10 +277,44 @@ class LostReports(TempTree):
                         err = p.stderr.decode()
                         self.assertEqual(p.returncode, 1, err)
                         self.assertTrue(err.endswith("Error: failed to output result: write "
-                                                     f"/dev/stdout: {reason}\n" + FAILED), err)
+                                                     f"/dev/stdout: {reason}\n"), err)
+                        self.assertEqual(err.count("Error:"), 1, err)
         # Nothing to write, nothing lost.
         self.assertEqual(subprocess.run([BIN, "sfv", "-q", rel], stdout=subprocess.DEVNULL,
                                         preexec_fn=closed_stdout, env=env).returncode, 0)
+
+    def test_closed_pipe_stops_the_run_at_the_first_lost_report(self):
+        # 50 releases, each with an SFV file and an archive; the reader of the pipe is gone
+        # before the first report, as with "| head -1" on a large run.
+        for i in range(50):
+            rel = f"Lanterns.Over.Kestrel.Bay.Part{i}.2022.1080p.BluRay.x264-GRP"
+            for name in MOVIE:
+                self.write(os.path.join("tree", rel, name), "x")
+            self.write(os.path.join("tree", rel, "a.sfv"), f"a.rar {crc(b'x')}\n")
+            self.write(os.path.join("tree", rel, "a.zip"),
+                       zc.made_with_zipfile([("f", b"1", zc.STORED)]))
+        tree = self.path("tree")
+        env = dict(os.environ, NO_COLOR="1", HOME=self.root)
+        dispositions = (("ignored", lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)),
+                        ("default", lambda: signal.signal(signal.SIGPIPE, signal.SIG_DFL)))
+        for command in ("sfv", "zip", "validate", "check"):
+            for fmt in ([], ["--json"]):
+                for disposition, preexec in dispositions:
+                    with self.subTest(command=command, fmt=fmt, disposition=disposition):
+                        r, w = os.pipe()
+                        os.close(r)
+                        try:
+                            p = subprocess.run([BIN, command, "-r", *fmt, tree], stdout=w,
+                                               stderr=subprocess.PIPE, env=env, timeout=120,
+                                               preexec_fn=preexec)
+                        finally:
+                            os.close(w)
+                        err = p.stderr.decode()
+                        self.assertEqual(p.returncode, 1, err)
+                        self.assertEqual([l for l in err.split("\n") if "rror" in l],
+                                         ["Error: failed to output result: write /dev/stdout: "
+                                          "broken pipe"], err)
+                        self.assertTrue(err.endswith("broken pipe\n"), err)
 
 
 if __name__ == "__main__":

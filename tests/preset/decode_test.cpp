@@ -134,7 +134,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"RulesIsString", "rules:\n  movie: {deny_unexpected: true, rules: x}\n",
                   kParse + R"(line 2, column 41: cannot decode string "x" as a list of rules)"},
         ErrorCase{"SchemaVersionWord", "schema_version: one\n",
-                  kParse + R"(line 1, column 17: cannot decode string "one" as an integer)"}),
+                  kParse + R"(line 1, column 17: cannot decode string "one" as an integer)"},
+        // A layout this build does not know could mean something else than it reads.
+        ErrorCase{"SchemaVersionUnknown", "schema_version: 99\nrules: {}\n",
+                  kParse + "line 1, column 17: unsupported preset schema_version 99"},
+        ErrorCase{"SchemaVersionZero", "schema_version: 0\n",
+                  kParse + "line 1, column 17: unsupported preset schema_version 0"},
+        // Only the first document would be read: a second one is no silent override.
+        ErrorCase{"SecondDocument", "rules: {}\n---\nrules: []\n",
+                  kParse + "preset file holds more than one document"},
+        ErrorCase{"SecondDocumentAfterEnd",
+                  "---\nschema_version: 1\nrules: {}\n...\n---\nrules:\n  movie: {}\n",
+                  kParse + "preset file holds more than one document"},
+        ErrorCase{"SecondDocumentEmpty", "rules: {}\n---\n",
+                  kParse + "preset file holds more than one document"}),
     [](const auto& testInfo) { return testInfo.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,13 +343,13 @@ TEST(DecodeValues, DocumentsThatLoad) {
       {"empty", "", 0, 0},
       {"only marker", "---\n", 0, 0},
       {"comment only", "# nothing\n", 0, 0},
-      {"schema 7", "schema_version: 7\n", 7, 0},
+      {"schema 1", "schema_version: 1\n", 1, 0},
       {"null rules", "rules:\n", 0, 0},
       {"no rules key", "other: {a: 1}\n", 0, 0},
       {"null deny counts as present", "rules:\n  movie: {deny_unexpected: ~}\n", 0, 1},
       {"no rules list", "rules:\n  movie: {deny_unexpected: false}\n", 0, 1},
       {"quoted keys", "\"rules\":\n  'movie': {'deny_unexpected': false}\n", 0, 1},
-      {"second document ignored", "rules: {}\n---\nrules: []\n", 0, 0},
+      {"one document ended", "---\nrules: {}\n...\n", 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -198,9 +199,14 @@ TEST(ValidateSFV, ErrorsInEntryOrder) {
 }
 
 TEST(WorkerCountFor, ExplicitCappedAutomaticByRule) {
-  const std::pair<int64_t, int64_t> explicitCases[] = {
-      {1, 1}, {7, 7}, {256, 256}, {257, 256}, {100000, 256}, {INT64_MAX, 256}};
-  for (auto [asked, want] : explicitCases) EXPECT_EQ(WorkerCountFor(asked, 10), want) << asked;
+  // {asked, items, workers that run}: never more than there are items to check.
+  const std::array<int64_t, 3> explicitCases[] = {
+      {1, 10, 1},         {7, 10, 7},          {256, 1000, 256}, {257, 1000, 256},
+      {100000, 1000, 256}, {INT64_MAX, 1000, 256}, {256, 2, 2},      {3, 1, 1},
+      {10, 10, 10}};
+  for (auto [asked, items, want] : explicitCases) {
+    EXPECT_EQ(WorkerCountFor(asked, items), want) << asked << " for " << items;
+  }
   for (int64_t asked : {int64_t{0}, int64_t{-1}, INT64_MIN}) {
     EXPECT_EQ(WorkerCountFor(asked, 1000), CalculateOptimalWorkers(1000)) << asked;
   }
