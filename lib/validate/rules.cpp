@@ -34,7 +34,9 @@ Result<int64_t> CountMatches(FolderListing& listing, std::string_view pattern, b
   const auto& entries = listing.Entries();
   if (!entries) return std::unexpected(Wrap("failed to read directory", entries.error()));
   int64_t count = 0;
-  if (pattern.find('/') != std::string_view::npos && pattern.find('{') != std::string_view::npos) {
+  // A '/' names files inside sub-folders, with or without a brace group: "Sample/*.mkv"
+  // counts what "Sample/*.{mkv}" counts.
+  if (pattern.find('/') != std::string_view::npos) {
     SubPattern sub = SplitAtSlash(pattern);
     for (const fs::DirEntry& e : *entries) {
       if (!e.IsDir || !Matches(e.Name, sub.Folder, regex)) continue;

@@ -35,14 +35,16 @@ TEST_F(Counting, Modes) {
       {"*", true, false, 4},        // the link to a folder is no folder
       {"*", false, false, 7},       // ... but counts as a file
       {"Linked", false, false, 1},
-      // Sub-folder mode needs both '/' and '{'.
+      // A '/' counts files inside the matching sub-folders, with or without braces.
       {"Sample/*.{mkv,mp4}", false, false, 2},
       {"Sample/*.{mkv,mp4}", true, false, 2},
       {"{Proof,Sample}/*.jpg", false, false, 2},
       {"{Proof,Sample}/*", false, false, 5},
       {"Sample/*.{txt}", false, false, 1},
-      {"Proof/*.jpg", false, false, 0},
-      {"Sample/*.mkv", false, false, 0},
+      {"Proof/*.jpg", false, false, 2},
+      {"Sample/*.mkv", false, false, 1},
+      {"S*/*", false, false, 3},
+      {"Nothing/*", false, false, 0},
       // Faulty patterns only lower the count.
       {"(abc", false, true, 0},
       {"[", false, false, 0},
