@@ -38,8 +38,12 @@ Result<CheckedArgument> CheckArgument(const std::string& arg,
   }
   struct stat st;
   if (stat(abs->c_str(), &st) != 0) {
-    return Fail(fmt::format("Error: {} does not exist: {}\n", TerminalSafe(arg),
-                            TerminalSafe(SysError("stat", *abs, errno).Text())));
+    const int err = errno;
+    // Only a name that is not there is missing; a folder the user may not look into says so.
+    const bool missing = err == ENOENT || err == ENOTDIR;
+    return Fail(fmt::format("Error: {} {}: {}\n", TerminalSafe(arg),
+                            missing ? "does not exist" : "cannot be examined",
+                            TerminalSafe(SysError("stat", *abs, err).Text())));
   }
   if (S_ISDIR(st.st_mode)) return CheckedArgument{std::move(*abs), true};
   // Judged by the name the user gave, as a folder search judges a link by its own name;
@@ -72,7 +76,7 @@ struct Plan {
   bool Failed = false;
 };
 
-Plan PlanArguments(const std::vector<std::string>& folders, bool quiet, bool recursive,
+Plan PlanArguments(const std::vector<std::string>& folders, bool recursive,
                    const FolderItems& items) {
   Plan plan;
   auto notice = [&](std::string text) {
@@ -97,12 +101,9 @@ Plan PlanArguments(const std::vector<std::string>& folders, bool quiet, bool rec
         notice(UnreadFolderWarning(unread.Path, unread.Reason));
       }
       found = std::move(search.Found);
+      // Even when quiet: it is the only word on why the run fails.
       if (found.empty()) {
-        if (quiet) {
-          plan.Failed = true;
-        } else {
-          notice(fmt::format("No {} files found in {}\n", items.Kind, TerminalSafe(folder)));
-        }
+        notice(fmt::format("No {} files found in {}\n", items.Kind, TerminalSafe(folder)));
       }
     } else if (auto inFolder = items.FindInFolder(abs); !inFolder) {
       notice(fmt::format("Error: {}\n", TerminalSafe(inFolder.error().Text())));
@@ -151,7 +152,7 @@ Result<Verdict> Finish(InFlight& f) {
 
 Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
                     const FolderItems& items) {
-  Plan plan = PlanArguments(folders, quiet, recursive, items);
+  Plan plan = PlanArguments(folders, recursive, items);
   bool failed = plan.Failed;
   const size_t inFlight = ItemsInFlight(items.Workers);
   {

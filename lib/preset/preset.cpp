@@ -54,12 +54,18 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// The preset file to read: the given one, or the first default candidate that exists.
-Result<std::string> Locate(std::string_view presetPath, std::string* createdPath) {
+// The preset file to read: the given one, or the first default candidate that exists. An
+// empty result means the default file could not be made: the built-in rules stand in, and
+// *fallback says why.
+Result<std::string> Locate(std::string_view presetPath, std::string* createdPath,
+                           std::string& fallback) {
   if (!presetPath.empty()) return ExpandPath(presetPath);
   auto created = InitializeDefaultConfig();
   if (!created) {
-    return std::unexpected(Wrap("failed to initialize default config", created.error()));
+    auto def = GetDefaultConfigPath();
+    fallback = def ? "could not create default preset file " + *def + ": " + created.error().Text()
+                   : "could not create default preset file: " + created.error().Text();
+    return std::string();
   }
   auto def = GetDefaultConfigPath();
   if (!def) return std::unexpected(Wrap("failed to get default config path", def.error()));
@@ -73,10 +79,19 @@ Result<std::string> Locate(std::string_view presetPath, std::string* createdPath
 
 }  // namespace
 
-Result<PresetConfig> LoadPresets(std::string_view presetPath, std::string* createdPath) {
+Result<PresetConfig> LoadPresets(std::string_view presetPath, std::string* createdPath,
+                                 std::string* fallbackReason) {
   if (createdPath != nullptr) createdPath->clear();
-  auto path = Locate(presetPath, createdPath);
+  if (fallbackReason != nullptr) fallbackReason->clear();
+  std::string fallback;
+  auto path = Locate(presetPath, createdPath, fallback);
   if (!path) return std::unexpected(path.error());
+  if (!fallback.empty()) {
+    // A home that cannot be written to (a service account, a read-only container) is no
+    // reason to check nothing: the rules the file would have held are built in.
+    if (fallbackReason != nullptr) *fallbackReason = std::move(fallback);
+    return ParsePresets(DefaultPresetContent());
+  }
   auto abs = paths::Abs(*path);
   if (!abs) return std::unexpected(Wrap("failed to resolve preset path", abs.error()));
   auto content = ReadFile(*abs);

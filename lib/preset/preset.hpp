@@ -46,8 +46,12 @@ struct PresetConfig {
 // Reads and checks the preset file. An empty path finds the default file below the home
 // folder, creating it on first use; any other path (with ~ expanded) is the only candidate.
 // When this call created the default file, its path goes to *createdPath (when given), even
-// if loading then fails; otherwise *createdPath is left empty.
-Result<PresetConfig> LoadPresets(std::string_view presetPath, std::string* createdPath = nullptr);
+// if loading then fails; otherwise *createdPath is left empty. When the default file is
+// needed but cannot be created, the built-in rules are returned and *fallbackReason (when
+// given) says why ("could not create default preset file PATH: REASON"); otherwise it is
+// left empty. A named file that cannot be read is an error.
+Result<PresetConfig> LoadPresets(std::string_view presetPath, std::string* createdPath = nullptr,
+                                 std::string* fallbackReason = nullptr);
 
 // Checks and decodes preset file content (the part of LoadPresets after reading the file).
 Result<PresetConfig> ParsePresets(std::string_view content);

@@ -41,9 +41,11 @@ Releases CollectReleases(const std::vector<std::string>& folders, const ReleaseO
       checksum::WriteNotice(checksum::UnreadFolderWarning(unread.Path, unread.Reason));
       out.Failed = true;
     }
-    if (search.Found.empty() && !options.Quiet) {
+    // A folder argument with nothing to check fails the run, as sfv -r and zip -r do.
+    if (search.Found.empty()) {
       checksum::WriteNotice(
           fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
+      out.Failed = true;
     }
     for (auto& release : search.Found) out.Found.push_back(std::move(release));
   }

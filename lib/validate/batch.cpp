@@ -39,9 +39,13 @@ checksum::Verdict ValidateSingleFolder(const std::string& folderPath,
 }
 
 Result<preset::PresetConfig> LoadRunPresets(ValidateOptions& options) {
-  std::string created;
-  auto config = preset::LoadPresets(options.PresetPath, &created);
+  std::string created, fallback;
+  auto config = preset::LoadPresets(options.PresetPath, &created, &fallback);
   if (!created.empty()) ShowPresetCreated(created, options);
+  // Even when quiet: the user's own preset is not what the run checks against.
+  if (!fallback.empty()) {
+    PrintError(fmt::format("Warning: {}; using the built-in rules\n", TerminalSafe(fallback)));
+  }
   if (!config) return std::unexpected(Wrap("failed to load presets", config.error()));
   if (!options.ForcedCategory.empty()) {
     auto key = config->FindCategory(options.ForcedCategory);
@@ -76,8 +80,10 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
       failed = true;
     }
     const auto& releases = search.Found;
-    if (releases.empty() && !run.Quiet) {
+    // A folder argument with nothing to check fails the run, as sfv -r and zip -r do.
+    if (releases.empty()) {
       PrintError(fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
+      failed = true;
     }
     for (const auto& release : releases) {
       if (ValidateSingleFolder(release, *config, run) == checksum::Verdict::Failed) {

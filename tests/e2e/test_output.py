@@ -214,6 +214,19 @@ class Recursion(ItemTree):
                                    capture_output=True, timeout=120,
                                    env=dict(os.environ, NO_COLOR="1", HOME=self.root))
                 self.assertEqual((p.returncode, p.stderr.decode()), (1, warning + FAILED))
+        # A folder argument behind a folder the user may not enter exists all the same.
+        inner = os.path.join(locked, "Zips")
+        for command in ("sfv", "zip", "validate", "check"):
+            with self.subTest(command=command, argument=inner):
+                p = subprocess.run(prefix + [BIN, command, "-p", DEFAULT_PRESET, inner]
+                                   if command in ("validate", "check") else
+                                   prefix + [BIN, command, inner],
+                                   capture_output=True, timeout=120,
+                                   env=dict(os.environ, NO_COLOR="1", HOME=self.root))
+                err = p.stderr.decode()
+                self.assertEqual(p.returncode, 1, err)
+                self.assertTrue(err.startswith(f"Error: {inner} cannot be examined: stat {inner}: "
+                                               "permission denied\n"), err)
 
     def test_folder_argument_that_is_a_link(self):
         self.items("Real")

@@ -115,7 +115,7 @@ class FolderErrors(TempTree):
             (["Empty"], f"Error: no SFV files found in directory: {empty}\n"),
             (["-q", "Empty"], f"Error: no SFV files found in directory: {empty}\n"),
             (["-r", "Empty"], "No SFV files found in Empty\n"),
-            (["-r", "-q", "Empty"], ""),
+            (["-r", "-q", "Empty"], "No SFV files found in Empty\n"),
         ]
         for args, want in cases:
             with self.subTest(args=args):

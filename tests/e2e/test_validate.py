@@ -94,6 +94,31 @@ class DefaultPreset(ValidateTree):
                          (0, ""))
         self.assertFalse(os.path.exists(os.path.join(self.home, ".config")))
 
+    def test_home_that_cannot_hold_the_file_falls_back_to_the_built_in_rules(self):
+        rel = self.folder("Rel", MOVIE)
+        home = self.write("plainfile", "a file, where a home folder should be")
+        file = os.path.join(home, ".config", "relvet", "presets.yaml")
+        warning = (f"Warning: could not create default preset file {file}: failed to create "
+                   f"config directory {os.path.dirname(file)}: mkdir {home}: "
+                   "not a directory; using the built-in rules\n")
+        for command in ("validate", "check"):
+            for extra in ([], ["-q"], ["--json"]):
+                with self.subTest(command=command, extra=extra):
+                    code, out, err = run(command, *extra, "--overwrite", "movie", rel,
+                                         cwd=self.root, env={"HOME": home})
+                    if command == "validate":
+                        self.assertEqual((code, err), (0, warning))
+                    else:  # its SFV file lists nothing, which fails the release, not the run
+                        self.assertTrue(err.startswith(warning), err)
+                        self.assertNotIn("presets", err[len(warning):])
+                    if not extra:
+                        self.assertIn("rules 8/8" if command == "check" else
+                                      "  Valid rules:    8\n", out)
+        # A named preset that cannot be read still fails the run.
+        code, _, err = run("validate", "-p", file, rel, cwd=self.root, env={"HOME": home})
+        self.assertEqual(code, 1)
+        self.assertTrue(err.startswith("Error: failed to load presets: "), err)
+
     def test_existing_file_is_never_touched(self):
         rel = self.folder("Rel", MOVIE)
         existing = os.path.join(self.home, ".config", "relvet", "presets.yaml")
@@ -255,7 +280,8 @@ class TextReports(ValidateTree):
             "Sample folder",
             "  ✓ .*\\.[r-z]\\d{2}$ (found 1) - Requires at least one .r?? file",
             "  ✓ Proof (found 1) - Allows Proof folder, but not required",
-            "  ✓ Proof/*.jpg - Allows any amount of .jpg files in the Proof folder",
+            # A "/" pattern counts the files in the sub-folder, braces or not.
+            "  ✓ Proof/*.jpg (found 1) - Allows any amount of .jpg files in the Proof folder",
             "", "Summary:", "  Valid rules:    8", "", ""]))
 
     def test_failing_movie(self):
@@ -320,9 +346,16 @@ class TextReports(ValidateTree):
     def test_recursive_without_release_folders(self):
         # Names of the folders found inside releases read as no release themselves.
         self.folder("Tree", ["plain/x.txt", "other/", "Sample/a.mkv", "Proof/", "CD1/", "Subs/"])
-        self.assertEqual(self.validate("-r", "Tree"),
-                         (0, "", "No valid release folders found in Tree\n"))
-        self.assertEqual(self.validate("-r", "-q", "--overwrite", "movie", "Tree"), (0, "", ""))
+        # Having checked nothing is no pass; even a quiet run says why it fails.
+        none = "No valid release folders found in Tree\n"
+        self.assertEqual(self.validate("-r", "Tree"), (1, "", none + FAILED))
+        self.assertEqual(self.validate("-r", "-q", "--overwrite", "movie", "Tree"),
+                         (1, "", none + FAILED))
+        self.assertEqual(self.validate("-r", "--json", "Tree"), (1, "", none + FAILED))
+        self.assertEqual(run("check", "-r", "Tree", cwd=self.root, env={"HOME": self.home}),
+                         (1, "", none + "Error: one or more releases failed\n"))
+        self.assertEqual(run("check", "-r", "-q", "Tree", cwd=self.root, env={"HOME": self.home}),
+                         (1, "", none + "Error: one or more releases failed\n"))
 
     def test_colour_follows_standard_output(self):
         rel = self.folder("Rel", MOVIE)

@@ -146,7 +146,7 @@ class FolderErrors(TempTree):
             (["Empty"], f"Error: no ZIP files found in directory: {empty}\n"),
             (["-q", "Empty"], f"Error: no ZIP files found in directory: {empty}\n"),
             (["-r", "Bare"], "No ZIP files found in Bare\n"),
-            (["-r", "-q", "Bare"], ""),
+            (["-r", "-q", "Bare"], "No ZIP files found in Bare\n"),
             (["--json", "Bare", "-r"], "No ZIP files found in Bare\n"),
         ]
         for args, want in cases:

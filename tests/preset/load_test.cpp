@@ -134,26 +134,36 @@ TEST_F(PresetFiles, ExistingDefaultFileIsNeverTouched) {
   }
 }
 
+// A default file that cannot be made leaves the built-in rules, and says why.
 TEST_F(PresetFiles, ConfigFolderThatCannotBeMade) {
   WriteAll(home_ / ".config", "a file where the folder should be");
-  auto config = LoadPresets("");
-  ASSERT_FALSE(config);
+  std::string created = "stale", why;
+  auto config = LoadPresets("", &created, &why);
+  ASSERT_TRUE(config) << config.error().Text();
+  EXPECT_EQ(config->Rules.size(), 11u);
+  EXPECT_EQ(created, "");
   std::string dir = (home_ / ".config" / "relvet").string();
-  EXPECT_EQ(config.error().Text(),
-            "failed to initialize default config: failed to create config directory " + dir +
-                ": mkdir " + (home_ / ".config").string() + ": not a directory");
+  EXPECT_EQ(why, "could not create default preset file " + DefaultFile().string() +
+                     ": failed to create config directory " + dir + ": mkdir " +
+                     (home_ / ".config").string() + ": not a directory");
 }
 
 TEST_F(PresetFiles, DefaultFileThatCannotBeWritten) {
   // A dangling link is "nothing there", and writing through it fails.
   fs::create_directories(DefaultFile().parent_path());
   fs::create_symlink(root_ / "missing" / "presets.yaml", DefaultFile());
-  auto config = LoadPresets("");
-  ASSERT_FALSE(config);
+  std::string why;
+  auto config = LoadPresets("", nullptr, &why);
+  ASSERT_TRUE(config) << config.error().Text();
+  EXPECT_EQ(config->Rules.size(), 11u);
   std::string file = DefaultFile().string();
-  EXPECT_EQ(config.error().Text(), "failed to initialize default config: "
-                                   "failed to write default preset file to " + file +
-                                       ": open " + file + ": no such file or directory");
+  EXPECT_EQ(why, "could not create default preset file " + file +
+                     ": failed to write default preset file to " + file + ": open " + file +
+                     ": no such file or directory");
+  // A named file that cannot be read is still an error, and no fallback.
+  auto named = LoadPresets(file, nullptr, &why);
+  ASSERT_FALSE(named);
+  EXPECT_EQ(why, "");
 }
 
 TEST_F(PresetFiles, NamedPresetIsTheOnlyCandidate) {
