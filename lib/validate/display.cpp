@@ -89,7 +89,12 @@ void ShowPresetCreated(const std::string& path, const ValidateOptions& options) 
 
 void ShowUnknownCategory(const std::string& folderPath, const preset::PresetConfig& config,
                          const ValidateOptions& options) {
-  if (options.Quiet) return;
+  // A quiet run that fails still says why, in the one-line form of its other failures.
+  if (options.Quiet) {
+    WriteErr(fmt::format("{}: unknown or unsupported release category\n",
+                         TerminalSafe(folderPath)));
+    return;
+  }
   std::string text = fmt::format("Warning: {} - unknown or unsupported release category\n",
                                  TerminalSafe(folderPath));
   // A preset without categories leaves no way out to point at.

@@ -333,7 +333,9 @@ class TextReports(ValidateTree):
         self.assertEqual(self.validate(rel), (1, "", warning + HINT + FAILED))
         self.assertEqual(self.validate("--json", rel), (1, "", warning + FAILED))
         self.assertEqual(self.validate("--yaml", rel), (1, "", warning + FAILED))
-        self.assertEqual(self.validate("-q", rel), (1, "", FAILED))
+        # A quiet run names the folder and the reason in its one line.
+        self.assertEqual(self.validate("-q", rel),
+                         (1, "", f"{rel}: unknown or unsupported release category\n" + FAILED))
         # The hint lists the categories of the preset in use; a preset without any has no
         # way out to offer.
         path = self.preset("rules:\n  zines: {deny_unexpected: false}\n"

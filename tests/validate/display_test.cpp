@@ -177,6 +177,8 @@ TEST(Notices, ByFormatAndQuietness) {
   const std::string created = "Created default preset file: /home/u/.config/relvet/presets.yaml\n";
   const std::string warning = "Warning: /r/misc - unknown or unsupported release category\n";
   const std::string hint = "  (use --overwrite CATEGORY; categories: Films, zines)\n";
+  // A quiet run that fails still says why.
+  const std::string quietLine = "/r/misc: unknown or unsupported release category\n";
   struct Case {
     OutputFormat Format;
     bool Quiet;
@@ -184,10 +186,10 @@ TEST(Notices, ByFormatAndQuietness) {
     std::string Unknown;
   } cases[] = {
       {OutputFormat::Text, false, created, warning + hint},
-      {OutputFormat::Text, true, "", ""},
+      {OutputFormat::Text, true, "", quietLine},
       {OutputFormat::Json, false, "", warning},
       {OutputFormat::Yaml, false, "", warning},
-      {OutputFormat::Json, true, "", ""},
+      {OutputFormat::Json, true, "", quietLine},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.Format) << " quiet " << c.Quiet);
