@@ -23,7 +23,9 @@ void AddReportFlags(Command& cmd, ReportFlags& flags, const char* verboseUsage,
   f.SetHint("cpuprofile", cli::ValueHint::Files);
   f.Bool(&flags.Json, "json", 0, "Output results in JSON format");
   f.Bool(&flags.Yaml, "yaml", 0, "Output results in YAML format");
-  cmd.MarkFlagsMutuallyExclusive({"json", "yaml"});
+  f.Bool(&flags.JsonLines, "jsonl", 0,
+         "Output results in JSON Lines format (one compact JSON document per line)");
+  cmd.MarkFlagsMutuallyExclusive({"json", "yaml", "jsonl"});
   cmd.SilenceErrors = true;
 }
 

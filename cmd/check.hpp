@@ -19,8 +19,9 @@ struct ReportFlags {
   std::string Cpuprofile;
   bool Json = false;
   bool Yaml = false;
+  bool JsonLines = false;
 
-  OutputFormat Format() const { return OutputFormatFor(Json, Yaml); }
+  OutputFormat Format() const { return OutputFormatFor(Json, Yaml, JsonLines); }
 };
 
 struct EngineFlags {

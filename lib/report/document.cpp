@@ -9,8 +9,16 @@
 namespace relvet::checksum {
 
 Status WriteDocument(const nlohmann::ordered_json& doc, OutputFormat format) {
-  return WriteReport(format == OutputFormat::Json ? support::DumpJson(doc)
-                                                  : support::DumpYamlDocument(doc));
+  switch (format) {
+    case OutputFormat::Json:
+      return WriteReport(support::DumpJson(doc));
+    case OutputFormat::JsonLines:
+      return WriteReport(support::DumpJsonLine(doc));
+    case OutputFormat::Yaml:
+    case OutputFormat::Text:
+      break;
+  }
+  return WriteReport(support::DumpYamlDocument(doc));
 }
 
 Status WriteReport(std::string_view text) {

@@ -63,4 +63,12 @@ std::string DumpJson(const nlohmann::ordered_json& doc) {
   return out;
 }
 
+std::string DumpJsonLine(const nlohmann::ordered_json& doc) {
+  // Line feeds inside strings are escaped by the dump, so the document is one line.
+  std::string out = EscapeHtml(
+      WithValidUTF8(doc).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  out += '\n';
+  return out;
+}
+
 }  // namespace relvet::support

@@ -107,6 +107,12 @@ nlohmann::ordered_json ConvertValidationResult(const ValidationResult& result,
 Status WriteValidationResult(std::FILE* out, const ValidationResult& result,
                              OutputFormat format) {
   if (!IsMachineReadable(format)) return {};
+  if (format == OutputFormat::JsonLines) {
+    // One line holds the whole document, so there is no layout to stream into.
+    ChunkWriter writer(out);
+    writer.Add(support::DumpJsonLine(ConvertValidationResult(result, format)));
+    return writer.Finish();
+  }
   const bool yaml = format == OutputFormat::Yaml;
   const bool withResults = !result.Results.empty();
   const bool withErrors = !result.Errors.empty();

@@ -18,6 +18,7 @@ Flags:
       --cpuprofile string   Write CPU profile to file
   -h, --help                help for sfv
       --json                Output results in JSON format
+      --jsonl               Output results in JSON Lines format (one compact JSON document per line)
   -q, --quiet               Quiet mode - only show errors
   -r, --recursive           Recursively search for SFV files in subdirectories
   -v, --verbose             Show detailed validation results for each file
@@ -151,8 +152,10 @@ class HelpAndFrameworkErrors(Workdir):
             (["sfv", "--json=x", "d"], 'invalid argument "x" for "--json" flag: '
              'strconv.ParseBool: parsing "x": invalid syntax'),
             # Refused before any folder is looked at: "d" does not exist.
-            (["sfv", "--json", "--yaml", "d"], "if any flags in the group [json yaml] are set "
-             "none of the others can be; [json yaml] were all set"),
+            (["sfv", "--json", "--yaml", "d"], "if any flags in the group [json yaml jsonl] are "
+             "set none of the others can be; [json yaml] were all set"),
+            (["sfv", "--jsonl", "--json", "d"], "if any flags in the group [json yaml jsonl] are "
+             "set none of the others can be; [json jsonl] were all set"),
         ]
         for args, message in cases:
             with self.subTest(args=args):

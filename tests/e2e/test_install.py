@@ -93,7 +93,7 @@ class BashCompletion(TempTree):
         return sorted(line for line in p.stdout.split("\n") if line)
 
     def test_commands_flags_and_values(self):
-        validate_flags = ["--cpuprofile", "--help", "--json", "--overwrite", "--preset",
+        validate_flags = ["--cpuprofile", "--help", "--json", "--jsonl", "--overwrite", "--preset",
                           "--quiet", "--recursive", "--verbose", "--yaml"]
         cases = [
             ([""], ["check", "completion", "help", "sfv", "update", "validate", "version", "zip"]),
@@ -101,7 +101,8 @@ class BashCompletion(TempTree):
             (["-q", "sf"], ["sfv"]),
             (["completion", ""], ["bash", "fish", "zsh"]),
             (["sfv", "-"], sorted(["--buffer-size", "-b", "--cpuprofile", "--help", "-h",
-                                   "--json", "--quiet", "-q", "--recursive", "-r", "--verbose",
+                                   "--json", "--jsonl", "--quiet", "-q", "--recursive", "-r",
+                                   "--verbose",
                                    "-v", "--workers", "-w", "--yaml"])),
             (["validate", "rel1", "--"], validate_flags),
             # Categories of the built-in rules: no preset file in this home yet.
@@ -214,7 +215,7 @@ class FishCompletion(TempTree):
         cases = [
             ("relvet v", ["validate", "version"]),
             ("relvet completion ", ["bash", "fish", "zsh"]),
-            ("relvet zip --j", ["--json"]),
+            ("relvet zip --j", ["--json", "--jsonl"]),
             ("relvet validate --overwrite m", ["magazine", "movie", "music"]),
             ("relvet validate --preset custom.yaml --overwrite ", ["mine"]),
             ("relvet validate rel", ["rel1/"]),

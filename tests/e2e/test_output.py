@@ -244,6 +244,37 @@ class Recursion(ItemTree):
                 self.assertEqual(re.findall(pattern, out), [want])
 
 
+def json_stream(text):
+    """The JSON documents written one after another."""
+    decoder, docs, at = json.JSONDecoder(), [], 0
+    while at < len(text):
+        doc, at = decoder.raw_decode(text, at)
+        docs.append(doc)
+        while at < len(text) and text[at].isspace():
+            at += 1
+    return docs
+
+
+class JsonLines(ItemTree):
+    def test_each_document_compact_on_one_line(self):
+        for i in range(3):
+            self.items(f"Top/{i}")
+        # A line feed and an HTML character in a name stay inside their document's line.
+        self.write("Top/2/Zips/odd\n<name>.zip", zc.made_with_zipfile([("f", b"1", zc.STORED)]))
+        top = self.path("Top")
+        for command in ("sfv", "zip", "validate", "check"):
+            with self.subTest(command=command):
+                code, out, err = run(command, "--json", "-r", top, env={"HOME": self.root})
+                want = json_stream(out)
+                code_l, out_l, err_l = run(command, "--jsonl", "-r", top, env={"HOME": self.root})
+                self.assertEqual((code_l, err_l), (code, err))
+                lines = out_l.split("\n")
+                self.assertEqual(lines[-1], "")
+                self.assertEqual([json.loads(line) for line in lines[:-1]], want)
+                self.assertGreaterEqual(len(want), 3)
+                self.assertNotIn("<", out_l)
+
+
 class YamlStreams(ItemTree):
     def test_three_reports_read_back_as_three_documents(self):
         for i in range(3):

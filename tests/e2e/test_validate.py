@@ -497,14 +497,15 @@ class Detection(ValidateTree):
         code, out, err = self.validate(misc, movie)
         self.assertEqual((code, err), (1, warning + HINT + FAILED))
         self.assertEqual(out.count("Validating Release:"), 1)
-        # Machine-readable output has no document for it; quiet drops only the warning.
+        # Machine-readable output has no document for it; quiet says it in one line.
         code, out, err = self.validate("--json", movie, misc)
         self.assertEqual((code, err), (1, warning + FAILED))
         self.assertEqual([d["category"] for d in json_documents(out)], ["movie"])
+        quiet = f"{misc}: unknown or unsupported release category\n"
         code, out, err = self.validate("--json", "-q", misc, movie)
-        self.assertEqual((code, err), (1, FAILED))
+        self.assertEqual((code, err), (1, quiet + FAILED))
         self.assertEqual(len(json_documents(out)), 1)
-        self.assertEqual(self.validate("-q", misc, movie), (1, "", FAILED))
+        self.assertEqual(self.validate("-q", misc, movie), (1, "", quiet + FAILED))
         # The root of the file system has no name at all.
         self.assertEqual(self.validate("/"), (
             1, "", "Warning: / - unknown or unsupported release category\n" + HINT + FAILED))
@@ -663,6 +664,7 @@ Flags:
       --cpuprofile string   Write CPU profile to file
   -h, --help                help for validate
       --json                Output results in JSON format
+      --jsonl               Output results in JSON Lines format (one compact JSON document per line)
       --overwrite string    Override category detection with specified category (bypasses \
 automatic detection)
   -p, --preset string       Path to preset YAML file (default: auto-detect)

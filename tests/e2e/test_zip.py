@@ -222,8 +222,8 @@ class CommandLine(TempTree):
     def test_refused_before_any_folder_is_read(self):
         cases = [
             ([], "requires at least 1 arg(s), only received 0"),
-            (["--json", "--yaml", "nope"], "if any flags in the group [json yaml] are set none "
-             "of the others can be; [json yaml] were all set"),
+            (["--json", "--yaml", "nope"], "if any flags in the group [json yaml jsonl] are set "
+             "none of the others can be; [json yaml] were all set"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
@@ -275,6 +275,7 @@ class CommandLine(TempTree):
             r"-r, --recursive +Recursively search for ZIP files in subdirectories",
             r"    --cpuprofile string +Write CPU profile to file",
             r"    --json +Output results in JSON format",
+            r"    --jsonl +Output results in JSON Lines format \(one compact JSON document per line\)",
             r"    --yaml +Output results in YAML format",
         ]
         for flag in flags:
