@@ -1,5 +1,7 @@
 #include "report/display.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -154,7 +156,8 @@ void Display::ShowFiles(const std::vector<std::string>& files, int64_t workers) 
 }
 
 void Display::ShowProgress(int64_t total) {
-  if (quiet_) return;
+  // The bar and the blank lines around it are for a terminal only.
+  if (quiet_ || isatty(fileno(out_)) == 0) return;
   Write("\n");
   std::fflush(out_);
   bar_ = std::make_unique<ProgressBar>(total, kProgressDescription, out_);

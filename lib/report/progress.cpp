@@ -152,6 +152,8 @@ static std::string FormatDuration(double seconds) {
 }
 
 void ProgressBar::Render(bool final) {
+  // A log or a pipe gets no bar at all: a frame there is noise, once per item.
+  if (!terminal_) return;
   constexpr int kWidth = 40;
   // "[1023 KiB/s]", the widest rate FormatBytes gives, bar one digit.
   constexpr size_t kRateWidth = 12;

@@ -49,7 +49,7 @@ class ProgressTracker {
 // such as [green] and [reset] in its texts becomes ANSI sequences where the colour rule allows
 // them on its stream and is dropped elsewhere. On a terminal it redraws in place, when the
 // percentage changes or kFrameInterval has passed, with the rate in a column of fixed width;
-// elsewhere it writes only its final state, with the rate once there is one.
+// elsewhere (a pipe, a log file) it writes nothing.
 class ProgressBar {
  public:
   static constexpr std::chrono::milliseconds kFrameInterval{100};

@@ -38,9 +38,6 @@ class TextReports(TempTree):
             "  ├─ a.r00",
             "  └─ a.rar",
             "",
-            "<bar>",
-            "",
-            "",
             "Validating SFV:",
             f"  SFV file:     {sfv}",
             "  Total files:  3",
@@ -321,7 +318,7 @@ class MachineReports(TempTree):
         code, out, err = run("sfv", "--json", self.path("Rel"))
         self.assertEqual(code, 1)
         self.assertIn("a\\u0026b.rar", out)
-        self.assertIn("Validating files...", err)  # the live display stays off stdout
+        self.assertNotIn("Validating files...", out + err)  # no bar off a terminal
         first, second = json_documents(out)
         rel = self.path("Rel")
         self.assertEqual(first, {

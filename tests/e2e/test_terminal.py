@@ -89,7 +89,10 @@ class Colour(TempTree):
             with self.subTest(flags=flags, env=env, on=on):
                 code, shown, out, err = Terminal(["sfv", *flags, rel], env, on).finish()
                 self.assertEqual(code, 0, err)
-                self.assertIn(b"Validating files...", shown + err)
+                # The bar is drawn where the display goes, when that is the terminal.
+                display = "stderr" if "--json" in flags else "stdout"
+                self.assertEqual(b"Validating files..." in shown, display in on, shown)
+                self.assertNotIn(b"Validating files...", out + err)
                 self.assertEqual(b"\x1b" in shown, coloured, shown)
                 self.assertNotIn(b"\x1b", out + err)  # never on a pipe
 
@@ -100,7 +103,8 @@ class Colour(TempTree):
                 p = subprocess.run([BIN, "sfv", *flags, self.path("Rel")], capture_output=True,
                                    env=dict(os.environ, TERM="xterm", NO_COLOR=""), timeout=60)
                 self.assertEqual(p.returncode, 0, p.stderr)
-                self.assertIn(b"Validating files...", p.stdout + p.stderr)
+                # Logs and pipes get no bar at all, not even its last frame.
+                self.assertNotIn(b"Validating files...", p.stdout + p.stderr)
                 self.assertNotIn(b"\x1b", p.stdout + p.stderr)
 
 

@@ -55,13 +55,13 @@ class TextReports(TempTree):
         code, out, err = run("zip", self.path("Rel"))
         self.assertEqual((code, err), (0, ""))
         # Progress bar, its closing empty line, then the report; the folder entry is not counted.
-        self.assertEqual(strip_bar(out), "\n".join(["", "<bar>", "", *report(p, 2, 2), ""]))
+        self.assertEqual(strip_bar(out), "\n".join([*report(p, 2, 2), ""]))
 
     def test_verbose_lists_every_file_entry_with_its_reason(self):
         p = self.write("Rel/mixed.zip", mixed_archive())
         code, out, err = run("zip", "-v", self.path("Rel"))
         self.assertEqual((code, err), (1, FAILED))
-        self.assertEqual(strip_bar(out), "\n".join(["", "<bar>", "", *report(p, 3, 1, 2, results=[
+        self.assertEqual(strip_bar(out), "\n".join([*report(p, 3, 1, 2, results=[
             "  ✓ ok.txt",
             f"  ✗ bad.bin ({READ_FAILED}zip: checksum error)",
             "  ✗ m.bin (failed to open entry: zip: unsupported compression algorithm)",
@@ -297,7 +297,7 @@ class MachineReports(TempTree):
         code, out, err = run("zip", "--json", rel)
         self.assertEqual(code, 1)
         self.assertIn("a\\u0026b.zip", out)
-        self.assertIn("Validating files...", err)  # the live display stays off stdout
+        self.assertNotIn("Validating files...", out + err)  # no bar off a terminal
         self.assertTrue(err.endswith(FAILED))
         first, second = json_documents(out)
         self.assertEqual(first, {

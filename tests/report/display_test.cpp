@@ -57,15 +57,11 @@ std::string Drained(int fd) {
   return out;
 }
 
-TEST(ProgressBar, ElsewhereOnlyTheFinalStateWithoutEscapes) {
+TEST(ProgressBar, NothingWhereItsStreamIsNoTerminal) {
   setenv("TERM", "xterm", 1);
   unsetenv("NO_COLOR");
-  const std::string full(40, '=');
-  // (rate, line) -- the rate shows once there is one.
-  const std::pair<double, std::string> cases[] = {
-      {0, "Validating files... 100% [" + full + "] [0s:0s]\n"},
-      {2048, "Validating files... [2.0 KiB/s] 100% [" + full + "] [0s:0s]\n"},
-  };
+  // (rate, what a log file gets): a frame per item would only clutter it.
+  const std::pair<double, std::string> cases[] = {{0, ""}, {2048, ""}};
   for (const auto& [rate, want] : cases) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
