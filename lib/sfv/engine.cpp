@@ -125,6 +125,9 @@ Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> b
     return std::unexpected(Wrap("failed to open file", opened.error()));
   }
   const int fd = opened->Fd.get();
+  // The display weighs the bytes read against the sizes opened: without the size, a single
+  // large file would show 0 % until it ends.
+  if (counters != nullptr) counters->Opened(opened->Size);
   uint32_t crc = 0;
   uint64_t total = 0;
   for (;;) {

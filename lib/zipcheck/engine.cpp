@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "folders/discover.hpp"
 #include "engine/jobs.hpp"
+#include "folders/discover.hpp"
 #include "support/paths.hpp"
 #include "text/case.hpp"
 
@@ -71,9 +71,7 @@ class EntryTester {
 
 }  // namespace
 
-bool HasZIPExtension(const std::string& name) {
-  return text::ToLower(paths::Ext(name)) == ".zip";
-}
+bool HasZIPExtension(const std::string& name) { return text::ToLower(paths::Ext(name)) == ".zip"; }
 
 Result<std::vector<std::string>> FindZIPFiles(const std::string& dir) {
   return FindFiles(dir, HasZIPExtension, "no ZIP files found in directory: ");
@@ -103,6 +101,31 @@ Result<ZIPFile> ParseZIPFile(const std::string& path) {
   return std::move(listed->File);
 }
 
+namespace {
+
+// Reads the entry to its end. Watched, the bytes count as they come, so one large entry
+// moves the progress while it is read rather than at its end.
+std::expected<uint64_t, zipread::TestError> TestCounted(const zipread::Reader& reader,
+                                                        const zipread::Entry& entry,
+                                                        std::span<std::byte> buffer,
+                                                        zipread::ReadAhead* readAhead,
+                                                        ReadCounters* counters) {
+  if (counters == nullptr || buffer.empty()) return reader.TestEntry(entry, buffer, readAhead);
+  auto stream = reader.OpenEntry(entry, readAhead);
+  if (!stream) {
+    return std::unexpected(zipread::TestError{zipread::TestStage::Open, std::move(stream.error())});
+  }
+  for (;;) {
+    auto n = stream->Read(buffer);
+    if (!n)
+      return std::unexpected(zipread::TestError{zipread::TestStage::Read, std::move(n.error())});
+    if (*n == 0) return stream->BytesRead();
+    counters->AddRead(*n);
+  }
+}
+
+}  // namespace
+
 ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wanted,
                        std::span<std::byte> buffer, zipread::ReadAhead* readAhead,
                        ReadCounters* counters) {
@@ -124,17 +147,16 @@ ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wa
     return result;
   }
   if (counters != nullptr) counters->Opened(entry->UncompressedSize);
-  auto tested = reader->TestEntry(*entry, buffer, readAhead);
+  auto tested = TestCounted(*reader, *entry, buffer, readAhead, counters);
   if (!tested) {
     const bool opening = tested.error().Stage == zipread::TestStage::Open;
-    result.Error = Wrap(opening ? "failed to open entry"
-                                : "failed to read entry (CRC-32 mismatch or corrupted)",
-                        tested.error().Error);
+    result.Error = Wrap(
+        opening ? "failed to open entry" : "failed to read entry (CRC-32 mismatch or corrupted)",
+        tested.error().Error);
     return result;
   }
   result.Valid = true;
   result.BytesRead = *tested;
-  if (counters != nullptr) counters->AddRead(*tested);
   return result;
 }
 
@@ -169,8 +191,7 @@ Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const EngineOp
   const Status ran = RunChecks(
       result.Results, workerCount, observer,
       [&, counters = observer.Counters()] {
-        return [&zipFile,
-                tester = std::make_shared<EntryTester>(readers, counters)](size_t index) {
+        return [&zipFile, tester = std::make_shared<EntryTester>(readers, counters)](size_t index) {
           return tester->Test(zipFile.Entries[index]);
         };
       },

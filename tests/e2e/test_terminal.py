@@ -3,6 +3,7 @@ colour, how it advances through a large file, and how Ctrl-C and SIGTERM leave t
 import os
 import re
 import signal
+import struct
 import subprocess
 import threading
 import tty
@@ -116,21 +117,39 @@ def frames(shown):
 
 
 class Bytes(TempTree):
-    SIZE = 128 << 20
+    SIZE = 256 << 20
 
     def large_release(self):
-        """Two large sparse files: the bar has to move while each is read."""
-        lines = []
-        for name in ("a.bin", "b.bin"):
-            with open(self.write(f"Rel/{name}", b""), "wb") as f:
-                f.truncate(self.SIZE)
-            lines.append(f"{name} {zeros_crc(self.SIZE)}\n")
-        self.write("Rel/r.sfv", "".join(lines))
+        """One large sparse file: the bar has to move while it is read, not only at its end."""
+        with open(self.write("Rel/a.bin", b""), "wb") as f:
+            f.truncate(self.SIZE)
+        self.write("Rel/r.sfv", f"a.bin {zeros_crc(self.SIZE)}\n")
         return self.path("Rel")
 
+    def large_archive(self):
+        """One large entry, deflated: the bar moves while it is inflated."""
+        size = 2 << 30
+        deflater = zlib.compressobj(1, zlib.DEFLATED, -15)
+        block = bytes(1 << 20)
+        data = b"".join(deflater.compress(block) for _ in range(size >> 20)) + deflater.flush()
+        name = b"big.bin"
+        crc = int(zeros_crc(size), 16)
+        local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 8, 0, 0, crc, len(data), size,
+                            len(name), 0) + name
+        central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 8, 0, 0, crc,
+                              len(data), size, len(name), 0, 0, 0, 0, 0, 0) + name
+        end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central),
+                          len(local) + len(data), 0)
+        self.write("Zip/big.zip", local + data + central + end)
+        return self.path("Zip")
+
     def test_bar_advances_within_a_large_file(self):
-        rel = self.large_release()
-        code, shown, _, err = Terminal(["sfv", "-w", "1", "-b", "4096", rel],
+        for command, folder in (("sfv", self.large_release()), ("zip", self.large_archive())):
+            with self.subTest(command=command):
+                self.check_bar(command, folder)
+
+    def check_bar(self, command, folder):
+        code, shown, _, err = Terminal([command, "-w", "1", "-b", "4096", folder],
                                        {"NO_COLOR": "1"}).finish()
         self.assertEqual((code, err), (0, b""))
         drawn = frames(shown)
@@ -141,7 +160,8 @@ class Bytes(TempTree):
         # The 100 % frame once, last; then the line ends and one empty line follows.
         self.assertEqual(percents.count(100), 1, percents)
         self.assertTrue(drawn[-1].split(b"\n")[0].endswith(b"]"), drawn[-1])
-        self.assertIn(b"]\n\n\nValidating SFV:", drawn[-1])
+        self.assertIn(b"]\n\n\nValidating " + (b"SFV:" if command == "sfv" else b"ZIP:"),
+                      drawn[-1])
         # The rate comes with the first frame, so later frames do not move the bar.
         columns = {f.index(b"%") for f in drawn}
         self.assertEqual(len(columns), 1, drawn)
