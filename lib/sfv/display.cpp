@@ -30,6 +30,16 @@ std::string FormatSFVReport(const ValidationResult& result, bool verbose) {
   }
   out += SummaryBlock(result.ValidFiles,
                       {{"Invalid:", result.InvalidFiles}, {"Missing:", result.MissingFiles}});
+  // Which files failed is the first thing wanted after a failure; -v lists every file above.
+  if (!verbose && (result.InvalidFiles > 0 || result.MissingFiles > 0)) {
+    out += fmt::format("{}\n", kHeaderColor("Failed files:"));
+    for (const auto& r : result.Results) {
+      if (!r.Valid) {
+        out += FailedLine(r.Entry.Filename, r.Missing ? "(MISSING)" : Parenthesized(r.Error));
+      }
+    }
+    out += "\n";
+  }
   return out;
 }
 

@@ -29,6 +29,14 @@ std::string FormatZIPReport(const ZIPValidationResult& result, bool verbose) {
     out += "\n";
   }
   out += SummaryBlock(result.ValidEntries, {{"Invalid:", result.InvalidEntries}});
+  // Which entries failed is the first thing wanted after a failure; -v lists every entry above.
+  if (!verbose && result.InvalidEntries > 0 && !result.Results.empty()) {
+    out += fmt::format("{}\n", kHeaderColor("Failed entries:"));
+    for (const auto& r : result.Results) {
+      if (!r.Valid) out += FailedLine(r.Entry.Name, Parenthesized(r.Error));
+    }
+    out += "\n";
+  }
   return out;
 }
 

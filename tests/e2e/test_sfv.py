@@ -75,6 +75,30 @@ class TextReports(TempTree):
             "",
         ]))
 
+    def test_failures_named_under_the_summary_without_verbose(self):
+        sfv = self.release("Rel", {"a.rar": b"one", "b.rar": b"two"},
+                           listed=["a.rar", "b.rar", "c.rar"], bad=("b.rar",))
+        code, out, err = run("sfv", self.path("Rel"))
+        self.assertEqual((code, err), (1, "Error: one or more folders had errors\n"))
+        good = crc(b"two")
+        wrong = "%08X" % (int(good, 16) ^ 1)
+        self.assertEqual(out[out.index("Validating SFV:"):], "\n".join([
+            "Validating SFV:",
+            f"  SFV file:     {sfv}",
+            "  Total files:  3",
+            "",
+            "Summary:",
+            "  Valid:          1",
+            "  Invalid:        1",
+            "  Missing:        1",
+            "",
+            "Failed files:",
+            f"  ✗ b.rar (checksum mismatch: expected {wrong}, got {good})",
+            "  ✗ c.rar (MISSING)",
+            "",
+            "",
+        ]))
+
     def test_quiet(self):
         self.release("Good", {"a": b"1"})
         sfv = self.release("Bad", {"a": b"1", "b": b"2"}, listed=["a", "b", "c"], bad=("a",))

@@ -67,6 +67,14 @@ class TextReports(TempTree):
             "  ✗ m.bin (failed to open entry: zip: unsupported compression algorithm)",
         ]), ""]))
 
+    def test_failing_entries_named_under_the_summary_without_verbose(self):
+        p = self.write("Rel/mixed.zip", mixed_archive())
+        code, out, err = run("zip", self.path("Rel"))
+        self.assertEqual((code, err), (1, FAILED))
+        self.assertEqual(strip_bar(out), "\n".join([*report(p, 3, 1, 2), "Failed entries:",
+            f"  ✗ bad.bin ({READ_FAILED}zip: checksum error)",
+            "  ✗ m.bin (failed to open entry: zip: unsupported compression algorithm)", "", ""]))
+
     def test_unlisted_archives_report_one_failure_each(self):
         corpus = zc.corpus()
         paths = [self.write(f"Rel/{n}", corpus[n]) for n in ("empty.zip", "folders-only.zip",
