@@ -134,13 +134,17 @@ Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> b
       return std::unexpected(Wrap("failed to read file", SysError("read", path, errno)));
     }
     if (n == 0) break;
+    // A file that says it is empty yet yields data is no regular file's content but made
+    // up as it is read (those of /proc and /sys), possibly without end.
+    if (opened->Size == 0 && total == 0 && !opened->IsDir) {
+      return std::unexpected(Error{std::string(fs::kNotRegularFile), 0});
+    }
     crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(buffer.data()),
                           static_cast<uint64_t>(n));
     total += static_cast<uint64_t>(n);
     if (counters != nullptr) counters->AddRead(static_cast<uint64_t>(n));
     // Having read the size seen at open is the end: the read that would return 0 is
-    // spared, which pays for the type check on small files. (Files that report no size,
-    // such as those of /proc, are read to their end.)
+    // spared, which pays for the type check on small files.
     if (opened->Size > 0 && total >= opened->Size) break;
   }
   if (bytesRead != nullptr) *bytesRead = total;

@@ -224,13 +224,21 @@ class UntrustedLists(TempTree):
         self.write("Rel/a.rar", b"data")
         os.mkfifo(self.path("Rel/fifo.rar"))
         os.symlink("/dev/zero", self.path("Rel/zero.rar"))
-        self.write("Rel/x.sfv", f"a.rar {crc(b'data')}\nfifo.rar 00000000\nzero.rar 00000000\n")
+        listed = ["fifo.rar", "zero.rar"]
+        # Files of /proc report no size but yield data, pagemap hundreds of GiB of it.
+        for name in ("status", "pagemap"):
+            if os.path.exists(f"/proc/self/{name}"):
+                os.symlink(f"/proc/self/{name}", self.path(f"Rel/{name}.rar"))
+                listed.append(f"{name}.rar")
+        self.write("Rel/empty.rar", b"")
+        self.write("Rel/x.sfv", f"a.rar {crc(b'data')}\nempty.rar 00000000\n" +
+                   "".join(f"{name} 00000000\n" for name in listed))
         code, out, err = run_within(20, "sfv", "--json", "-q", rel)
         self.assertEqual(code, 1, err)
         doc = json.loads(out)
         self.assertEqual([r.get("error") for r in doc["results"]],
-                         [None, "not a regular file", "not a regular file"])
-        self.assertEqual((doc["valid_files"], doc["invalid_files"]), (1, 2))
+                         [None, None] + ["not a regular file"] * len(listed))
+        self.assertEqual((doc["valid_files"], doc["invalid_files"]), (2, len(listed)))
 
     def test_special_sfv_files_fail_without_blocking(self):
         cases = [

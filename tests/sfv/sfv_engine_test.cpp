@@ -131,12 +131,16 @@ TEST(ValidateSFV, RefusedNames) {
   mkfifo((dir / "rel/fifo.rar").c_str(), 0644);
   std::filesystem::create_symlink("/dev/zero", dir / "rel/zero.rar");
   std::filesystem::create_symlink("/dev/null", dir / "rel/null.rar");
+  // Files that report no size but yield data, some of it without end.
+  std::filesystem::create_symlink("/proc/self/status", dir / "rel/status.rar");
+  std::filesystem::create_symlink("/proc/self/pagemap", dir / "rel/pagemap.rar");
   const std::string crcOut = CrcOf(outside);
   struct Case {
     std::string Name, Checksum;
     std::string Error;  // empty: valid
     bool Missing = false;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"../outside.bin", crcOut, "path leaves the release folder"},
       {outside, crcOut, "path leaves the release folder"},  // absolute
       {"/etc/passwd", "00000000", "path leaves the release folder"},
@@ -158,6 +162,10 @@ TEST(ValidateSFV, RefusedNames) {
       {"CD1\\..\\..\\outside.bin", crcOut, "path leaves the release folder"},
       {"\\etc\\passwd", "00000000", "path leaves the release folder"},
   };
+  if (std::filesystem::exists("/proc/self/status")) {
+    cases.push_back({"status.rar", "00000000", "not a regular file"});
+    cases.push_back({"pagemap.rar", "00000000", "not a regular file"});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     SFVFile file{dir / "rel/a.sfv", {}, dir / "rel"};
