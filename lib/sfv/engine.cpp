@@ -198,6 +198,21 @@ SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
   return result;
 }
 
+namespace {
+
+// A line that is not an entry fails in its place, without a look at the disk.
+SFVResult NotAnEntryResult(const SFVFile& file, size_t index, ReadCounters* counters) {
+  if (counters != nullptr) counters->Begin();
+  auto it = std::ranges::lower_bound(file.BadLines, index, {}, &BadLine::Index);
+  const size_t line = it != file.BadLines.end() && it->Index == index ? it->Line : 0;
+  SFVResult result;
+  result.Entry = file.Entries[index];
+  result.Error = Error{fmt::format("line {}: not an SFV entry", line), 0};
+  return result;
+}
+
+}  // namespace
+
 Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const EngineOptions& options,
                                      ProgressObserver& observer) {
   return ValidateSFV(SFVFile(sfvFile), options, observer);
@@ -220,7 +235,9 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& optio
       [&, counters = observer.Counters()] {
         return [&sfvFile, counters,
                 buffer = std::make_shared<PooledBuffer>(bufSize)](size_t index) {
-          return ValidateFile(sfvFile.Entries[index], sfvFile.Dir, buffer->Span(), counters);
+          const SFVEntry& entry = sfvFile.Entries[index];
+          if (entry.NotAnEntry()) return NotAnEntryResult(sfvFile, index, counters);
+          return ValidateFile(entry, sfvFile.Dir, buffer->Span(), counters);
         };
       },
       [&](const SFVResult& r) {

@@ -168,7 +168,7 @@ TEST(ValidateSFV, RefusedNames) {
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    SFVFile file{dir / "rel/a.sfv", {}, dir / "rel"};
+    SFVFile file{dir / "rel/a.sfv", {}, dir / "rel", {}};
     SFVEntry entry{c.Name, c.Checksum, ""};
     entry.JoinPath(file.Dir);
     file.Entries.push_back(entry);
@@ -182,6 +182,28 @@ TEST(ValidateSFV, RefusedNames) {
       EXPECT_EQ(got.Computed, "");  // nothing of the file was read
     }
   }
+}
+
+// A line that is not an entry fails in its place, without a look at the disk.
+TEST(ValidateSFV, LinesThatAreNotEntries) {
+  TempDir dir;
+  const std::string good = dir.Write("a.rar", "one");
+  dir.Write("b.rar", "two");
+  auto file = ParseSFVFile(dir.Write(
+      "x.sfv", "a.rar " + CrcOf(good) + "\n; c\nb.rar " + CrcOf(dir / "b.rar") + "0\nb.rar\n"));
+  ASSERT_TRUE(file);
+  auto r = ValidateSFV(*file, {}, noProgress);
+  ASSERT_TRUE(r);
+  EXPECT_EQ((std::vector<int64_t>{r->TotalFiles, r->ValidFiles, r->InvalidFiles, r->MissingFiles}),
+            (std::vector<int64_t>{3, 1, 2, 0}));
+  std::vector<std::string> errors;
+  for (const auto* e : r->Errors) errors.push_back(e->Text());
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"line 3: not an SFV entry", "line 4: not an SFV entry"}));
+  EXPECT_EQ(r->Results[1].Entry.Filename, "b.rar " + CrcOf(dir / "b.rar") + "0");
+  EXPECT_EQ(r->Results[2].Entry.Path, dir / "x.sfv");
+  EXPECT_EQ(r->Results[1].BytesRead, 0u);
+  EXPECT_FALSE(r->Results[2].Missing);
 }
 
 // A slow failure listed first finishes last; the error list still follows the entries.
