@@ -134,6 +134,7 @@ class EntryReader {
       file_.BadLines.push_back({index, line_});
     } else {
       entry.Path = JoinName(file_.Dir, dirIsClean_, entry.Filename);
+      if (!written.empty()) file_.WrittenNames.push_back({index, std::string(written)});
       ++entries_;
     }
     file_.Entries.push_back(std::move(entry));

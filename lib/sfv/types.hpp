@@ -26,7 +26,11 @@ struct SFVEntry {
   bool NotAnEntry() const { return Checksum.empty(); }
 };
 
-// A line that is not an entry, by index in SFVFile.Entries.
+// Something known of a few entries only, by index in SFVFile.Entries.
+struct WrittenName {
+  size_t Index = 0;
+  std::string Name;  // as the line writes it, blank runs kept
+};
 struct BadLine {
   size_t Index = 0;
   size_t Line = 0;  // 1-based
@@ -37,7 +41,8 @@ struct SFVFile {
   std::vector<SFVEntry> Entries;
   std::string Dir;  // folder part of Path
   // Kept apart from the entries, in index order, so that the usual entry pays nothing for
-  // them: the lines that are not entries.
+  // them: the names whose blank runs were reduced, and the lines that are not entries.
+  std::vector<WrittenName> WrittenNames;
   std::vector<BadLine> BadLines;
 };
 

@@ -168,7 +168,7 @@ TEST(ValidateSFV, RefusedNames) {
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    SFVFile file{dir / "rel/a.sfv", {}, dir / "rel", {}};
+    SFVFile file{dir / "rel/a.sfv", {}, dir / "rel", {}, {}};
     SFVEntry entry{c.Name, c.Checksum, ""};
     entry.JoinPath(file.Dir);
     file.Entries.push_back(entry);
@@ -204,6 +204,64 @@ TEST(ValidateSFV, LinesThatAreNotEntries) {
   EXPECT_EQ(r->Results[2].Entry.Path, dir / "x.sfv");
   EXPECT_EQ(r->Results[1].BytesRead, 0u);
   EXPECT_FALSE(r->Results[2].Missing);
+}
+
+// A name not found is looked up as its line writes it (blank runs kept), then ignoring case
+// when only one name of its folder matches; the report keeps the SFV file's name.
+TEST(ValidateSFV, OtherFormsOfTheName) {
+  TempDir dir;
+  auto crcOf = [&](const std::string& rel, const std::string& data) {
+    return CrcOf(dir.Write("rel/" + rel, data));
+  };
+  const std::string twoBlanks = crcOf("My  Movie.mkv", "m");
+  const std::string nbsp = crcOf("My\xc2\xa0\xc2\xa0Song.mp3", "s");
+  const std::string tab = crcOf("a\tb.rar", "t");
+  const std::string upper = crcOf("Case.RAR", "c");
+  const std::string inner = crcOf("sub/Inner.r00", "i");
+  const std::string track = crcOf("CD1/track.r00", "t1");
+  const std::string umlaut = crcOf(
+      "\xc3\x9c"
+      "ber.rar",
+      "u");  // U+00DC
+  crcOf("dup.rar", "d1");
+  crcOf("DUP.rar", "d2");
+  const std::string blanksCase = crcOf("Two  Blanks.rar", "tb");
+  struct Case {
+    std::string Line, Filename;
+    std::string Error;  // empty: valid
+  } cases[] = {
+      {"My  Movie.mkv " + twoBlanks, "My Movie.mkv", ""},
+      {"My\xc2\xa0\xc2\xa0Song.mp3 " + nbsp, "My Song.mp3", ""},
+      {"a\tb.rar " + tab, "a b.rar", ""},
+      {"case.rar " + upper, "case.rar", ""},
+      {"sub/INNER.R00 " + inner, "sub/INNER.R00", ""},
+      {"SUB/Inner.r00 " + inner, "SUB/Inner.r00", "file not found: SUB/Inner.r00"},
+      {"CD1\\TRACK.R00 " + track, "CD1\\TRACK.R00", ""},
+      {"\xc3\xbc"
+       "BER.rar " +
+           umlaut,
+       "\xc3\xbc"
+       "BER.rar",
+       ""},
+      {"Dup.rar 00000000", "Dup.rar", "file not found: Dup.rar"},  // two names match
+      {"two  blanks.rar " + blanksCase, "two blanks.rar", ""},
+      {"gone  here.rar 00000000", "gone here.rar", "file not found: gone here.rar"},
+  };
+  std::string content;
+  for (const auto& c : cases) content += c.Line + "\n";
+  auto file = ParseSFVFile(dir.Write("rel/x.sfv", content));
+  ASSERT_TRUE(file);
+  for (int64_t workers : {1, 4}) {
+    auto r = ValidateSFV(*file, {workers, 0}, noProgress);
+    ASSERT_TRUE(r);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].Line);
+      const SFVResult& got = r->Results[i];
+      EXPECT_EQ(got.Entry.Filename, cases[i].Filename);
+      EXPECT_EQ(got.Entry.Path, dir / ("rel/" + cases[i].Filename));
+      EXPECT_EQ(got.Error ? got.Error->Text() : "", cases[i].Error);
+    }
+  }
 }
 
 // A slow failure listed first finishes last; the error list still follows the entries.

@@ -92,6 +92,19 @@ TEST(ParseSFVFile, LineEndsAndNumbers) {
   }
 }
 
+// Only names whose blank runs were reduced keep the name as written.
+TEST(ParseSFVFile, NamesAsWritten) {
+  TempDir dir;
+  auto file = ParseSFVFile(dir.Write(
+      "a.sfv",
+      "a b 12345678\nMy  Song.mp3\t12345678\nx\xc2\xa0\xc2\xa0y 12345678\nc\td 12345678\n"));
+  ASSERT_TRUE(file) << file.error().Text();
+  std::vector<std::pair<size_t, std::string>> written;
+  for (const auto& w : file->WrittenNames) written.emplace_back(w.Index, w.Name);
+  EXPECT_EQ(written, (std::vector<std::pair<size_t, std::string>>{
+                         {1, "My  Song.mp3"}, {2, "x\xc2\xa0\xc2\xa0y"}, {3, "c\td"}}));
+}
+
 // The file is read in blocks of 64 KiB: a line cut by a block's end must come out whole,
 // wherever the cut falls (inside the name, the checksum, between CR and LF, ...).
 TEST(ParseSFVFile, LinesCutByReadBlocks) {
