@@ -28,7 +28,9 @@ class SFVItem final : public ItemCheck {
     }
     // A single folder's short list is shown as a tree before it is checked.
     if (!settings_.Recursive && file->Entries.size() <= kFileTreeLimit) {
-      for (const SFVEntry& e : file->Entries) tree_.push_back(e.Path);
+      for (const SFVEntry& e : file->Entries) {
+        if (!e.NotAnEntry()) tree_.push_back(e.Path);
+      }
     }
     auto result = ValidateSFV(std::move(*file), settings_.Engine, observer);
     if (!result) {

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "engine/jobs.hpp"
+#include "fs/list_dir.hpp"
 #include "fs/open.hpp"
 #include "support/paths.hpp"
 #include "text/case.hpp"
@@ -95,18 +96,74 @@ bool LeavesFolder(std::string_view name) {
   return false;
 }
 
-}  // namespace
-
-const char* RefuseEntryName(const SFVEntry& entry) {
+const char* RefuseName(std::string_view name) {
   // A C string ends at the first NUL: the name would open some other, shorter file.
-  if (entry.Filename.find('\0') != std::string::npos ||
-      entry.Path.find('\0') != std::string::npos) {
-    return kInvalidFileName;
-  }
+  if (name.find('\0') != std::string_view::npos) return kInvalidFileName;
   // A list from a stranger must not make us read (and print the checksum of) files
   // outside the folder it came with. Decided on the name alone, as written.
-  if (LeavesFolder(entry.Filename)) return kLeavesFolder;
+  if (LeavesFolder(name)) return kLeavesFolder;
   return nullptr;
+}
+
+bool IsASCII(std::string_view s) {
+  return std::ranges::all_of(s, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool EqualFoldASCII(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+class FolderNames {
+ public:
+  // The one name of folder that equals one of wanted under simple case folding; empty when
+  // none or several do, or the folder cannot be listed.
+  std::string MatchIgnoringCase(const std::string& folder,
+                                std::initializer_list<std::string_view> wanted) {
+    if (!listed_ || folder != folder_) {
+      folder_ = folder;
+      listed_ = true;
+      names_.clear();
+      auto listing = fs::ListDir(folder);
+      if (listing) {
+        for (auto& e : *listing) names_.push_back({std::move(e.Name), false});
+        for (auto& n : names_) n.ASCII = IsASCII(n.Name);
+      }
+    }
+    const std::string* found = nullptr;
+    for (const auto& n : names_) {
+      const bool match = std::ranges::any_of(wanted, [&](std::string_view w) {
+        if (w.empty()) return false;
+        return n.ASCII && IsASCII(w) ? EqualFoldASCII(n.Name, w) : text::EqualFold(n.Name, w);
+      });
+      if (!match) continue;
+      if (found != nullptr) return {};
+      found = &n.Name;
+    }
+    return found != nullptr ? *found : std::string();
+  }
+
+ private:
+  struct Name {
+    std::string Name;
+    bool ASCII = false;
+  };
+  std::string folder_;
+  bool listed_ = false;
+  std::vector<Name> names_;
+};
+
+const char* RefuseEntryName(const SFVEntry& entry) {
+  if (entry.Path.find('\0') != std::string::npos) return kInvalidFileName;
+  return RefuseName(entry.Filename);
 }
 
 size_t EffectiveBufferSize(int64_t bufferSize) {
@@ -137,13 +194,17 @@ Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> b
       return std::unexpected(Wrap("failed to read file", SysError("read", path, errno)));
     }
     if (n == 0) break;
+    // A file that says it is empty yet yields data is no regular file's content but made
+    // up as it is read (those of /proc and /sys), possibly without end.
+    if (opened->Size == 0 && total == 0 && !opened->IsDir) {
+      return std::unexpected(Error{std::string(fs::kNotRegularFile), 0});
+    }
     crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(buffer.data()),
                           static_cast<uint64_t>(n));
     total += static_cast<uint64_t>(n);
     if (counters != nullptr) counters->AddRead(static_cast<uint64_t>(n));
     // Having read the size seen at open is the end: the read that would return 0 is
-    // spared, which pays for the type check on small files. (Files that report no size,
-    // such as those of /proc, are read to their end.)
+    // spared, which pays for the type check on small files.
     if (opened->Size > 0 && total >= opened->Size) break;
   }
   if (bytesRead != nullptr) *bytesRead = total;
@@ -151,7 +212,8 @@ Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> b
 }
 
 SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
-                       std::span<std::byte> buffer, ReadCounters* counters) {
+                       std::span<std::byte> buffer, ReadCounters* counters,
+                       std::string_view written, FolderNames* names) {
   if (counters != nullptr) counters->Begin();
   SFVResult result;
   result.Entry = entry;
@@ -162,19 +224,50 @@ SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
   // Opening the file answers "does it exist" as a separate look-up would (both follow
   // links and fail with ENOENT only for a missing path), with one system call less per file.
   auto crc = ComputeCRC32(entry.Path, buffer, &result.BytesRead, counters);
-  if (!crc && crc.error().SysErrno == ENOENT && entry.Filename.find('\\') != std::string::npos) {
-    // Lists made on Windows name sub-folders with '\' (CD1\movie.r00). A file whose name
-    // really holds the backslash was looked for first; failing that, the name is a path,
-    // and as a path it must stay in the folder.
-    std::string slashed = entry.Filename;
-    std::ranges::replace(slashed, '\\', '/');
-    if (LeavesFolder(slashed)) {
-      result.Error = Error{kLeavesFolder, 0};
-      return result;
+  auto notFound = [&] { return !crc && crc.error().SysErrno == ENOENT; };
+  // Another form of the name, tried when none before it was found; every form must pass
+  // the checks the name itself passed.
+  auto lookUp = [&](std::string_view name) -> bool {
+    if (auto refusal = RefuseName(name)) {
+      result.Error = Error{refusal, 0};
+      return false;
     }
-    crc = ComputeCRC32(paths::Join(dir, slashed), buffer, &result.BytesRead, counters);
+    crc = ComputeCRC32(paths::Join(dir, name), buffer, &result.BytesRead, counters);
+    return true;
+  };
+  // Lists made on Windows name sub-folders with '\' (CD1\movie.r00). A file whose name
+  // really holds the backslash was looked for first; failing that, the name is a path.
+  std::string slashed;
+  if (entry.Filename.find('\\') != std::string::npos) {
+    slashed = entry.Filename;
+    std::ranges::replace(slashed, '\\', '/');
   }
-  if (!crc && crc.error().SysErrno == ENOENT) {
+  if (notFound() && !slashed.empty() && !lookUp(slashed)) return result;
+  // The name with its blank runs as the line has them: the reduced name is what is shown.
+  if (notFound() && !written.empty() && !lookUp(written)) return result;
+  // Lists made on Windows, whose file names ignore case: the one name of the folder that
+  // matches, if only one does.
+  if (notFound()) {
+    const std::string& name = slashed.empty() ? entry.Filename : slashed;
+    const size_t cut = name.rfind('/');
+    const std::string_view sub =
+        cut == std::string::npos ? "" : std::string_view(name).substr(0, cut + 1);
+    const std::string_view leaf = std::string_view(name).substr(sub.size());
+    std::string_view writtenLeaf = written;
+    if (!written.empty() && written.starts_with(sub)) {
+      writtenLeaf.remove_prefix(sub.size());
+    } else {
+      writtenLeaf = {};
+    }
+    if (!leaf.empty() && leaf != "." && leaf != "..") {
+      FolderNames own;
+      FolderNames& folder = names != nullptr ? *names : own;
+      const std::string match =
+          folder.MatchIgnoringCase(paths::Join(dir, sub), {leaf, writtenLeaf});
+      if (!match.empty() && match != leaf && !lookUp(std::string(sub) + match)) return result;
+    }
+  }
+  if (notFound()) {
     result.Missing = true;
     std::string text = "file not found: ";
     text += entry.Filename;
@@ -197,6 +290,28 @@ SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
   return result;
 }
 
+namespace {
+
+// The name an entry's line writes, when it differs from Filename.
+std::string_view WrittenNameOf(const SFVFile& file, size_t index) {
+  auto it = std::ranges::lower_bound(file.WrittenNames, index, {}, &WrittenName::Index);
+  return it != file.WrittenNames.end() && it->Index == index ? std::string_view(it->Name)
+                                                             : std::string_view();
+}
+
+// A line that is not an entry fails in its place, without a look at the disk.
+SFVResult NotAnEntryResult(const SFVFile& file, size_t index, ReadCounters* counters) {
+  if (counters != nullptr) counters->Begin();
+  auto it = std::ranges::lower_bound(file.BadLines, index, {}, &BadLine::Index);
+  const size_t line = it != file.BadLines.end() && it->Index == index ? it->Line : 0;
+  SFVResult result;
+  result.Entry = file.Entries[index];
+  result.Error = Error{fmt::format("line {}: not an SFV entry", line), 0};
+  return result;
+}
+
+}  // namespace
+
 Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const EngineOptions& options,
                                      ProgressObserver& observer) {
   return ValidateSFV(SFVFile(sfvFile), options, observer);
@@ -217,9 +332,12 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& optio
   const Status ran = RunChecks(
       result.Results, workerCount, observer,
       [&, counters = observer.Counters()] {
-        return [&sfvFile, counters,
-                buffer = std::make_shared<PooledBuffer>(bufSize)](size_t index) {
-          return ValidateFile(sfvFile.Entries[index], sfvFile.Dir, buffer->Span(), counters);
+        return [&sfvFile, counters, buffer = std::make_shared<PooledBuffer>(bufSize),
+                names = std::make_shared<FolderNames>()](size_t index) {
+          const SFVEntry& entry = sfvFile.Entries[index];
+          if (entry.NotAnEntry()) return NotAnEntryResult(sfvFile, index, counters);
+          return ValidateFile(entry, sfvFile.Dir, buffer->Span(), counters,
+                              WrittenNameOf(sfvFile, index), names.get());
         };
       },
       [&](const SFVResult& r) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/observer.hpp"
 #include "sfv/types.hpp"
@@ -24,11 +25,18 @@ inline constexpr const char* kInvalidFileName = "invalid file name";
 inline constexpr const char* kLeavesFolder = "path leaves the release folder";
 const char* RefuseEntryName(const SFVEntry& entry);
 
-// Checks one entry of an SFV file in folder dir. A name with '\' that is not found as
-// written is looked up once more with '/' in place of each '\'. counters, when given, are
-// told of the file's size when it opens and of each read.
+// The names of the folder last listed by one worker, for the look-ups that ignore case: a
+// list with many missing files would otherwise have the same folder read once for each.
+class FolderNames;
+
+// Checks one entry of an SFV file in folder dir (not a line that is not an entry). A name
+// that is not found is looked up in other forms, each of which must stay in the folder:
+// with '/' in place of each '\' when it has one, then as written (blank runs kept, when
+// they were reduced), then ignoring case when exactly one name in its folder matches that
+// way. counters, when given, are told of the file's size when it opens and of each read.
 SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
-                       std::span<std::byte> buffer, ReadCounters* counters = nullptr);
+                       std::span<std::byte> buffer, ReadCounters* counters = nullptr,
+                       std::string_view written = {}, FolderNames* names = nullptr);
 
 // CRC-32 (IEEE) of a whole file as 8 upper-case hex digits; bytesRead gets the size read.
 Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> buffer,

@@ -42,17 +42,39 @@ std::string JoinName(const std::string& dir, bool dirIsClean, std::string_view n
   return out;
 }
 
-// The line rules for a line of ASCII bytes only, where white space is six characters:
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A CRC-32 as an SFV file writes it: exactly eight hex digits, in either case.
+bool IsChecksum(std::string_view s) { return s.size() == 8 && std::ranges::all_of(s, IsHexDigit); }
+
+std::string UpperHex(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+enum class LineKind { Skipped, Entry, NotAnEntry };
+
+// What the line rules make of one line. For an entry they fill entry and, when the blank
+// runs of its name were reduced, written with the name as the line has it; for a line that
+// is not an entry, written with the trimmed line.
+//
+// This is the variant for a line of ASCII bytes only, where white space is six characters:
 // the same outcome as the general rules with less work per line.
-bool ParseASCIILine(std::string_view line, SFVEntry& entry) {
+LineKind ParseASCIILine(std::string_view line, SFVEntry& entry, std::string_view& written) {
   while (!line.empty() && IsASCIISpace(line.front())) line.remove_prefix(1);
   while (!line.empty() && IsASCIISpace(line.back())) line.remove_suffix(1);
-  if (line.empty() || line.front() == ';') return false;
+  if (line.empty() || line.front() == ';') return LineKind::Skipped;
+  written = line;
   size_t cut = line.size();
   while (cut > 0 && !IsASCIISpace(line[cut - 1])) --cut;
-  if (cut == 0) return false;  // one field only
+  if (cut == 0) return LineKind::NotAnEntry;  // one field only
   std::string_view checksum = line.substr(cut);
-  if (checksum.size() != 8) return false;
+  if (!IsChecksum(checksum)) return LineKind::NotAnEntry;
   std::string_view name = line.substr(0, cut);
   while (IsASCIISpace(name.back())) name.remove_suffix(1);
   entry.Filename.reserve(name.size());
@@ -66,27 +88,29 @@ bool ParseASCIILine(std::string_view line, SFVEntry& entry) {
     inSpace = false;
     entry.Filename += c;
   }
-  entry.Checksum.assign(checksum);
-  for (char& c : entry.Checksum) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return true;
+  written =
+      entry.Filename.size() == name.size() && entry.Filename == name ? std::string_view() : name;
+  entry.Checksum = UpperHex(checksum);
+  return LineKind::Entry;
 }
 
 // The line rules for any line.
-bool ParseAnyLine(std::string_view raw, SFVEntry& entry) {
+LineKind ParseAnyLine(std::string_view raw, SFVEntry& entry, std::string_view& written) {
   std::string_view line = text::TrimSpace(raw);
-  if (line.empty() || line.front() == ';') return false;
+  if (line.empty() || line.front() == ';') return LineKind::Skipped;
+  written = line;
   auto fields = text::Fields(line);
-  if (fields.size() < 2) return false;
-  std::string_view checksum = fields.back();
-  if (checksum.size() != 8) return false;
+  if (fields.size() < 2 || !IsChecksum(fields.back())) return LineKind::NotAnEntry;
   for (size_t i = 0; i + 1 < fields.size(); ++i) {
     if (i > 0) entry.Filename += ' ';
     entry.Filename.append(fields[i]);
   }
-  entry.Checksum = text::ToUpper(checksum);
-  return true;
+  const std::string_view& last = fields[fields.size() - 2];
+  const std::string_view name(line.data(),
+                              static_cast<size_t>(last.data() + last.size() - line.data()));
+  written = entry.Filename == name ? std::string_view() : name;
+  entry.Checksum = UpperHex(fields.back());
+  return LineKind::Entry;
 }
 
 // Collects the entries of one SFV file line by line.
@@ -95,31 +119,49 @@ class EntryReader {
   explicit EntryReader(SFVFile& file)
       : file_(file), dirIsClean_(paths::Clean(file.Dir) == file.Dir) {}
 
-  // Applies the line rules to one line (its line feed removed); appends an entry when the
-  // line is usable.
+  // Applies the line rules to the next line (its line end removed).
   void Line(std::string_view raw) {
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    ++line_;
     SFVEntry entry;
-    if (!(IsASCII(raw) ? ParseASCIILine(raw, entry) : ParseAnyLine(raw, entry))) return;
-    entry.Path = JoinName(file_.Dir, dirIsClean_, entry.Filename);
+    std::string_view written;
+    const LineKind kind =
+        IsASCII(raw) ? ParseASCIILine(raw, entry, written) : ParseAnyLine(raw, entry, written);
+    if (kind == LineKind::Skipped) return;
+    const size_t index = file_.Entries.size();
+    if (kind == LineKind::NotAnEntry) {
+      entry.Filename.assign(written);
+      entry.Path = file_.Path;
+      file_.BadLines.push_back({index, line_});
+    } else {
+      entry.Path = JoinName(file_.Dir, dirIsClean_, entry.Filename);
+      if (!written.empty()) file_.WrittenNames.push_back({index, std::string(written)});
+      ++entries_;
+    }
     file_.Entries.push_back(std::move(entry));
   }
+
+  // Lines that are entries.
+  size_t Entries() const { return entries_; }
 
  private:
   SFVFile& file_;
   bool dirIsClean_;
+  size_t line_ = 0;
+  size_t entries_ = 0;
 };
 
 // Room for the entries, made once: a list that regrows leaves its old blocks behind in the
-// heap, which for a large file came to more memory than the list itself. A usable line has
-// at least ten bytes ("a 12345678") and all but the last a line feed, which bounds a small
-// file's count; a large file's lines are counted first, as a bound from its size would
-// reserve several times the memory needed.
+// heap, which for a large file came to more memory than the list itself. An entry has at
+// least ten bytes ("a 12345678") and all but the last a line end, which bounds a small
+// file's count (lines that are not entries can be shorter; such a rare file just regrows
+// the list); a large file's lines are counted first, as a bound from its size would
+// reserve several times the memory needed. Lines end at a line feed, a carriage return, or
+// both, so the more frequent of the two is the count.
 size_t EntryBound(int fd, uint64_t fileSize) {
   if (fileSize == 0) return 0;
   const auto size = static_cast<size_t>(fileSize);
   if (size <= (size_t{1} << 20)) return size / 11 + 1;
-  size_t lines = 1;
+  size_t lf = 0, cr = 0;
   char buf[65536];
   off_t at = 0;
   for (ssize_t n; (n = pread(fd, buf, sizeof buf, at)) != 0; at += n) {
@@ -130,9 +172,10 @@ size_t EntryBound(int fd, uint64_t fileSize) {
       }
       return 0;  // the reading proper reports the error
     }
-    lines += static_cast<size_t>(std::count(buf, buf + n, '\n'));
+    lf += static_cast<size_t>(std::count(buf, buf + n, '\n'));
+    cr += static_cast<size_t>(std::count(buf, buf + n, '\r'));
   }
-  return lines;
+  return std::max(lf, cr) + 1;
 }
 
 std::unexpected<Error> LineTooLong() {
@@ -156,10 +199,13 @@ Result<SFVFile> ParseSFVFile(const std::string& path) {
   EntryReader reader(file);
 
   // Lines are taken straight from the read buffer; only a line cut by the buffer's end is
-  // gathered in pending.
+  // gathered in pending. A line ends at "\n", "\r\n" or a lone "\r" (lists made on old
+  // Macs).
   std::string pending;
   char buf[65536];
   bool atStart = true;
+  bool afterCR = false;  // the last block ended with "\r": a "\n" opening this one is its pair
+  constexpr size_t kNpos = std::string_view::npos;
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0) {
@@ -174,25 +220,44 @@ Result<SFVFile> ParseSFVFile(const std::string& path) {
       atStart = false;
       if (chunk.starts_with("\xEF\xBB\xBF")) chunk.remove_prefix(3);
     }
-    if (!pending.empty()) {
-      size_t lf = chunk.find('\n');
-      pending.append(chunk.substr(0, lf));
-      if (pending.size() > kMaxLine) return LineTooLong();
-      if (lf == std::string_view::npos) continue;
-      reader.Line(pending);
-      pending.clear();
-      chunk.remove_prefix(lf + 1);
+    if (afterCR) {
+      afterCR = false;
+      if (chunk.starts_with('\n')) chunk.remove_prefix(1);
     }
-    for (size_t lf; (lf = chunk.find('\n')) != std::string_view::npos;) {
-      if (lf > kMaxLine) return LineTooLong();
-      reader.Line(chunk.substr(0, lf));
-      chunk.remove_prefix(lf + 1);
+    // The next of each line-end byte, each searched for again only once passed: a file
+    // without carriage returns is searched for one once per block.
+    size_t cr = chunk.find('\r');
+    size_t lf = chunk.find('\n');
+    for (size_t end; (end = std::min(cr, lf)) != kNpos;) {
+      if (pending.empty()) {
+        if (end > kMaxLine) return LineTooLong();
+        reader.Line(chunk.substr(0, end));
+      } else {
+        pending.append(chunk.substr(0, end));
+        if (pending.size() > kMaxLine) return LineTooLong();
+        reader.Line(pending);
+        pending.clear();
+      }
+      size_t next = end + 1;
+      if (chunk[end] == '\r') {
+        if (next == chunk.size()) {
+          afterCR = true;
+        } else if (chunk[next] == '\n') {
+          ++next;
+        }
+      }
+      chunk.remove_prefix(next);
+      cr = cr == kNpos ? kNpos : cr >= next ? cr - next : chunk.find('\r');
+      lf = lf == kNpos ? kNpos : lf >= next ? lf - next : chunk.find('\n');
     }
-    if (chunk.size() > kMaxLine) return LineTooLong();
-    pending.assign(chunk);
+    pending.append(chunk);
+    if (pending.size() > kMaxLine) return LineTooLong();
   }
+  // A Ctrl-Z as the very last byte marks the end of the file (DOS); anywhere else it is
+  // an ordinary byte of its line.
+  if (pending.ends_with('\x1a')) pending.pop_back();
   if (!pending.empty()) reader.Line(pending);
-  if (file.Entries.empty()) return Fail("no valid entries found in SFV file");
+  if (reader.Entries() == 0) return Fail("no valid entries found in SFV file");
   return file;
 }
 

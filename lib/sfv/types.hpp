@@ -10,19 +10,40 @@
 
 namespace relvet::checksum {
 
-// One usable line of an SFV file.
+// One line of an SFV file that is neither blank nor a comment: an entry, or a line that is
+// not one (kept so that it fails the check in its place instead of vanishing).
 struct SFVEntry {
-  std::string Filename;  // as written, white-space runs reduced to one blank
-  std::string Checksum;  // expected CRC-32 as written, upper-cased
-  std::string Path;      // the SFV file's folder joined with Filename
+  // As written, white-space runs reduced to one blank; for a line that is not an entry, the
+  // whole line without its leading and trailing white space.
+  std::string Filename;
+  // Expected CRC-32: eight hex digits, upper-cased; empty for a line that is not an entry.
+  std::string Checksum;
+  // The SFV file's folder joined with Filename; the SFV file's own path for a line that is
+  // not an entry.
+  std::string Path;
 
   void JoinPath(const std::string& dir);
+  bool NotAnEntry() const { return Checksum.empty(); }
+};
+
+// Something known of a few entries only, by index in SFVFile.Entries.
+struct WrittenName {
+  size_t Index = 0;
+  std::string Name;  // as the line writes it, blank runs kept
+};
+struct BadLine {
+  size_t Index = 0;
+  size_t Line = 0;  // 1-based
 };
 
 struct SFVFile {
   std::string Path;  // as passed to the reader
   std::vector<SFVEntry> Entries;
   std::string Dir;  // folder part of Path
+  // Kept apart from the entries, in index order, so that the usual entry pays nothing for
+  // them: the names whose blank runs were reduced, and the lines that are not entries.
+  std::vector<WrittenName> WrittenNames;
+  std::vector<BadLine> BadLines;
 };
 
 // The name and path of an entry, seen through its parsed record, which must outlive the

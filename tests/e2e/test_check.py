@@ -150,6 +150,21 @@ class Verdicts(CheckTree):
         code, out, _ = self.check("--yaml", self.good)
         self.assertEqual((code, yaml.safe_load(out)["valid"]), (0, True))
 
+    def test_lines_that_are_not_entries_fail_the_release(self):
+        with open(os.path.join(self.good, "a.sfv"), "a") as f:
+            f.write("b.rar 8CDC16830\n")
+        code, out, err = self.check(self.good)
+        self.assertEqual((code, err), (1, FAILED))
+        self.assertEqual(out, f"✗ {self.good}  movie  sfv 3/4  rules 1/1\n"
+                              "    ✗ a.sfv (line 3: not an SFV entry)\n")
+        self.assertEqual(self.check("-q", self.good),
+                         (1, "", f"{self.good}: check failed, sfv 3/4, rules 1/1\n" + FAILED))
+        code, out, _ = self.check("--json", self.good)
+        result = json.loads(out)["sfv"][1]["results"][2]
+        self.assertEqual(result, {"filename": "b.rar 8CDC16830",
+                                  "path": os.path.join(self.good, "a.sfv"), "valid": False,
+                                  "error": "line 3: not an SFV entry"})
+
     def test_verbose_adds_the_full_reports(self):
         code, out, _ = self.check("-v", self.good)
         self.assertEqual(code, 0)

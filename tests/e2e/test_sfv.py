@@ -115,6 +115,34 @@ class TextReports(TempTree):
         self.assertEqual(re.findall(r"SFV file: +(\S+)", out),
                          [self.path("Top/One/release.sfv"), self.path("Top/Two/x.sfv")])
 
+    def test_lines_that_are_not_entries(self):
+        # Nine hex digits, no checksum, Ctrl-Z before the end: each fails in its place.
+        self.write("Rel/a.rar", b"x")
+        self.write("Rel/b.rar", b"x")
+        sfv = self.write("Rel/x.sfv", b"a.rar 8CDC1683\r\nb.rar 8CDC16830\r\n; c\r\nb.rar\r\n"
+                                      b"b.rar 8CDC1683\x1a\r\n")
+        code, out, err = run("sfv", "-v", self.path("Rel"))
+        self.assertEqual((code, err), (1, "Error: one or more folders had errors\n"))
+        self.assertIn("\n".join([
+            "  ✓ a.rar",
+            "  ✗ b.rar 8CDC16830 (line 2: not an SFV entry)",
+            "  ✗ b.rar (line 4: not an SFV entry)",
+            "  ✗ b.rar 8CDC1683\\x1a (line 5: not an SFV entry)",
+            "",
+            "Summary:",
+            "  Valid:          1",
+            "  Invalid:        3",
+        ]), out)
+        self.assertEqual(run("sfv", "-q", self.path("Rel")),
+                         (1, "", f"{sfv}: 3 invalid, 0 missing\nError: one or more folders had errors\n"))
+        for fmt, load in (("--json", json.loads), ("--yaml", yaml.safe_load)):
+            code, out, _ = run("sfv", "-q", fmt, self.path("Rel"))
+            doc = load(out)
+            self.assertEqual((code, doc["valid_files"], doc["invalid_files"]), (1, 1, 3))
+            self.assertEqual(doc["results"][1], {"filename": "b.rar 8CDC16830", "path": sfv,
+                                                 "valid": False, "error": "line 2: not an SFV entry"})
+            self.assertEqual(doc["errors"], [f"line {n}: not an SFV entry" for n in (2, 4, 5)])
+
     def test_colour_only_on_terminals(self):
         self.release("Rel", {"a": b"1"})
         _, out, _ = run("sfv", self.path("Rel"), env={"NO_COLOR": ""})
@@ -245,13 +273,21 @@ class UntrustedLists(TempTree):
         self.write("Rel/a.rar", b"data")
         os.mkfifo(self.path("Rel/fifo.rar"))
         os.symlink("/dev/zero", self.path("Rel/zero.rar"))
-        self.write("Rel/x.sfv", f"a.rar {crc(b'data')}\nfifo.rar 00000000\nzero.rar 00000000\n")
+        listed = ["fifo.rar", "zero.rar"]
+        # Files of /proc report no size but yield data, pagemap hundreds of GiB of it.
+        for name in ("status", "pagemap"):
+            if os.path.exists(f"/proc/self/{name}"):
+                os.symlink(f"/proc/self/{name}", self.path(f"Rel/{name}.rar"))
+                listed.append(f"{name}.rar")
+        self.write("Rel/empty.rar", b"")
+        self.write("Rel/x.sfv", f"a.rar {crc(b'data')}\nempty.rar 00000000\n" +
+                   "".join(f"{name} 00000000\n" for name in listed))
         code, out, err = run_within(20, "sfv", "--json", "-q", rel)
         self.assertEqual(code, 1, err)
         doc = json.loads(out)
         self.assertEqual([r.get("error") for r in doc["results"]],
-                         [None, "not a regular file", "not a regular file"])
-        self.assertEqual((doc["valid_files"], doc["invalid_files"]), (1, 2))
+                         [None, None] + ["not a regular file"] * len(listed))
+        self.assertEqual((doc["valid_files"], doc["invalid_files"]), (2, len(listed)))
 
     def test_special_sfv_files_fail_without_blocking(self):
         cases = [

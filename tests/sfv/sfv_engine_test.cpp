@@ -132,12 +132,16 @@ TEST(ValidateSFV, RefusedNames) {
   mkfifo((dir / "rel/fifo.rar").c_str(), 0644);
   std::filesystem::create_symlink("/dev/zero", dir / "rel/zero.rar");
   std::filesystem::create_symlink("/dev/null", dir / "rel/null.rar");
+  // Files that report no size but yield data, some of it without end.
+  std::filesystem::create_symlink("/proc/self/status", dir / "rel/status.rar");
+  std::filesystem::create_symlink("/proc/self/pagemap", dir / "rel/pagemap.rar");
   const std::string crcOut = CrcOf(outside);
   struct Case {
     std::string Name, Checksum;
     std::string Error;  // empty: valid
     bool Missing = false;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"../outside.bin", crcOut, "path leaves the release folder"},
       {outside, crcOut, "path leaves the release folder"},  // absolute
       {"/etc/passwd", "00000000", "path leaves the release folder"},
@@ -159,9 +163,13 @@ TEST(ValidateSFV, RefusedNames) {
       {"CD1\\..\\..\\outside.bin", crcOut, "path leaves the release folder"},
       {"\\etc\\passwd", "00000000", "path leaves the release folder"},
   };
+  if (std::filesystem::exists("/proc/self/status")) {
+    cases.push_back({"status.rar", "00000000", "not a regular file"});
+    cases.push_back({"pagemap.rar", "00000000", "not a regular file"});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    SFVFile file{dir / "rel/a.sfv", {}, dir / "rel"};
+    SFVFile file{dir / "rel/a.sfv", {}, dir / "rel", {}, {}};
     SFVEntry entry{c.Name, c.Checksum, ""};
     entry.JoinPath(file.Dir);
     file.Entries.push_back(entry);
@@ -173,6 +181,86 @@ TEST(ValidateSFV, RefusedNames) {
     EXPECT_EQ(got.Missing, c.Missing);
     if (!c.Error.empty()) {
       EXPECT_EQ(got.Computed, "");  // nothing of the file was read
+    }
+  }
+}
+
+// A line that is not an entry fails in its place, without a look at the disk.
+TEST(ValidateSFV, LinesThatAreNotEntries) {
+  TempDir dir;
+  const std::string good = dir.Write("a.rar", "one");
+  dir.Write("b.rar", "two");
+  auto file = ParseSFVFile(dir.Write(
+      "x.sfv", "a.rar " + CrcOf(good) + "\n; c\nb.rar " + CrcOf(dir / "b.rar") + "0\nb.rar\n"));
+  ASSERT_TRUE(file);
+  auto r = ValidateSFV(*file, {}, noProgress);
+  ASSERT_TRUE(r);
+  EXPECT_EQ((std::vector<int64_t>{r->TotalFiles, r->ValidFiles, r->InvalidFiles, r->MissingFiles}),
+            (std::vector<int64_t>{3, 1, 2, 0}));
+  std::vector<std::string> errors;
+  for (const auto* e : r->Errors) errors.push_back(e->Text());
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"line 3: not an SFV entry", "line 4: not an SFV entry"}));
+  EXPECT_EQ(r->Results[1].Entry.Filename, "b.rar " + CrcOf(dir / "b.rar") + "0");
+  EXPECT_EQ(r->Results[2].Entry.Path, dir / "x.sfv");
+  EXPECT_EQ(r->Results[1].BytesRead, 0u);
+  EXPECT_FALSE(r->Results[2].Missing);
+}
+
+// A name not found is looked up as its line writes it (blank runs kept), then ignoring case
+// when only one name of its folder matches; the report keeps the SFV file's name.
+TEST(ValidateSFV, OtherFormsOfTheName) {
+  TempDir dir;
+  auto crcOf = [&](const std::string& rel, const std::string& data) {
+    return CrcOf(dir.Write("rel/" + rel, data));
+  };
+  const std::string twoBlanks = crcOf("My  Movie.mkv", "m");
+  const std::string nbsp = crcOf("My\xc2\xa0\xc2\xa0Song.mp3", "s");
+  const std::string tab = crcOf("a\tb.rar", "t");
+  const std::string upper = crcOf("Case.RAR", "c");
+  const std::string inner = crcOf("sub/Inner.r00", "i");
+  const std::string track = crcOf("CD1/track.r00", "t1");
+  const std::string umlaut = crcOf(
+      "\xc3\x9c"
+      "ber.rar",
+      "u");  // U+00DC
+  crcOf("dup.rar", "d1");
+  crcOf("DUP.rar", "d2");
+  const std::string blanksCase = crcOf("Two  Blanks.rar", "tb");
+  struct Case {
+    std::string Line, Filename;
+    std::string Error;  // empty: valid
+  } cases[] = {
+      {"My  Movie.mkv " + twoBlanks, "My Movie.mkv", ""},
+      {"My\xc2\xa0\xc2\xa0Song.mp3 " + nbsp, "My Song.mp3", ""},
+      {"a\tb.rar " + tab, "a b.rar", ""},
+      {"case.rar " + upper, "case.rar", ""},
+      {"sub/INNER.R00 " + inner, "sub/INNER.R00", ""},
+      {"SUB/Inner.r00 " + inner, "SUB/Inner.r00", "file not found: SUB/Inner.r00"},
+      {"CD1\\TRACK.R00 " + track, "CD1\\TRACK.R00", ""},
+      {"\xc3\xbc"
+       "BER.rar " +
+           umlaut,
+       "\xc3\xbc"
+       "BER.rar",
+       ""},
+      {"Dup.rar 00000000", "Dup.rar", "file not found: Dup.rar"},  // two names match
+      {"two  blanks.rar " + blanksCase, "two blanks.rar", ""},
+      {"gone  here.rar 00000000", "gone here.rar", "file not found: gone here.rar"},
+  };
+  std::string content;
+  for (const auto& c : cases) content += c.Line + "\n";
+  auto file = ParseSFVFile(dir.Write("rel/x.sfv", content));
+  ASSERT_TRUE(file);
+  for (int64_t workers : {1, 4}) {
+    auto r = ValidateSFV(*file, {workers, 0}, noProgress);
+    ASSERT_TRUE(r);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].Line);
+      const SFVResult& got = r->Results[i];
+      EXPECT_EQ(got.Entry.Filename, cases[i].Filename);
+      EXPECT_EQ(got.Entry.Path, dir / ("rel/" + cases[i].Filename));
+      EXPECT_EQ(got.Error ? got.Error->Text() : "", cases[i].Error);
     }
   }
 }
