@@ -185,6 +185,8 @@ TEST(EntryTest, BadLocalHeaderFailsAtOpening) {
        [](Built& b) { Put32(b.Bytes, b.DirStart + 42, static_cast<uint32_t>(b.Bytes.size())); }},
       {"encryption flag in the local header only",
        [](Built& b) { Put16(b.Bytes, b.LocalOffsets[0] + 6, 0x1); }, kErrEncrypted},
+      {"encryption flag in the central header only",
+       [](Built& b) { Put16(b.Bytes, b.CentralOffsets[0] + 8, 0x1); }, kErrEncrypted},
   };
   for (const auto& p : patches) {
     SCOPED_TRACE(p.Label);
