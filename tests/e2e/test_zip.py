@@ -423,6 +423,8 @@ EXPECTED = {
     "crc-zero.zip": [READ_FAILED + "zip: checksum error"],
     "crc-zero-empty.zip": [],
     "overlap.zip": [OVERLAP] * 3,
+    "folder-attribute.zip": [READ_FAILED + "zip: checksum error"],
+    "folder-mode.zip": [READ_FAILED + "zip: checksum error"],
 }
 
 # Where relvet's verdict deliberately differs from `unzip -t`, and why.

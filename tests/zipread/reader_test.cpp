@@ -231,26 +231,39 @@ struct DirCase {
   uint16_t Creator;
   uint32_t Attrs;
   bool Dir;
+  uint64_t Csize = 0, Usize = 0;
 };
 
-TEST(EntryIsDir, FromNameOrCreatorAttributes) {
+// Only a name ending in "/" with no data is a folder: attributes alone would leave data
+// untested.
+TEST(EntryIsDir, FromNameAndSizes) {
   constexpr uint32_t kUnixDir = 0040755u << 16, kUnixFile = 0100644u << 16;
   const std::vector<DirCase> cases = {
       {"slash, any system", "a/", 19 << 8, 0, true},
-      {"FAT directory attribute", "a", 0 << 8 | 20, 0x10, true},
-      {"NTFS directory attribute", "a", 11 << 8, 0x10, true},
-      {"VFAT directory attribute", "a", 14 << 8, 0x10, true},
+      {"slash with FAT attributes", "a/", 0 << 8 | 20, 0x10, true},
+      {"slash holding data", "a/", 3 << 8, kUnixDir, false, 10, 10},
+      {"slash with compressed bytes only", "a/", 3 << 8, kUnixDir, false, 2, 0},
+      {"slash with a size only", "a/", 3 << 8, kUnixDir, false, 0, 5},
+      {"FAT directory attribute", "a", 0 << 8 | 20, 0x10, false},
+      {"FAT directory attribute holding data", "movie.mkv", 0 << 8 | 20, 0x10, false, 9, 9},
+      {"NTFS directory attribute", "a", 11 << 8, 0x10, false},
+      {"VFAT directory attribute", "a", 14 << 8, 0x10, false},
       {"FAT plain file", "a", 0, 0x20, false},
-      {"Unix directory type", "a", 3 << 8, kUnixDir, true},
-      {"macOS directory type", "a", 19 << 8, kUnixDir, true},
+      {"Unix directory type", "a", 3 << 8, kUnixDir, false},
+      {"Unix directory type holding data", "a", 3 << 8, kUnixDir, false, 9, 9},
+      {"macOS directory type", "a", 19 << 8, kUnixDir, false},
       {"Unix regular file", "a", 3 << 8, kUnixFile | 0x10, false},
-      {"Unix mode on a FAT entry is not read", "a", 0, kUnixDir, false},
-      {"FAT attribute on a Unix entry is not read", "a", 3 << 8, 0x10, false},
+      {"Unix mode on a FAT entry", "a", 0, kUnixDir, false},
+      {"FAT attribute on a Unix entry", "a", 3 << 8, 0x10, false},
       {"unknown creator system", "a", 7 << 8, kUnixDir | 0x10, false},
       {"backslash is not a separator", "a\\", 0, 0, false},
   };
   for (const auto& c : cases) {
-    Entry e{.Name = c.Name, .CreatorVersion = c.Creator, .ExternalAttrs = c.Attrs};
+    Entry e{.Name = c.Name,
+            .CreatorVersion = c.Creator,
+            .CompressedSize = c.Csize,
+            .UncompressedSize = c.Usize,
+            .ExternalAttrs = c.Attrs};
     EXPECT_EQ(e.IsDir(), c.Dir) << c.Label;
   }
 }
