@@ -18,11 +18,14 @@ constexpr size_t kMaxCommentLen = 0xFFFF;
 constexpr uint16_t kZip64ExtraTag = 0x0001;
 
 std::unexpected<Error> FormatError() { return Fail(std::string(kErrFormat)); }
+std::unexpected<Error> SplitError() { return Fail(std::string(kErrSplit)); }
 
 struct EndRecord {
   uint64_t Entries, Size, Offset;
   uint64_t At;  // where the record (ZIP64 one when present) starts
   bool Zip64;
+  // This part's number and the one the central directory starts on; 0 unless split.
+  uint32_t Disk = 0, DirDisk = 0;
 };
 
 // Searches backwards so a trailing comment of any legal length is skipped. A signature that
@@ -41,7 +44,7 @@ Result<EndRecord> FindEndRecord(const File& file) {
     if (le::U32(rec) != kEndSig) continue;
     if (i + kEndLen + le::U16(rec + 20) > tailLen) continue;
     return EndRecord{le::U16(rec + 10), le::U32(rec + 12), le::U32(rec + 16), tailStart + i,
-                     false};
+                     false, le::U16(rec + 4), le::U16(rec + 6)};
   }
   return FormatError();
 }
@@ -54,6 +57,8 @@ Status ApplyZip64(const File& file, EndRecord& end) {
   const uint64_t locAt = end.At - kLocatorLen;
   if (auto ok = file.ReadExact(locAt, loc); !ok) return std::unexpected(ok.error());
   if (le::U32(loc.data()) != kLocatorSig) return {};
+  // Read before the record it points to, which may be on another part.
+  if (le::U32(loc.data() + 4) != 0 || le::U32(loc.data() + 16) > 1) return SplitError();
 
   const uint64_t recAt = le::U64(loc.data() + 8);
   if (recAt > locAt || locAt - recAt < kEnd64Len) return FormatError();
@@ -64,6 +69,8 @@ Status ApplyZip64(const File& file, EndRecord& end) {
   end.Entries = le::U64(rec.data() + 32);
   end.Size = le::U64(rec.data() + 40);
   end.Offset = le::U64(rec.data() + 48);
+  end.Disk = le::U32(rec.data() + 16);
+  end.DirDisk = le::U32(rec.data() + 20);
   end.At = recAt;
   end.Zip64 = true;
   return {};
@@ -149,6 +156,8 @@ Result<Entry> ParseCentralHeader(const uint8_t* h, uint64_t base) {
   e.UncompressedSize = usize;
   e.LocalHeaderOffset = offset;
   e.ExternalAttrs = le::U32(h + 38);
+  // Saturated, the part number is in the ZIP64 extra field; a split archive says so elsewhere.
+  if (const uint16_t disk = le::U16(h + 34); disk != 0 && disk != 0xFFFF) return SplitError();
   const size_t nameLen = le::U16(h + 28), extraLen = le::U16(h + 30);
   e.Name.assign(reinterpret_cast<const char*>(h + kCentralLen), nameLen);
 
@@ -168,9 +177,13 @@ Result<Entry> ParseCentralHeader(const uint8_t* h, uint64_t base) {
 Result<DirectoryEnd> FindDirectoryEnd(const File& file) {
   auto end = FindEndRecord(file);
   if (!end) return std::unexpected(end.error());
-  if (end->Entries == 0xFFFF || end->Size == 0xFFFFFFFF || end->Offset == 0xFFFFFFFF) {
+  if (end->Entries == 0xFFFF || end->Size == 0xFFFFFFFF || end->Offset == 0xFFFFFFFF ||
+      end->Disk == 0xFFFF || end->DirDisk == 0xFFFF) {
     if (auto ok = ApplyZip64(file, *end); !ok) return std::unexpected(ok.error());
   }
+  // A part of a split or spanned archive: its offsets count from the start of its own part,
+  // so read alone its entries would seem to overlap.
+  if (end->Disk != 0 || end->DirDisk != 0) return SplitError();
 
   // The directory must end before its end record.
   if (end->Size > end->At || end->Offset > end->At - end->Size) return FormatError();

@@ -11,5 +11,6 @@ inline constexpr std::string_view kErrUnexpectedEof = "unexpected EOF";
 inline constexpr std::string_view kErrCorrupt = "flate: corrupt input";
 inline constexpr std::string_view kErrOverlap = "zip: overlapping entries";
 inline constexpr std::string_view kErrEncrypted = "zip: encrypted entry (not supported)";
+inline constexpr std::string_view kErrSplit = "zip: split archive (not supported)";
 
 }  // namespace relvet::zipread

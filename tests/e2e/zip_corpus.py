@@ -180,6 +180,13 @@ def folder_marked(creator, attrs):
     ])
 
 
+def split_part():
+    """An archive whose end record says it is part 2 of a split archive."""
+    archive = bytearray(made_with_zipfile([("a.txt", b"part", STORED)]))
+    struct.pack_into("<HH", archive, len(archive) - 22 + 4, 1, 1)
+    return bytes(archive)
+
+
 def corpus():
     """name -> archive bytes, one per case the zip tests care about."""
     good = made_with_zipfile([("docs/", b"", STORED), ("docs/readme.txt", TEXT, DEFLATED),
@@ -212,6 +219,7 @@ def corpus():
         "overlap.zip": overlap_bomb(3, 4096),
         "folder-attribute.zip": folder_marked(0x0014, 0x10),
         "folder-mode.zip": folder_marked(0x0314, 0o040755 << 16),
+        "split-part.zip": split_part(),
     }
 
 

@@ -13,6 +13,7 @@ namespace {
 using namespace ziptest;
 using relvet::zipread::Entry;
 using relvet::zipread::kErrFormat;
+using relvet::zipread::kErrSplit;
 using relvet::zipread::Reader;
 
 ArchiveSpec TwoFiles() {
@@ -168,6 +169,50 @@ TEST(ReaderOpen, PrependedStubWithRelativeOrAdjustedOffsets) {
       auto t = r->TestEntry(r->Entries()[i], buf);
       EXPECT_TRUE(t) << t.error().Error.Text();
     }
+  }
+}
+
+// A part of a split archive, whose offsets count from the start of its own part, is named as
+// such: read alone, its entries would seem to overlap.
+TEST(ReaderOpen, RefusesArchivesThatAreNotWhole) {
+  TempDir dir;
+  struct Case {
+    const char* Label;
+    std::string Bytes;
+    std::string Error;
+  };
+  ArchiveSpec z64 = TwoFiles();
+  z64.Zip64End = true;
+  auto patched = [](ArchiveSpec spec, auto patch) {
+    Built b = Build(spec);
+    patch(b);
+    return b.Bytes;
+  };
+  const Case cases[] = {
+      {"end record: part 1",
+       patched(TwoFiles(), [](Built& b) { Put16(b.Bytes, b.EndStart + 4, 1); }),
+       std::string(kErrSplit)},
+      {"end record: directory on part 1",
+       patched(TwoFiles(), [](Built& b) { Put16(b.Bytes, b.EndStart + 6, 1); }),
+       std::string(kErrSplit)},
+      {"zip64 record: part 2",
+       patched(z64, [](Built& b) { Put32(b.Bytes, b.EndStart - 20 - 56 + 16, 2); }),
+       std::string(kErrSplit)},
+      {"zip64 record: directory on part 2",
+       patched(z64, [](Built& b) { Put32(b.Bytes, b.EndStart - 20 - 56 + 20, 2); }),
+       std::string(kErrSplit)},
+      {"zip64 locator: three parts",
+       patched(z64, [](Built& b) { Put32(b.Bytes, b.EndStart - 20 + 16, 3); }),
+       std::string(kErrSplit)},
+      {"central header: entry starts on part 1",
+       patched(TwoFiles(), [](Built& b) { Put16(b.Bytes, b.CentralOffsets[1] + 34, 1); }),
+       std::string(kErrSplit)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    auto r = Reader::Open(dir.Write("w.zip", c.Bytes));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Text(), c.Error);
   }
 }
 
