@@ -435,6 +435,10 @@ EXPECTED = {
     "crc-zero.zip": [READ_FAILED + "zip: checksum error"],
     "crc-zero-empty.zip": [],
     "overlap.zip": [OVERLAP] * 3,
+    "cut-release.zip": [f"failed to open ZIP file: zip: {zc.cut_release()[1]} bytes of unknown "
+                        "data before the first entry"],
+    "joined.zip": [f"failed to open ZIP file: zip: {zc.joined()[1]} bytes of unknown data "
+                   "before the first entry"],
     "folder-attribute.zip": [READ_FAILED + "zip: checksum error"],
     "folder-mode.zip": [READ_FAILED + "zip: checksum error"],
     "split-part.zip": ["failed to open ZIP file: zip: split archive (not supported)"],

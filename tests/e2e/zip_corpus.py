@@ -168,6 +168,24 @@ def directory_past_the_end():
 STORED, DEFLATED, BZIP2 = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED, zipfile.ZIP_BZIP2
 
 
+def cut_release():
+    """An app release archive holding a stored setup.zip, cut short past setup.zip's own end
+    record: (bytes, where setup.zip starts). What is in front of it is the damaged outer
+    archive."""
+    inner = made_with_zipfile([("setup.exe", noise(30000, 3), DEFLATED)])
+    outer = made_with_zipfile([("FILE_ID.DIZ", b"Some.App.v1.0-GRP\n", STORED),
+                               ("setup.zip", inner, STORED),
+                               ("manual.pdf", noise(20000, 4), DEFLATED)])
+    start, size = data_offset(outer, 1)
+    return outer[:start + size + 5000], start
+
+
+def joined():
+    """A corrupt archive with an intact one appended: (bytes, length of the corrupt one)."""
+    broken = flip(made_with_zipfile([("a.bin", noise(4000, 5), STORED)]), 0)
+    return broken + made_with_zipfile([("b.txt", TEXT, DEFLATED)]), len(broken)
+
+
 def folder_marked(creator, attrs):
     """A good entry, and one holding data with a wrong CRC-32 whose attributes alone mark it
     as a folder."""
@@ -217,6 +235,8 @@ def corpus():
         "aes.zip": crafted([{"name": "a.txt", "payload": noise(48), "method": 99, "flags": 1,
                              "crc": 0, "usize": 20}]),
         "overlap.zip": overlap_bomb(3, 4096),
+        "cut-release.zip": cut_release()[0],
+        "joined.zip": joined()[0],
         "folder-attribute.zip": folder_marked(0x0014, 0x10),
         "folder-mode.zip": folder_marked(0x0314, 0o040755 << 16),
         "split-part.zip": split_part(),

@@ -15,6 +15,7 @@ using relvet::zipread::Entry;
 using relvet::zipread::kErrFormat;
 using relvet::zipread::kErrSplit;
 using relvet::zipread::Reader;
+using relvet::zipread::UnknownDataBefore;
 
 ArchiveSpec TwoFiles() {
   return {.Entries = {{.Name = "a.txt", .Data = Text(3000), .Method = 8},
@@ -172,8 +173,9 @@ TEST(ReaderOpen, PrependedStubWithRelativeOrAdjustedOffsets) {
   }
 }
 
-// A part of a split archive, whose offsets count from the start of its own part, is named as
-// such: read alone, its entries would seem to overlap.
+// What is in front of the first entry passes only as a self-extractor stub. The rest of a
+// damaged archive holding a stored one, or an archive joined in front, does not; nor does a
+// part of a split archive, whose offsets count from the start of its own part.
 TEST(ReaderOpen, RefusesArchivesThatAreNotWhole) {
   TempDir dir;
   struct Case {
@@ -181,6 +183,18 @@ TEST(ReaderOpen, RefusesArchivesThatAreNotWhole) {
     std::string Bytes;
     std::string Error;
   };
+  // A release archive holding a stored archive, cut short after the inner one's end record.
+  const std::string inner =
+      Build({.Entries = {{.Name = "setup.exe", .Data = Noise(5000, 3)}}}).Bytes;
+  const Built outer = Build({.Entries = {{.Name = "FILE_ID.DIZ", .Data = Text(300)},
+                                         {.Name = "setup.zip", .Data = inner},
+                                         {.Name = "manual.pdf", .Data = Noise(8000, 4)}}});
+  const uint64_t innerAt = outer.LocalOffsets[1] + 30 + 9;
+  std::string broken = Build(TwoFiles()).Bytes;
+  broken[100] ^= 0x20;
+  const std::string intact = Build({.Entries = {{.Name = "c.txt", .Data = "c"}}}).Bytes;
+  ArchiveSpec joined{.Entries = {{.Name = "c.txt", .Data = "c"}}, .Prefix = broken,
+                     .PrefixInOffsets = true};
   ArchiveSpec z64 = TwoFiles();
   z64.Zip64End = true;
   auto patched = [](ArchiveSpec spec, auto patch) {
@@ -188,7 +202,26 @@ TEST(ReaderOpen, RefusesArchivesThatAreNotWhole) {
     patch(b);
     return b.Bytes;
   };
+  const std::string stub = "#!/bin/sh\nexit 0\n";
   const Case cases[] = {
+      {"damaged archive in front of a stored one",
+       outer.Bytes.substr(0, outer.LocalOffsets[2] + 100), UnknownDataBefore(innerAt)},
+      {"broken archive joined in front, offsets from the joined one's start", broken + intact,
+       UnknownDataBefore(broken.size())},
+      {"broken archive joined in front, offsets from the file's start", Build(joined).Bytes,
+       UnknownDataBefore(broken.size())},
+      // Offsets counted from 16 bytes before the stub's end.
+      {"first entry placed past the stub's end",
+       patched({.Entries = TwoFiles().Entries, .Prefix = stub},
+               [&](Built& b) {
+                 for (size_t i = 0; i < 2; ++i) {
+                   Put32(b.Bytes, b.CentralOffsets[i] + 42,
+                         static_cast<uint32_t>(b.LocalOffsets[i] - stub.size() + 16));
+                 }
+                 Put32(b.Bytes, b.EndStart + 16,
+                       static_cast<uint32_t>(b.DirStart - stub.size() + 16));
+               }),
+       UnknownDataBefore(16)},
       {"end record: part 1",
        patched(TwoFiles(), [](Built& b) { Put16(b.Bytes, b.EndStart + 4, 1); }),
        std::string(kErrSplit)},
@@ -206,6 +239,11 @@ TEST(ReaderOpen, RefusesArchivesThatAreNotWhole) {
        std::string(kErrSplit)},
       {"central header: entry starts on part 1",
        patched(TwoFiles(), [](Built& b) { Put16(b.Bytes, b.CentralOffsets[1] + 34, 1); }),
+       std::string(kErrSplit)},
+      {"spanning marker in front",
+       Build({.Entries = TwoFiles().Entries, .Prefix = std::string("PK\x07\x08", 4),
+              .PrefixInOffsets = true})
+           .Bytes,
        std::string(kErrSplit)},
   };
   for (const auto& c : cases) {
