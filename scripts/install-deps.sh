@@ -9,7 +9,7 @@ packages=(
   libutf8proc-dev libgoogle-perftools-dev libcurl4-openssl-dev libssl-dev libarchive-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-16 libclang-rt-16-dev
-  rhash cksfv 7zip unzip
+  rhash cksfv 7zip unzip zip
   zsh fish
 )
 

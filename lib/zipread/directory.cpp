@@ -12,17 +12,21 @@ namespace relvet::zipread {
 namespace {
 
 constexpr uint32_t kEndSig = 0x06054b50, kEnd64Sig = 0x06064b50, kLocatorSig = 0x07064b50,
-                   kCentralSig = 0x02014b50;
+                   kCentralSig = 0x02014b50, kLocalSig = 0x04034b50, kDescriptorSig = 0x08074b50,
+                   kOneSegmentSig = 0x30304b50;
 constexpr size_t kEndLen = 22, kEnd64Len = 56, kLocatorLen = 20, kCentralLen = 46;
 constexpr size_t kMaxCommentLen = 0xFFFF;
 constexpr uint16_t kZip64ExtraTag = 0x0001;
 
 std::unexpected<Error> FormatError() { return Fail(std::string(kErrFormat)); }
+std::unexpected<Error> SplitError() { return Fail(std::string(kErrSplit)); }
 
 struct EndRecord {
   uint64_t Entries, Size, Offset;
   uint64_t At;  // where the record (ZIP64 one when present) starts
   bool Zip64;
+  // This part's number and the one the central directory starts on; 0 unless split.
+  uint32_t Disk = 0, DirDisk = 0;
 };
 
 // Searches backwards so a trailing comment of any legal length is skipped. A signature that
@@ -41,7 +45,7 @@ Result<EndRecord> FindEndRecord(const File& file) {
     if (le::U32(rec) != kEndSig) continue;
     if (i + kEndLen + le::U16(rec + 20) > tailLen) continue;
     return EndRecord{le::U16(rec + 10), le::U32(rec + 12), le::U32(rec + 16), tailStart + i,
-                     false};
+                     false, le::U16(rec + 4), le::U16(rec + 6)};
   }
   return FormatError();
 }
@@ -54,6 +58,8 @@ Status ApplyZip64(const File& file, EndRecord& end) {
   const uint64_t locAt = end.At - kLocatorLen;
   if (auto ok = file.ReadExact(locAt, loc); !ok) return std::unexpected(ok.error());
   if (le::U32(loc.data()) != kLocatorSig) return {};
+  // Read before the record it points to, which may be on another part.
+  if (le::U32(loc.data() + 4) != 0 || le::U32(loc.data() + 16) > 1) return SplitError();
 
   const uint64_t recAt = le::U64(loc.data() + 8);
   if (recAt > locAt || locAt - recAt < kEnd64Len) return FormatError();
@@ -64,6 +70,8 @@ Status ApplyZip64(const File& file, EndRecord& end) {
   end.Entries = le::U64(rec.data() + 32);
   end.Size = le::U64(rec.data() + 40);
   end.Offset = le::U64(rec.data() + 48);
+  end.Disk = le::U32(rec.data() + 16);
+  end.DirDisk = le::U32(rec.data() + 20);
   end.At = recAt;
   end.Zip64 = true;
   return {};
@@ -149,6 +157,8 @@ Result<Entry> ParseCentralHeader(const uint8_t* h, uint64_t base) {
   e.UncompressedSize = usize;
   e.LocalHeaderOffset = offset;
   e.ExternalAttrs = le::U32(h + 38);
+  // Saturated, the part number is in the ZIP64 extra field; a split archive says so elsewhere.
+  if (const uint16_t disk = le::U16(h + 34); disk != 0 && disk != 0xFFFF) return SplitError();
   const size_t nameLen = le::U16(h + 28), extraLen = le::U16(h + 30);
   e.Name.assign(reinterpret_cast<const char*>(h + kCentralLen), nameLen);
 
@@ -168,9 +178,13 @@ Result<Entry> ParseCentralHeader(const uint8_t* h, uint64_t base) {
 Result<DirectoryEnd> FindDirectoryEnd(const File& file) {
   auto end = FindEndRecord(file);
   if (!end) return std::unexpected(end.error());
-  if (end->Entries == 0xFFFF || end->Size == 0xFFFFFFFF || end->Offset == 0xFFFFFFFF) {
+  if (end->Entries == 0xFFFF || end->Size == 0xFFFFFFFF || end->Offset == 0xFFFFFFFF ||
+      end->Disk == 0xFFFF || end->DirDisk == 0xFFFF) {
     if (auto ok = ApplyZip64(file, *end); !ok) return std::unexpected(ok.error());
   }
+  // A part of a split or spanned archive: its offsets count from the start of its own part,
+  // so read alone its entries would seem to overlap.
+  if (end->Disk != 0 || end->DirDisk != 0) return SplitError();
 
   // The directory must end before its end record.
   if (end->Size > end->At || end->Offset > end->At - end->Size) return FormatError();
@@ -222,7 +236,33 @@ Result<std::vector<Entry>> ReadDirectory(const File& file, const DirectoryEnd& e
   return entries;
 }
 
-void MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end, uint64_t fileSize) {
+Status CheckLeadingBytes(const File& file, const std::vector<Entry>& entries,
+                         const DirectoryEnd& end) {
+  uint64_t first = end.Start;
+  for (const auto& e : entries) first = std::min(first, e.LocalHeaderOffset);
+  if (first == 0) return {};
+  std::array<uint8_t, 8> head{};
+  auto got = file.ReadAt(0, head);
+  if (!got) return std::unexpected(got.error());
+  const uint32_t sig = *got >= 4 ? le::U32(head.data()) : 0;
+  // The first part of a spanned archive begins with the spanning marker.
+  if (sig == kDescriptorSig && *got == 8 && le::U32(head.data() + 4) == kLocalSig) {
+    return SplitError();
+  }
+  // A stub is a program, never a ZIP record: those begin what is left of a damaged archive
+  // in front of one stored in it, or of another archive the file was joined to.
+  constexpr uint32_t kRecordSigs[] = {kLocalSig, kCentralSig, kEndSig,
+                                      kEnd64Sig, kLocatorSig, kDescriptorSig};
+  if (std::find(std::begin(kRecordSigs), std::end(kRecordSigs), sig) != std::end(kRecordSigs)) {
+    return Fail(UnknownDataBefore(first));
+  }
+  // Offsets counted from the end of the stub must place the first entry right after it.
+  if (end.Base > 0 && first > end.Base) return Fail(UnknownDataBefore(first - end.Base));
+  return {};
+}
+
+std::vector<size_t> MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end,
+                                 uint64_t fileSize) {
   constexpr uint64_t kLocalLen = 30;
   const uint64_t max = std::numeric_limits<uint64_t>::max();
   const uint64_t dirStart = end.Start, dirEnd = end.Start + end.Size;
@@ -231,11 +271,9 @@ void MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end, uint64_t
     return e.LocalHeaderOffset > max - len ? max : e.LocalHeaderOffset + len;
   };
 
-  std::vector<size_t> order;
-  order.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (!entries[i].IsDir()) order.push_back(i);
-  }
+  // Folder entries take part only as the start of what follows them.
+  std::vector<size_t> order(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) order[i] = i;
   // Writers lay entries out in directory order, so the sort is rarely needed.
   auto byOffset = [&](size_t a, size_t b) {
     return entries[a].LocalHeaderOffset < entries[b].LocalHeaderOffset;
@@ -246,6 +284,7 @@ void MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end, uint64_t
 
   // Sweep in offset order, keeping the entry that reaches furthest: whatever starts before
   // that reach overlaps it. Every pair that overlaps is caught this way, both sides marked.
+  std::vector<size_t> folders;
   uint64_t reach = 0;
   Entry* furthest = nullptr;
   size_t runEnd = 0;
@@ -253,6 +292,20 @@ void MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end, uint64_t
   for (size_t k = 0; k < order.size(); ++k) {
     Entry& e = entries[order[k]];
     const uint64_t at = e.LocalHeaderOffset;
+    // The next greater start, found once per run of equal starts (a bomb's thousands). A
+    // folder's header is checked by the caller unless a file entry starts there too.
+    if (k >= runEnd) {
+      runEnd = k + 1;
+      bool anyFile = !e.IsDir();
+      while (runEnd < order.size() && entries[order[runEnd]].LocalHeaderOffset == at) {
+        anyFile = anyFile || !entries[order[runEnd]].IsDir();
+        ++runEnd;
+      }
+      nextStart = runEnd < order.size() ? entries[order[runEnd]].LocalHeaderOffset : max;
+      if (!anyFile) folders.push_back(order[k]);
+    }
+    e.SpanLimit = std::min(nextStart, at < dirStart ? dirStart : max);
+    if (e.IsDir()) continue;
     const uint64_t stop = minEnd(e);
     if (furthest != nullptr && at < reach) {
       e.Overlapping = true;
@@ -266,14 +319,8 @@ void MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end, uint64_t
     if (at < dirEnd && stop > dirStart && (at >= dirStart || stop <= fileSize)) {
       e.Overlapping = true;
     }
-    // The next greater start, found once per run of equal starts (a bomb's thousands).
-    if (k >= runEnd) {
-      runEnd = k + 1;
-      while (runEnd < order.size() && entries[order[runEnd]].LocalHeaderOffset == at) ++runEnd;
-      nextStart = runEnd < order.size() ? entries[order[runEnd]].LocalHeaderOffset : max;
-    }
-    e.SpanLimit = std::min(nextStart, at < dirStart ? dirStart : max);
   }
+  return folders;
 }
 
 }  // namespace relvet::zipread

@@ -21,11 +21,19 @@ struct DirectoryEnd {
 Result<DirectoryEnd> FindDirectoryEnd(const File& file);
 Result<std::vector<Entry>> ReadDirectory(const File& file, const DirectoryEnd& end);
 
-// Sets each file entry's span_limit and marks the entries whose bytes, as far as the central
+// Bytes in front of the first entry pass only as a self-extractor stub: they must not begin
+// with a ZIP record, and offsets counted from the stub's end must place the first entry right
+// after it. Fails with "zip: N bytes of unknown data before the first entry" otherwise.
+Status CheckLeadingBytes(const File& file, const std::vector<Entry>& entries,
+                         const DirectoryEnd& end);
+
+// Sets each entry's SpanLimit and marks the file entries whose bytes, as far as the central
 // directory tells them (a local header of at least its fixed size, then the compressed data),
-// are shared with another entry or the central directory. Folder entries are never read and
-// take no part. The exact span needs the local header, which is checked against span_limit
-// when the entry is opened.
-void MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end, uint64_t fileSize);
+// are shared with another file entry or the central directory. Folder entries are never read:
+// they only end the span of the entry before them. The exact span needs the local header; a
+// file entry's is checked when it is read. Returns the folder entries whose local headers the
+// caller must check instead (those no file entry shares), in offset order.
+std::vector<size_t> MarkOverlaps(std::vector<Entry>& entries, const DirectoryEnd& end,
+                                 uint64_t fileSize);
 
 }  // namespace relvet::zipread

@@ -25,7 +25,8 @@ struct Entry {
   // header and data must end by then.
   uint64_t SpanLimit = UINT64_MAX;
 
-  // A folder by its name ("/" at the end) or by the attributes its creator system records.
+  // A folder: the name ends with "/" and the entry holds no data. Everything else is a file
+  // and is tested, whatever attributes its creator system records.
   bool IsDir() const;
   bool IsEncrypted() const { return (Flags & 0x1) != 0; }
   bool HasDataDescriptor() const { return (Flags & 0x8) != 0; }

@@ -12,7 +12,7 @@
 namespace relvet::zipread {
 
 namespace {
-constexpr uint32_t kLocalSig = 0x04034b50;
+constexpr uint32_t kLocalSig = 0x04034b50, kDescriptorSig = 0x08074b50;
 constexpr size_t kLocalLen = 30;
 // The header is read together with the start of the data, so a small entry costs one read.
 // The slack covers a local extra field; the data part is bounded so large entries do not
@@ -28,8 +28,50 @@ Result<Reader> Reader::Open(const std::string& path) {
   if (!end) return std::unexpected(end.error());
   auto entries = ReadDirectory(**file, *end);
   if (!entries) return std::unexpected(entries.error());
-  MarkOverlaps(*entries, *end, (*file)->Size());
+  if (auto ok = CheckLeadingBytes(**file, *entries, *end); !ok) {
+    return std::unexpected(ok.error());
+  }
+  const std::vector<size_t> folders = MarkOverlaps(*entries, *end, (*file)->Size());
+  if (auto ok = CheckFolderSpans(*file, *entries, folders); !ok) {
+    return std::unexpected(ok.error());
+  }
   return Reader(std::move(*file), std::move(*entries));
+}
+
+// Folder entries are never opened, so what follows their local headers is accounted for here:
+// the header, and a descriptor when one is flagged, must reach the next entry exactly. Real
+// archives hold few folders; one window serves them all.
+Status Reader::CheckFolderSpans(const std::shared_ptr<const File>& file,
+                                const std::vector<Entry>& entries,
+                                const std::vector<size_t>& folders) {
+  if (folders.empty()) return {};
+  ReadAhead window(64 * 1024);
+  for (const size_t i : folders) {
+    const Entry& e = entries[i];
+    std::array<uint8_t, kLocalLen> h{};
+    auto got = window.Read(file, e.LocalHeaderOffset, h);
+    if (!got) return std::unexpected(got.error());
+    if (*got < kLocalLen || le::U32(h.data()) != kLocalSig) return Fail(std::string(kErrFormat));
+    const uint64_t headerEnd =
+        e.LocalHeaderOffset + kLocalLen + le::U16(h.data() + 26) + le::U16(h.data() + 28);
+    if (headerEnd > e.SpanLimit) return Fail(std::string(kErrOverlap));
+    uint64_t gap = e.SpanLimit - headerEnd;
+    if (gap == 0) continue;
+    if (e.HasDataDescriptor() || (le::U16(h.data() + 6) & 0x8) != 0) {
+      std::array<uint8_t, 4> sig{};
+      auto sigGot = window.Read(file, headerEnd, sig);
+      if (!sigGot) return std::unexpected(sigGot.error());
+      const uint64_t sigLen = *sigGot == 4 && le::U32(sig.data()) == kDescriptorSig ? 4 : 0;
+      if (gap == sigLen + 12 || gap == sigLen + 20) continue;
+      if (gap > sigLen + 20) {
+        gap -= sigLen + 20;
+      } else if (gap > sigLen + 12) {
+        gap -= sigLen + 12;
+      }
+    }
+    return Fail(UnknownDataAfterFolder(gap));
+  }
+  return {};
 }
 
 namespace {
@@ -101,9 +143,10 @@ Result<EntryStream> Reader::OpenEntry(const Entry& entry, ReadAhead* readAhead) 
   if (*got < kLocalLen) return Fail(std::string(kErrUnexpectedEof));
   const uint8_t* h = head.get();
   if (le::U32(h) != kLocalSig) return Fail(std::string(kErrFormat));
-  // Only the local name and extra lengths matter: they place the data. Everything else is
-  // taken from the central directory.
-  if ((le::U16(h + 6) & 0x1) != 0) return Fail(std::string(kErrEncrypted));
+  // The local name and extra lengths place the data, and the descriptor flag tells whether one
+  // may follow it. Everything else is taken from the central directory.
+  const uint16_t localFlags = le::U16(h + 6);
+  if ((localFlags & 0x1) != 0) return Fail(std::string(kErrEncrypted));
   const uint64_t dataStart = at + kLocalLen + le::U16(h + 26) + le::U16(h + 28);
   if (dataStart > size) return Fail(std::string(kErrFormat));
   // The local name and extra field may push the data into the next entry. Data claimed past
@@ -115,7 +158,7 @@ Result<EntryStream> Reader::OpenEntry(const Entry& entry, ReadAhead* readAhead) 
   if (entry.Method != kMethodStored && entry.Method != kMethodDeflate) {
     return Fail(std::string(kErrAlgorithm));
   }
-  return EntryStream(file_, entry, dataStart, std::move(head), at, *got);
+  return EntryStream(file_, entry, localFlags, dataStart, std::move(head), at, *got);
 }
 
 std::expected<uint64_t, TestError> Reader::TestEntry(const Entry& entry,

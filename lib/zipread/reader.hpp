@@ -67,6 +67,9 @@ class Reader {
 
  private:
   Reader(std::shared_ptr<const File> file, std::vector<Entry> entries);
+  static Status CheckFolderSpans(const std::shared_ptr<const File>& file,
+                                 const std::vector<Entry>& entries,
+                                 const std::vector<size_t>& folders);
 
   std::shared_ptr<const File> file_;
   std::vector<Entry> entries_;

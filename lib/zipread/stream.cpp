@@ -47,12 +47,15 @@ void EntryStream::GiveInflater(std::unique_ptr<Inflater> inflater) {
   if (inflater) spareInflater_ = std::move(inflater);
 }
 
-EntryStream::EntryStream(std::shared_ptr<const File> file, const Entry& entry, uint64_t dataStart,
-                         std::unique_ptr<uint8_t[]> head, uint64_t headStart, size_t headLen)
+EntryStream::EntryStream(std::shared_ptr<const File> file, const Entry& entry, uint16_t localFlags,
+                         uint64_t dataStart, std::unique_ptr<uint8_t[]> head, uint64_t headStart,
+                         size_t headLen)
     : file_(std::move(file)),
       method_(entry.Method),
       recordedCRC_(entry.Crc32),
-      hasDescriptor_(entry.HasDataDescriptor()),
+      centralDescriptor_(entry.HasDataDescriptor()),
+      localDescriptor_((localFlags & 0x8) != 0),
+      spanLimit_(entry.SpanLimit),
       usize_(entry.UncompressedSize),
       inPos_(dataStart) {
   const uint64_t maxEnd = std::numeric_limits<uint64_t>::max();
@@ -161,32 +164,67 @@ Result<size_t> EntryStream::ReadDeflated(std::span<uint8_t> out) {
 
 Status EntryStream::Finish() {
   if (produced_ < usize_) return ErrorOf(kErrUnexpectedEof);
-  if (hasDescriptor_) {
-    if (auto ok = CheckDescriptor(); !ok) return ok;
-    // Streaming writers may leave 0 in the directory too; the descriptor's CRC-32 was
-    // compared above.
-    if (recordedCRC_ != 0 && crc_ != recordedCRC_) return ErrorOf(kErrChecksum);
-    return {};
+  std::optional<Descriptor> descriptor;
+  if (centralDescriptor_ && localDescriptor_) {
+    // Both headers promise a descriptor: it must be there and agree with the data.
+    auto read = ReadDescriptor(file_->Size());
+    if (!read) return std::unexpected(read.error());
+    if (!*read) return ErrorOf(kErrUnexpectedEof);
+    if ((*read)->Crc32 != crc_) return ErrorOf(kErrChecksum);
+    descriptor = *read;
+  } else if (centralDescriptor_ || localDescriptor_) {
+    // Only one header says so: a descriptor counts as there only when it fits before the next
+    // entry and holds the data's CRC-32.
+    auto read = ReadDescriptor(std::min(spanLimit_, file_->Size()));
+    if (!read) return std::unexpected(read.error());
+    if (*read && (*read)->Crc32 == crc_) descriptor = *read;
+    if (!descriptor && centralDescriptor_) {
+      // Nothing else vouches for the data but the directory's CRC-32, even when it is 0.
+      return ErrorOf(crc_ != recordedCRC_ ? kErrChecksum : kErrNoDescriptor);
+    }
   }
-  // Without a descriptor the directory's CRC-32 is the only one, so 0 is compared like any
-  // other value: skipping it would pass any data whose recorded CRC-32 was zeroed.
-  if (crc_ != recordedCRC_) return ErrorOf(kErrChecksum);
-  return {};
+  if (centralDescriptor_) {
+    // Streaming writers may leave 0 in the directory; the descriptor's CRC-32 was compared.
+    if (recordedCRC_ != 0 && crc_ != recordedCRC_) return ErrorOf(kErrChecksum);
+  } else if (crc_ != recordedCRC_) {
+    // With no descriptor flagged the directory's CRC-32 is the only one, so 0 is compared like
+    // any other value: skipping it would pass any data whose recorded CRC-32 was zeroed.
+    return ErrorOf(kErrChecksum);
+  }
+  return CheckSpan(descriptor);
 }
 
 // The descriptor follows the compressed data: an optional signature, the CRC-32, then the two
 // sizes. Writers disagree on the sizes' width and the central directory has them anyway, so
-// only the CRC-32 is compared; at least 32-bit sizes must be present.
-Status EntryStream::CheckDescriptor() {
+// only the CRC-32 is read; at least 32-bit sizes must be present.
+Result<std::optional<EntryStream::Descriptor>> EntryStream::ReadDescriptor(uint64_t limit) const {
   if (dataEnd_ > file_->Size()) return ErrorOf(kErrUnexpectedEof);
   std::array<uint8_t, 16> d{};
-  auto got = file_->ReadAt(dataEnd_, d);
+  const size_t room =
+      static_cast<size_t>(std::min<uint64_t>(d.size(), limit > dataEnd_ ? limit - dataEnd_ : 0));
+  auto got = file_->ReadAt(dataEnd_, std::span(d.data(), room));
   if (!got) return std::unexpected(got.error());
   size_t at = 0;
   if (*got >= 4 && le::U32(d.data()) == kDescriptorSig) at = 4;
-  if (*got < at + 12) return ErrorOf(kErrUnexpectedEof);
-  if (le::U32(d.data() + at) != crc_) return ErrorOf(kErrChecksum);
-  return {};
+  if (*got < at + 12) return std::nullopt;
+  return Descriptor{at, le::U32(d.data() + at)};
+}
+
+// The entry's bytes must reach the next entry (or the central directory) exactly: anything
+// left between them is what remains of a damaged or spliced archive.
+Status EntryStream::CheckSpan(const std::optional<Descriptor>& descriptor) const {
+  if (spanLimit_ == std::numeric_limits<uint64_t>::max()) return {};
+  if (dataEnd_ > spanLimit_) return ErrorOf(kErrOverlap);
+  const uint64_t gap = spanLimit_ - dataEnd_;
+  if (!descriptor) {
+    if (gap != 0) return Fail(UnknownDataAfter(gap));
+    return {};
+  }
+  // 32-bit or 64-bit sizes; the directory has them, so either length will do.
+  const uint64_t shortLen = descriptor->SigLen + 12, longLen = descriptor->SigLen + 20;
+  if (gap == shortLen || gap == longLen) return {};
+  if (gap < shortLen) return ErrorOf(kErrFormat);
+  return Fail(UnknownDataAfter(gap - (gap > longLen ? longLen : shortLen)));
 }
 
 }  // namespace relvet::zipread

@@ -33,8 +33,10 @@ class EntryStream {
 
   // head holds headLen bytes of the file from headStart on, read along with the local header;
   // the part of them that is the entry's data is used before anything more is read.
-  EntryStream(std::shared_ptr<const File> file, const Entry& entry, uint64_t dataStart,
-              std::unique_ptr<uint8_t[]> head, uint64_t headStart, size_t headLen);
+  // localFlags are the local header's, which may disagree with the central directory's.
+  EntryStream(std::shared_ptr<const File> file, const Entry& entry, uint16_t localFlags,
+              uint64_t dataStart, std::unique_ptr<uint8_t[]> head, uint64_t headStart,
+              size_t headLen);
 
   // Inflate state is large; each thread keeps the one of its last closed stream for the next.
   static std::unique_ptr<Inflater> TakeInflater(size_t inputLen);
@@ -44,13 +46,21 @@ class EntryStream {
   Result<size_t> ReadStored(std::span<uint8_t> out);
   Result<size_t> ReadDeflated(std::span<uint8_t> out);
   Status Finish();
-  Status CheckDescriptor();
+  // The data descriptor after the data, or nothing when none fits before limit.
+  struct Descriptor {
+    size_t SigLen;  // 4 with the optional signature, else 0
+    uint32_t Crc32;
+  };
+  Result<std::optional<Descriptor>> ReadDescriptor(uint64_t limit) const;
+  Status CheckSpan(const std::optional<Descriptor>& descriptor) const;
   Result<size_t> FailWith(Error err);
 
   std::shared_ptr<const File> file_;
   uint16_t method_;
   uint32_t recordedCRC_;
-  bool hasDescriptor_;
+  bool centralDescriptor_;  // flag bit 3 in the central directory
+  bool localDescriptor_;    // and in the local header
+  uint64_t spanLimit_;      // where the next entry or the central directory starts
   uint64_t usize_;
   uint64_t dataEnd_;   // end of the compressed bytes as recorded
   uint64_t readEnd_;   // the same, clipped to the file: bytes past it are missing

@@ -390,6 +390,18 @@ class HostileArchives(TempTree):
         self.assertEqual(doc["errors"], [OVERLAP] * 50)
         self.assertLess(took, 10)
 
+    @unittest.skipUnless(shutil.which("zip"), "zip is not installed")
+    def test_split_archive_is_named(self):
+        self.write("Rel/movie.mkv", zc.noise(150000, 7))
+        subprocess.run(["zip", "-q", "-s", "64k", "movie.zip", "movie.mkv"], check=True,
+                       cwd=self.path("Rel"))
+        os.remove(self.path("Rel/movie.mkv"))
+        code, out, err = run("zip", "--json", "-q", self.path("Rel"))
+        self.assertEqual((code, err), (1, FAILED))
+        (doc,) = json_documents(out)
+        self.assertEqual(doc["errors"],
+                         ["failed to open ZIP file: zip: split archive (not supported)"])
+
     def test_error_lists_in_entry_order(self):
         big = bytes(32 << 20)  # fails last when tested in parallel
         self.write("Rel/order.zip", zc.crafted([
@@ -432,6 +444,13 @@ EXPECTED = {
     "crc-zero.zip": [READ_FAILED + "zip: checksum error"],
     "crc-zero-empty.zip": [],
     "overlap.zip": [OVERLAP] * 3,
+    "cut-release.zip": [f"failed to open ZIP file: zip: {zc.cut_release()[1]} bytes of unknown "
+                        "data before the first entry"],
+    "joined.zip": [f"failed to open ZIP file: zip: {zc.joined()[1]} bytes of unknown data "
+                   "before the first entry"],
+    "folder-attribute.zip": [READ_FAILED + "zip: checksum error"],
+    "folder-mode.zip": [READ_FAILED + "zip: checksum error"],
+    "split-part.zip": ["failed to open ZIP file: zip: split archive (not supported)"],
 }
 
 # Where relvet's verdict deliberately differs from `unzip -t`, and why.

@@ -81,15 +81,17 @@ def flip(archive, index, where=0.5):
 
 def crafted(entries):
     """entries: dicts with name (text or raw bytes), payload (the bytes stored), method, flags,
-    crc, usize."""
+    crc, usize, creator ("version made by") and attrs (external attributes)."""
     local, central = bytearray(), bytearray()
     for e in entries:
         name = e["name"] if isinstance(e["name"], bytes) else e["name"].encode()
         payload = e["payload"]
         fields = (e.get("flags", 0), e.get("method", 0), 0, e["crc"], len(payload), e["usize"],
                   len(name), 0)
-        central += struct.pack("<IHH", 0x02014B50, 0x0314, 20) + struct.pack("<HHIIIIHH", *fields)
-        central += struct.pack("<HHHII", 0, 0, 0, 0o100644 << 16, len(local)) + name
+        central += struct.pack("<IHH", 0x02014B50, e.get("creator", 0x0314), 20)
+        central += struct.pack("<HHIIIIHH", *fields)
+        central += struct.pack("<HHHII", 0, 0, 0, e.get("attrs", 0o100644 << 16), len(local))
+        central += name
         local += struct.pack("<IH", 0x04034B50, 20) + struct.pack("<HHIIIIHH", *fields)
         local += name + payload
     end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(central),
@@ -166,6 +168,43 @@ def directory_past_the_end():
 STORED, DEFLATED, BZIP2 = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED, zipfile.ZIP_BZIP2
 
 
+def cut_release():
+    """An app release archive holding a stored setup.zip, cut short past setup.zip's own end
+    record: (bytes, where setup.zip starts). What is in front of it is the damaged outer
+    archive."""
+    inner = made_with_zipfile([("setup.exe", noise(30000, 3), DEFLATED)])
+    outer = made_with_zipfile([("FILE_ID.DIZ", b"Some.App.v1.0-GRP\n", STORED),
+                               ("setup.zip", inner, STORED),
+                               ("manual.pdf", noise(20000, 4), DEFLATED)])
+    start, size = data_offset(outer, 1)
+    return outer[:start + size + 5000], start
+
+
+def joined():
+    """A corrupt archive with an intact one appended: (bytes, length of the corrupt one)."""
+    broken = flip(made_with_zipfile([("a.bin", noise(4000, 5), STORED)]), 0)
+    return broken + made_with_zipfile([("b.txt", TEXT, DEFLATED)]), len(broken)
+
+
+def folder_marked(creator, attrs):
+    """A good entry, and one holding data with a wrong CRC-32 whose attributes alone mark it
+    as a folder."""
+    data = noise(50000, 6)
+    good = b"Some.Movie.2024-GRP\n"
+    return crafted([
+        {"name": "movie.nfo", "payload": good, "crc": zlib.crc32(good), "usize": len(good)},
+        {"name": "movie.mkv", "payload": data, "crc": zlib.crc32(data) ^ 1, "usize": len(data),
+         "creator": creator, "attrs": attrs},
+    ])
+
+
+def split_part():
+    """An archive whose end record says it is part 2 of a split archive."""
+    archive = bytearray(made_with_zipfile([("a.txt", b"part", STORED)]))
+    struct.pack_into("<HH", archive, len(archive) - 22 + 4, 1, 1)
+    return bytes(archive)
+
+
 def corpus():
     """name -> archive bytes, one per case the zip tests care about."""
     good = made_with_zipfile([("docs/", b"", STORED), ("docs/readme.txt", TEXT, DEFLATED),
@@ -196,6 +235,11 @@ def corpus():
         "aes.zip": crafted([{"name": "a.txt", "payload": noise(48), "method": 99, "flags": 1,
                              "crc": 0, "usize": 20}]),
         "overlap.zip": overlap_bomb(3, 4096),
+        "cut-release.zip": cut_release()[0],
+        "joined.zip": joined()[0],
+        "folder-attribute.zip": folder_marked(0x0014, 0x10),
+        "folder-mode.zip": folder_marked(0x0314, 0o040755 << 16),
+        "split-part.zip": split_part(),
     }
 
 

@@ -120,4 +120,17 @@ TEST_F(Interop, InfoZip) {
          {"enc.zip", {"text.txt", "noise.bin"}, true}});
 }
 
+// Only the last part ends with a central directory; its offsets count from the start of the
+// part each entry begins on, so read alone its entries would seem to overlap.
+TEST_F(Interop, InfoZipSplitArchive) {
+  if (!Installed(ZIPREAD_ZIP)) GTEST_SKIP() << "zip not installed";
+  const std::string cmd = "cd " + ShellQuoted(Path("")) + " && " + ZIPREAD_ZIP +
+                          " -q -s 64k split.zip text.txt noise.bin";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  ASSERT_EQ(access(Path("split.z01").c_str(), F_OK), 0);
+  auto r = Reader::Open(Path("split.zip"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Text(), relvet::zipread::kErrSplit);
+}
+
 }  // namespace

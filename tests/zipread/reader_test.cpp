@@ -13,7 +13,9 @@ namespace {
 using namespace ziptest;
 using relvet::zipread::Entry;
 using relvet::zipread::kErrFormat;
+using relvet::zipread::kErrSplit;
 using relvet::zipread::Reader;
+using relvet::zipread::UnknownDataBefore;
 
 ArchiveSpec TwoFiles() {
   return {.Entries = {{.Name = "a.txt", .Data = Text(3000), .Method = 8},
@@ -171,6 +173,87 @@ TEST(ReaderOpen, PrependedStubWithRelativeOrAdjustedOffsets) {
   }
 }
 
+// What is in front of the first entry passes only as a self-extractor stub. The rest of a
+// damaged archive holding a stored one, or an archive joined in front, does not; nor does a
+// part of a split archive, whose offsets count from the start of its own part.
+TEST(ReaderOpen, RefusesArchivesThatAreNotWhole) {
+  TempDir dir;
+  struct Case {
+    const char* Label;
+    std::string Bytes;
+    std::string Error;
+  };
+  // A release archive holding a stored archive, cut short after the inner one's end record.
+  const std::string inner =
+      Build({.Entries = {{.Name = "setup.exe", .Data = Noise(5000, 3)}}}).Bytes;
+  const Built outer = Build({.Entries = {{.Name = "FILE_ID.DIZ", .Data = Text(300)},
+                                         {.Name = "setup.zip", .Data = inner},
+                                         {.Name = "manual.pdf", .Data = Noise(8000, 4)}}});
+  const uint64_t innerAt = outer.LocalOffsets[1] + 30 + 9;
+  std::string broken = Build(TwoFiles()).Bytes;
+  broken[100] ^= 0x20;
+  const std::string intact = Build({.Entries = {{.Name = "c.txt", .Data = "c"}}}).Bytes;
+  ArchiveSpec joined{.Entries = {{.Name = "c.txt", .Data = "c"}}, .Prefix = broken,
+                     .PrefixInOffsets = true};
+  ArchiveSpec z64 = TwoFiles();
+  z64.Zip64End = true;
+  auto patched = [](ArchiveSpec spec, auto patch) {
+    Built b = Build(spec);
+    patch(b);
+    return b.Bytes;
+  };
+  const std::string stub = "#!/bin/sh\nexit 0\n";
+  const Case cases[] = {
+      {"damaged archive in front of a stored one",
+       outer.Bytes.substr(0, outer.LocalOffsets[2] + 100), UnknownDataBefore(innerAt)},
+      {"broken archive joined in front, offsets from the joined one's start", broken + intact,
+       UnknownDataBefore(broken.size())},
+      {"broken archive joined in front, offsets from the file's start", Build(joined).Bytes,
+       UnknownDataBefore(broken.size())},
+      // Offsets counted from 16 bytes before the stub's end.
+      {"first entry placed past the stub's end",
+       patched({.Entries = TwoFiles().Entries, .Prefix = stub},
+               [&](Built& b) {
+                 for (size_t i = 0; i < 2; ++i) {
+                   Put32(b.Bytes, b.CentralOffsets[i] + 42,
+                         static_cast<uint32_t>(b.LocalOffsets[i] - stub.size() + 16));
+                 }
+                 Put32(b.Bytes, b.EndStart + 16,
+                       static_cast<uint32_t>(b.DirStart - stub.size() + 16));
+               }),
+       UnknownDataBefore(16)},
+      {"end record: part 1",
+       patched(TwoFiles(), [](Built& b) { Put16(b.Bytes, b.EndStart + 4, 1); }),
+       std::string(kErrSplit)},
+      {"end record: directory on part 1",
+       patched(TwoFiles(), [](Built& b) { Put16(b.Bytes, b.EndStart + 6, 1); }),
+       std::string(kErrSplit)},
+      {"zip64 record: part 2",
+       patched(z64, [](Built& b) { Put32(b.Bytes, b.EndStart - 20 - 56 + 16, 2); }),
+       std::string(kErrSplit)},
+      {"zip64 record: directory on part 2",
+       patched(z64, [](Built& b) { Put32(b.Bytes, b.EndStart - 20 - 56 + 20, 2); }),
+       std::string(kErrSplit)},
+      {"zip64 locator: three parts",
+       patched(z64, [](Built& b) { Put32(b.Bytes, b.EndStart - 20 + 16, 3); }),
+       std::string(kErrSplit)},
+      {"central header: entry starts on part 1",
+       patched(TwoFiles(), [](Built& b) { Put16(b.Bytes, b.CentralOffsets[1] + 34, 1); }),
+       std::string(kErrSplit)},
+      {"spanning marker in front",
+       Build({.Entries = TwoFiles().Entries, .Prefix = std::string("PK\x07\x08", 4),
+              .PrefixInOffsets = true})
+           .Bytes,
+       std::string(kErrSplit)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    auto r = Reader::Open(dir.Write("w.zip", c.Bytes));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Text(), c.Error);
+  }
+}
+
 TEST(ReaderOpen, Zip64RecordsAndExtraFields) {
   TempDir dir;
   ArchiveSpec spec{.Entries = {{.Name = "big.txt", .Data = Text(70000), .Method = 8, .Zip64 = true},
@@ -231,26 +314,39 @@ struct DirCase {
   uint16_t Creator;
   uint32_t Attrs;
   bool Dir;
+  uint64_t Csize = 0, Usize = 0;
 };
 
-TEST(EntryIsDir, FromNameOrCreatorAttributes) {
+// Only a name ending in "/" with no data is a folder: attributes alone would leave data
+// untested.
+TEST(EntryIsDir, FromNameAndSizes) {
   constexpr uint32_t kUnixDir = 0040755u << 16, kUnixFile = 0100644u << 16;
   const std::vector<DirCase> cases = {
       {"slash, any system", "a/", 19 << 8, 0, true},
-      {"FAT directory attribute", "a", 0 << 8 | 20, 0x10, true},
-      {"NTFS directory attribute", "a", 11 << 8, 0x10, true},
-      {"VFAT directory attribute", "a", 14 << 8, 0x10, true},
+      {"slash with FAT attributes", "a/", 0 << 8 | 20, 0x10, true},
+      {"slash holding data", "a/", 3 << 8, kUnixDir, false, 10, 10},
+      {"slash with compressed bytes only", "a/", 3 << 8, kUnixDir, false, 2, 0},
+      {"slash with a size only", "a/", 3 << 8, kUnixDir, false, 0, 5},
+      {"FAT directory attribute", "a", 0 << 8 | 20, 0x10, false},
+      {"FAT directory attribute holding data", "movie.mkv", 0 << 8 | 20, 0x10, false, 9, 9},
+      {"NTFS directory attribute", "a", 11 << 8, 0x10, false},
+      {"VFAT directory attribute", "a", 14 << 8, 0x10, false},
       {"FAT plain file", "a", 0, 0x20, false},
-      {"Unix directory type", "a", 3 << 8, kUnixDir, true},
-      {"macOS directory type", "a", 19 << 8, kUnixDir, true},
+      {"Unix directory type", "a", 3 << 8, kUnixDir, false},
+      {"Unix directory type holding data", "a", 3 << 8, kUnixDir, false, 9, 9},
+      {"macOS directory type", "a", 19 << 8, kUnixDir, false},
       {"Unix regular file", "a", 3 << 8, kUnixFile | 0x10, false},
-      {"Unix mode on a FAT entry is not read", "a", 0, kUnixDir, false},
-      {"FAT attribute on a Unix entry is not read", "a", 3 << 8, 0x10, false},
+      {"Unix mode on a FAT entry", "a", 0, kUnixDir, false},
+      {"FAT attribute on a Unix entry", "a", 3 << 8, 0x10, false},
       {"unknown creator system", "a", 7 << 8, kUnixDir | 0x10, false},
       {"backslash is not a separator", "a\\", 0, 0, false},
   };
   for (const auto& c : cases) {
-    Entry e{.Name = c.Name, .CreatorVersion = c.Creator, .ExternalAttrs = c.Attrs};
+    Entry e{.Name = c.Name,
+            .CreatorVersion = c.Creator,
+            .CompressedSize = c.Csize,
+            .UncompressedSize = c.Usize,
+            .ExternalAttrs = c.Attrs};
     EXPECT_EQ(e.IsDir(), c.Dir) << c.Label;
   }
 }

@@ -16,10 +16,13 @@ using relvet::zipread::kErrChecksum;
 using relvet::zipread::kErrCorrupt;
 using relvet::zipread::kErrEncrypted;
 using relvet::zipread::kErrFormat;
+using relvet::zipread::kErrNoDescriptor;
 using relvet::zipread::kErrOverlap;
 using relvet::zipread::kErrUnexpectedEof;
 using relvet::zipread::Reader;
 using relvet::zipread::TestStage;
+using relvet::zipread::UnknownDataAfter;
+using relvet::zipread::UnknownDataAfterFolder;
 
 // Reads a whole entry through a buffer of the given size.
 relvet::Result<std::string> ReadAll(EntryStream& s, size_t bufSize) {
@@ -143,6 +146,26 @@ std::vector<Outcome> Outcomes() {
       {"AES method with the encryption flag",
        {.Name = "enc", .Data = "data", .Method = 99, .Flags = 0x1}, std::string(kErrEncrypted),
        TestStage::Open},
+      {"stray bytes between the data and the central directory",
+       {.Name = "s", .Data = noise, .After = "junk"}, UnknownDataAfter(4)},
+      {"descriptor followed by stray bytes",
+       {.Name = "dd", .Data = noise, .Descriptor = Descriptor::WithSignature,
+        .After = std::string(4, '\0')},
+       UnknownDataAfter(4)},
+      {"descriptor in the directory only, missing",
+       {.Name = "dd", .Data = noise, .Flags = 0x8, .LocalFlags = 0}, std::string(kErrNoDescriptor)},
+      {"descriptor in the directory only, missing, data wrong",
+       {.Name = "dd", .Data = noise, .Raw = Flipped(noise, 10), .Flags = 0x8, .LocalFlags = 0},
+       std::string(kErrChecksum)},
+      {"descriptor in the directory only, missing, CRC-32 of 0 in the directory",
+       {.Name = "dd", .Data = noise, .Flags = 0x8, .Crc = 0, .LocalFlags = 0},
+       std::string(kErrChecksum)},
+      {"descriptor in the directory only, there",
+       {.Name = "dd", .Data = text, .Method = 8, .Descriptor = Descriptor::NoSignature,
+        .LocalFlags = 0},
+       ok},
+      {"descriptor in the local header only, none written",
+       {.Name = "dd", .Data = noise, .LocalFlags = 0x8}, ok},
       {"data running past the end of the file",
        {.Name = "s", .Data = noise, .Usize = 1ull << 40, .Csize = 1ull << 40, .Zip64 = true},
        std::string(kErrUnexpectedEof)},
@@ -181,10 +204,17 @@ TEST(EntryTest, BadLocalHeaderFailsAtOpening) {
          Put16(b.Bytes, b.LocalOffsets[0] + 26, 0xFFFF);
          Put16(b.Bytes, b.LocalOffsets[0] + 28, 0xFFFF);
        }},
+      // With the header itself cut out, so no bytes are left that nothing accounts for.
       {"header offset past the end",
-       [](Built& b) { Put32(b.Bytes, b.DirStart + 42, static_cast<uint32_t>(b.Bytes.size())); }},
+       [](Built& b) {
+         b.Bytes.erase(0, b.DirStart);
+         Put32(b.Bytes, b.EndStart - b.DirStart + 16, 0);
+         Put32(b.Bytes, 42, static_cast<uint32_t>(b.Bytes.size()));
+       }},
       {"encryption flag in the local header only",
        [](Built& b) { Put16(b.Bytes, b.LocalOffsets[0] + 6, 0x1); }, kErrEncrypted},
+      {"encryption flag in the central header only",
+       [](Built& b) { Put16(b.Bytes, b.CentralOffsets[0] + 8, 0x1); }, kErrEncrypted},
   };
   for (const auto& p : patches) {
     SCOPED_TRACE(p.Label);
@@ -205,7 +235,7 @@ TEST(EntryTest, OverlappingEntriesAreRefused) {
   const ArchiveSpec three{.Entries = {{.Name = "a", .Data = Noise(3000, 1)},
                                       {.Name = "b", .Data = Text(20000), .Method = 8},
                                       {.Name = "c", .Data = "c-data"}}};
-  const ArchiveSpec withFolder{.Entries = {{.Name = "d/"}, {.Name = "a", .Data = "a-data"}}};
+  const ArchiveSpec withFolder{.Entries = {{.Name = "a", .Data = "a-data"}, {.Name = "d/"}}};
   struct Case {
     const char* Label;
     const ArchiveSpec& Spec;
@@ -227,9 +257,13 @@ TEST(EntryTest, OverlappingEntriesAreRefused) {
       {"last entry's data reaching into the central directory", three,
        [](Built& b) { Put32(b.Bytes, b.CentralOffsets[2] + 20, 6 + 10); },
        {false, false, true}},
+      // The entry's own header is cut out, so no bytes are left that nothing accounts for.
       {"header inside the central directory", three,
        [](Built& b) {
-         Put32(b.Bytes, b.CentralOffsets[2] + 42, static_cast<uint32_t>(b.DirStart));
+         const uint64_t newDir = b.LocalOffsets[2];
+         Put32(b.Bytes, b.CentralOffsets[2] + 42, static_cast<uint32_t>(newDir));
+         Put32(b.Bytes, b.EndStart + 16, static_cast<uint32_t>(newDir));
+         b.Bytes.erase(newDir, b.DirStart - newDir);
        },
        {false, false, true}},
       // Found only when the local header is read; the next entry's bytes are its own.
@@ -237,7 +271,11 @@ TEST(EntryTest, OverlappingEntriesAreRefused) {
        [](Built& b) { Put16(b.Bytes, b.LocalOffsets[0] + 28, 8); }, {true, false, false}},
       {"folder record sharing a file's header: folders are never read", withFolder,
        [](Built& b) {
-         Put32(b.Bytes, b.CentralOffsets[0] + 42, static_cast<uint32_t>(b.LocalOffsets[1]));
+         // The folder's own header is cut out.
+         const uint64_t newDir = b.LocalOffsets[1];
+         Put32(b.Bytes, b.CentralOffsets[1] + 42, static_cast<uint32_t>(b.LocalOffsets[0]));
+         Put32(b.Bytes, b.EndStart + 16, static_cast<uint32_t>(newDir));
+         b.Bytes.erase(newDir, b.DirStart - newDir);
        },
        {false, false}},
   };
@@ -261,6 +299,63 @@ TEST(EntryTest, OverlappingEntriesAreRefused) {
       EXPECT_EQ(t.error().Error.Text(), kErrOverlap);
       EXPECT_EQ(t.error().Stage, TestStage::Open);
     }
+  }
+}
+
+// Every byte from the first entry to the central directory belongs to an entry. What is left
+// over is the rest of a damaged or spliced archive, and fails the entry before it (or, after a
+// folder entry, which is never read, the archive).
+TEST(EntryTest, BytesNoEntryAccountsFor) {
+  TempDir dir;
+  const EntrySpec a{.Name = "a", .Data = Noise(3000, 1)};
+  const EntrySpec b{.Name = "b", .Data = Text(20000), .Method = 8};
+  auto with = [](EntrySpec e, std::string after) {
+    e.After = std::move(after);
+    return e;
+  };
+  const std::string lost = Build({.Entries = {{.Name = "lost", .Data = "lost"}}}).Bytes;
+  struct Case {
+    const char* Label;
+    ArchiveSpec Spec;
+    std::string OpenError;            // the archive fails to open with this
+    std::vector<std::string> Errors;  // else one per file entry; empty: passes
+  };
+  const Case cases[] = {
+      {"entries side by side", {.Entries = {a, b}}, "", {"", ""}},
+      {"stray bytes after a file entry", {.Entries = {with(a, "junk!"), b}}, "",
+       {UnknownDataAfter(5), ""}},
+      {"a whole archive between two entries", {.Entries = {with(a, lost), b}}, "",
+       {UnknownDataAfter(lost.size()), ""}},
+      {"a folder entry ends the span before it", {.Entries = {a, {.Name = "d/"}, b}}, "",
+       {"", ""}},
+      {"folder entry with a descriptor",
+       {.Entries = {a, {.Name = "d/", .Descriptor = Descriptor::WithSignature}, b}}, "",
+       {"", ""}},
+      {"folder entry with a descriptor, then stray bytes",
+       {.Entries = {a, {.Name = "d/", .Descriptor = Descriptor::NoSignature, .After = "x"}, b}},
+       UnknownDataAfterFolder(1)},
+      {"stray bytes after a folder entry", {.Entries = {a, with({.Name = "d/"}, "junk"), b}},
+       UnknownDataAfterFolder(4)},
+      {"stray bytes after the last folder entry", {.Entries = {a, with({.Name = "d/"}, "j")}},
+       UnknownDataAfterFolder(1)},
+  };
+  std::array<std::byte, 4096> buf;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    auto r = Reader::Open(dir.Write("s.zip", Build(c.Spec).Bytes));
+    if (!c.OpenError.empty()) {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().Text(), c.OpenError);
+      continue;
+    }
+    ASSERT_TRUE(r) << r.error().Text();
+    std::vector<std::string> errors;
+    for (const auto& e : r->Entries()) {
+      if (e.IsDir()) continue;
+      auto t = r->TestEntry(e, buf);
+      errors.push_back(t ? "" : t.error().Error.Text());
+    }
+    EXPECT_EQ(errors, c.Errors);
   }
 }
 

@@ -155,7 +155,7 @@ Built Build(const ArchiveSpec& spec) {
     }
     Add32(out, 0x04034b50);
     Add16(out, e.Zip64 ? 45 : 20);
-    Add16(out, flags);
+    Add16(out, e.LocalFlags.value_or(flags));
     Add16(out, e.Method);
     Add32(out, 0);  // time and date
     Add32(out, desc ? 0 : w.Crc);
@@ -177,6 +177,7 @@ Built Build(const ArchiveSpec& spec) {
         Add32(out, Low32(w.Usize));
       }
     }
+    out += e.After;
     written.push_back(w);
   }
 

@@ -26,6 +26,8 @@ struct EntrySpec {
   ziptest::Descriptor Descriptor = Descriptor::None;  // sets flag bit 3 unless None
   std::optional<uint32_t> DescriptorCrc;
   bool Zip64 = false;  // saturated central fields, 64-bit values in a ZIP64 extra field
+  std::optional<uint16_t> LocalFlags;  // the local header's flags, when they differ
+  std::string After;  // bytes after the entry (and its descriptor) that no record accounts for
 };
 
 struct ArchiveSpec {
