@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "report/document.hpp"
 #include "report/show.hpp"
 #include "sfv/display.hpp"
 #include "sfv/output.hpp"
+#include "support/paths.hpp"
 #include "text/terminal.hpp"
 #include "validate/display.hpp"
 #include "validate/output.hpp"
@@ -183,8 +185,18 @@ std::vector<Item> FailureItems(const ReleaseResult& r) {
           {zip + ": " + res.Entry.Name, Parens(res.Error ? res.Error->Text() : std::string())});
     }
   }
+  // A volume an SFV file already names as missing is not named twice.
+  std::unordered_set<std::string> missing;
+  for (const auto& s : r.SFV) {
+    if (!s.Outcome) continue;
+    for (const auto& res : s.Outcome->Results) {
+      if (res.Missing) missing.insert(paths::Clean(std::string(res.Entry.Path)));
+    }
+  }
   for (const auto& v : r.VolumeSets) {
-    for (const auto& m : v.Missing) out.push_back({Inside(r, m), "(missing from the volume set)"});
+    for (const auto& m : v.Missing) {
+      if (!missing.contains(m)) out.push_back({Inside(r, m), "(missing from the volume set)"});
+    }
   }
   for (const auto& u : r.Unlisted) out.push_back({Inside(r, u), "(not listed in any SFV file)"});
   for (const auto& n : r.Nested) {

@@ -311,6 +311,9 @@ class Completeness(CheckTree):
              "rules 1/1", []),
             (["a.rar", "a.r00"], ["a.rar", "a.r00", "a.r01"],
              "sfv 2/3  rules 1/1", ["a.r01 (MISSING)"]),
+            # A volume the SFV file names as missing is named once.
+            (["a.rar", "a.r01"], ["a.rar", "a.r00", "a.r01"],
+             "sfv 2/3  rules 1/1  volumes 2/3", ["a.r00 (MISSING)"]),
         ]
         for files, listed, counts, items in cases:
             with self.subTest(files=files[:4], listed=listed):
