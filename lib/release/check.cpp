@@ -216,14 +216,15 @@ ReleaseResult CheckRelease(const ReleaseFolder& folder, const preset::PresetConf
   for (auto& z : zip) r.ZIP.push_back(std::move(*z));
   r.Unlisted = FindUnlisted(r.SFV, files.Files, files.VolumeSets);
   r.VolumeSets = std::move(files.VolumeSets);
-  // A folder of no category is no release to hold others: -r finds them, and without it
-  // pointing at -r beats a check of everything below.
-  if (r.Category.empty()) {
-    r.HoldsReleases = !options.Recursive && !files.Nested.empty();
-  } else {
+  // A folder whose name reads as no category holds no releases of its own: -r finds those
+  // in it (also when a category is forced), and without -r pointing at it beats a check of
+  // everything below.
+  if (!folder.Category.empty() || (!options.Recursive && !r.Category.empty())) {
     for (const auto& nested : files.Nested) {
       r.Nested.push_back(CheckRelease(nested, config, options, observer));
     }
+  } else if (!options.Recursive) {
+    r.HoldsReleases = !files.Nested.empty();
   }
   r.Valid = r.Rules && r.Rules->Valid && r.Unread.empty() && r.Unlisted.empty();
   for (const auto& c : r.SFV) r.Valid = r.Valid && Passed(c);

@@ -203,6 +203,9 @@ class Scope(CheckTree):
             f"✓ {self.inner}  movie  sfv 1/1  rules 1/1",
         ]) + "\n", out)
         self.assertEqual(out.count("random_upload"), 2)
+        # Also when a category is forced: the release inside is checked once.
+        code, out, _ = self.check("-r", "--overwrite", "movie", "uploads")
+        self.assertEqual((code, out.count(f" {self.inner} ")), (1, 1))
         # The plain folder stays a container.
         self.assertNotIn("notes", out)
         code, out, _ = self.check("-r", "--json", "uploads/random_upload")
