@@ -8,7 +8,6 @@
 #include "report/run_line.hpp"
 #include "text/terminal.hpp"
 #include "validate/batch.hpp"
-#include "validate/categories.hpp"
 
 namespace relvet::release {
 namespace {
@@ -18,7 +17,7 @@ using text::TerminalSafe;
 // The releases named by the arguments, with the warnings of the searches; never empty
 // handed unless every argument failed, which the caller has reported.
 struct Releases {
-  std::vector<std::string> Found;
+  std::vector<ReleaseFolder> Found;
   bool Failed = false;
 };
 
@@ -32,10 +31,10 @@ Releases CollectReleases(const std::vector<std::string>& folders, const ReleaseO
       continue;
     }
     if (!options.Recursive) {
-      out.Found.push_back(*abs);
+      out.Found.push_back(ReadFolderName(*abs));
       continue;
     }
-    auto search = validate::SearchReleaseFolders(*abs);
+    auto search = SearchReleases(*abs);
     // Even when quiet: it is the only word on why the run fails.
     for (const auto& unread : search.Unread) {
       checksum::WriteNotice(checksum::UnreadFolderWarning(unread.Path, unread.Reason));

@@ -1,6 +1,9 @@
 #include "release/check.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "sfv/engine.hpp"
 #include "sfv/parse.hpp"
 #include "support/paths.hpp"
+#include "text/case.hpp"
 #include "validate/batch.hpp"
 #include "validate/categories.hpp"
 #include "zipcheck/engine.hpp"
@@ -17,31 +21,55 @@
 namespace relvet::release {
 namespace {
 
-bool IsNestedRelease(const std::string& path) {
-  return !validate::DetectCategory(path, {}).empty();
+checksum::UnreadFolder Unreadable(const std::string& dir, const Error& e) {
+  return {dir, e.SysErrno != 0 ? ErrnoText(e.SysErrno) : e.Text()};
+}
+
+// Files that SFV files do not list by custom; the preset's rules say whether they must be
+// there.
+bool SetAside(std::string_view folderName) {
+  const std::string name = text::ToLower(folderName);
+  return name == "sample" || name == "proof";
+}
+
+bool NeverListed(const std::string& lowerExt) {
+  return lowerExt == ".nfo" || lowerExt == ".sfv" || lowerExt == ".diz" || lowerExt == ".m3u" ||
+         lowerExt == ".jpg";
+}
+
+bool IsToCheck(const std::string& name) {
+  return checksum::HasSFVExtension(name) || checksum::HasZIPExtension(name) || IsVolumeName(name);
 }
 
 // Depth first in name order, like the sfv and zip searches; a sub-folder whose name reads as
 // a release of its own is that release's business.
-void Walk(const std::string& dir, ReleaseFiles& files) {
-  auto entries = fs::ListDir(dir, [](const fs::DirEntry& e) {
-    return e.IsDir || checksum::HasSFVExtension(e.Name) || checksum::HasZIPExtension(e.Name);
-  });
+void Walk(const std::string& dir, bool setAside, ReleaseFiles& files) {
+  auto entries = fs::ListDir(dir);
   if (!entries) {
-    const Error& e = entries.error();
-    files.Unread.push_back({dir, e.SysErrno != 0 ? ErrnoText(e.SysErrno) : e.Text()});
+    files.Unread.push_back(Unreadable(dir, entries.error()));
     return;
   }
+  std::vector<std::string> names;
   for (const auto& e : *entries) {
-    const std::string path = paths::Join(dir, e.Name);
+    std::string path = paths::Join(dir, e.Name);
     if (e.IsDir) {
-      if (!IsNestedRelease(path)) Walk(path, files);
-    } else if (checksum::HasSFVExtension(e.Name)) {
+      ReleaseFolder sub = ReadFolderName(path);
+      if (!sub.Category.empty()) {
+        files.Nested.push_back(std::move(sub));
+      } else {
+        Walk(path, setAside || SetAside(e.Name), files);
+      }
+      continue;
+    }
+    names.push_back(e.Name);
+    if (checksum::HasSFVExtension(e.Name)) {
       files.SFV.push_back(path);
-    } else {
+    } else if (checksum::HasZIPExtension(e.Name)) {
       files.ZIP.push_back(path);
     }
+    if (!setAside) files.Files.push_back(std::move(path));
   }
+  for (auto& set : FindVolumeSets(dir, names)) files.VolumeSets.push_back(std::move(set));
 }
 
 SFVCheck CheckSFV(const std::string& path, const checksum::EngineOptions& engine,
@@ -73,24 +101,103 @@ checksum::ZIPValidationResult CheckZIP(const std::string& path,
 }
 
 bool Passed(const SFVCheck& c) {
-  return c.Outcome && c.Outcome->InvalidFiles == 0 && c.Outcome->MissingFiles == 0;
+  return c.Outcome && c.Outcome->InvalidFiles == 0 && c.Outcome->MissingFiles == 0 &&
+         c.Outcome->Errors.empty();
+}
+
+// The files that belong with what the SFV files list (a volume of a listed set, or a file of
+// a listed extension) yet are listed by none of them.
+std::vector<std::string> FindUnlisted(const std::vector<SFVCheck>& sfv,
+                                      const std::vector<std::string>& files,
+                                      const std::vector<VolumeSet>& sets) {
+  std::unordered_set<std::string> listed;
+  std::set<std::string> extensions;
+  for (const auto& s : sfv) {
+    if (!s.Outcome) continue;
+    for (const auto& e : s.Outcome->SFVFile.Entries) {
+      listed.insert(e.Path);
+      // Names written on Windows are found in their sub-folders.
+      std::string slashed = e.Path;
+      std::replace(slashed.begin(), slashed.end(), '\\', '/');
+      listed.insert(paths::Clean(slashed));
+      extensions.insert(text::ToLower(paths::Ext(slashed)));
+    }
+  }
+  std::vector<std::string> out;
+  if (listed.empty()) return out;
+  std::unordered_set<std::string> inListedSet;
+  for (const auto& set : sets) {
+    const bool isListed = std::any_of(set.Volumes.begin(), set.Volumes.end(),
+                                      [&](const std::string& v) { return listed.contains(v); });
+    if (isListed) inListedSet.insert(set.Volumes.begin(), set.Volumes.end());
+  }
+  for (const auto& f : files) {
+    if (listed.contains(f)) continue;
+    const std::string ext = text::ToLower(paths::Ext(f));
+    if (NeverListed(ext)) continue;
+    if (extensions.contains(ext) || inListedSet.contains(f)) out.push_back(f);
+  }
+  return out;
 }
 
 }  // namespace
 
+ReleaseFolder ReadFolderName(const std::string& path) {
+  return {path, validate::DetectCategory(path, {})};
+}
+
 ReleaseFiles FindReleaseFiles(const std::string& folder) {
   ReleaseFiles files;
-  Walk(folder, files);
+  Walk(folder, false, files);
   return files;
 }
 
-ReleaseResult CheckRelease(const std::string& folder, const preset::PresetConfig& config,
+ReleaseSearch SearchReleases(const std::string& root) {
+  ReleaseSearch search;
+  // Explicit stack instead of recursion: a very deep tree must not exhaust the call stack.
+  // Below a folder of no category found for its files, only the releases nested in it are
+  // looked for: its other files are its own.
+  struct Pending {
+    std::string Path;
+    bool InFound = false;
+  };
+  std::vector<Pending> pending{{root}};
+  while (!pending.empty()) {
+    const bool inFound = pending.back().InFound;
+    ReleaseFolder folder = ReadFolderName(pending.back().Path);
+    pending.pop_back();
+    if (!folder.Category.empty()) {
+      search.Found.push_back(std::move(folder));
+      continue;
+    }
+    auto entries = fs::ListDir(folder.Path);
+    if (!entries) {
+      // Inside a found folder its own check names it.
+      if (!inFound) search.Unread.push_back(Unreadable(folder.Path, entries.error()));
+      continue;
+    }
+    bool found = inFound;
+    if (!found && std::any_of(entries->begin(), entries->end(), [](const fs::DirEntry& e) {
+          return !e.IsDir && IsToCheck(e.Name);
+        })) {
+      search.Found.push_back(folder);
+      found = true;
+    }
+    // Pushed in reverse so that the first name is visited next.
+    for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
+      if (it->IsDir) pending.push_back({paths::Join(folder.Path, it->Name), found});
+    }
+  }
+  return search;
+}
+
+ReleaseResult CheckRelease(const ReleaseFolder& folder, const preset::PresetConfig& config,
                            const ReleaseOptions& options, checksum::ProgressObserver& observer) {
   ReleaseResult r;
-  r.FolderPath = folder;
-  r.Category = validate::DetectCategory(folder, options.ForcedCategory);
-  if (!r.Category.empty()) r.Rules = validate::ValidateFolder(folder, config, r.Category);
-  ReleaseFiles files = FindReleaseFiles(folder);
+  r.FolderPath = folder.Path;
+  r.Category = options.ForcedCategory.empty() ? folder.Category : options.ForcedCategory;
+  if (!r.Category.empty()) r.Rules = validate::ValidateFolder(folder.Path, config, r.Category);
+  ReleaseFiles files = FindReleaseFiles(folder.Path);
   r.Unread = std::move(files.Unread);
   // The SFV files and archives are checked side by side (archives of one large entry each
   // would otherwise leave all but one processor idle), their results kept in walk order.
@@ -107,9 +214,23 @@ ReleaseResult CheckRelease(const std::string& folder, const preset::PresetConfig
       });
   for (auto& s : sfv) r.SFV.push_back(std::move(*s));
   for (auto& z : zip) r.ZIP.push_back(std::move(*z));
-  r.Valid = r.Rules && r.Rules->Valid && r.Unread.empty();
+  r.Unlisted = FindUnlisted(r.SFV, files.Files, files.VolumeSets);
+  r.VolumeSets = std::move(files.VolumeSets);
+  // A folder whose name reads as no category holds no releases of its own: -r finds those
+  // in it (also when a category is forced), and without -r pointing at it beats a check of
+  // everything below.
+  if (!folder.Category.empty() || (!options.Recursive && !r.Category.empty())) {
+    for (const auto& nested : files.Nested) {
+      r.Nested.push_back(CheckRelease(nested, config, options, observer));
+    }
+  } else if (!options.Recursive) {
+    r.HoldsReleases = !files.Nested.empty();
+  }
+  r.Valid = r.Rules && r.Rules->Valid && r.Unread.empty() && r.Unlisted.empty();
   for (const auto& c : r.SFV) r.Valid = r.Valid && Passed(c);
-  for (const auto& z : r.ZIP) r.Valid = r.Valid && z.InvalidEntries == 0;
+  for (const auto& z : r.ZIP) r.Valid = r.Valid && z.InvalidEntries == 0 && z.Errors.empty();
+  for (const auto& v : r.VolumeSets) r.Valid = r.Valid && v.Missing.empty();
+  for (const auto& n : r.Nested) r.Valid = r.Valid && n.Valid;
   return r;
 }
 

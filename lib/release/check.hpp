@@ -1,6 +1,7 @@
 #pragma once
 // One release folder checked whole: its category's preset rules, every SFV file and every
-// ZIP archive in it (sub-folders included, nested releases left to their own check).
+// ZIP archive in it (sub-folders included), its archive volume sets, the files its SFV files
+// should list, and the releases nested in it, each checked as a release of its own.
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/observer.hpp"
 #include "folders/discover.hpp"
 #include "preset/preset.hpp"
+#include "release/volumes.hpp"
 #include "sfv/types.hpp"
 #include "support/error.hpp"
 #include "support/output_format.hpp"
@@ -26,15 +28,37 @@ struct ReleaseOptions {
   OutputFormat Format = OutputFormat::Text;
 };
 
-// The SFV and ZIP files of a release, in walk order (names in byte order, a folder's own
-// files before its sub-folders'), and the sub-folders that could not be searched.
+// A folder to check, with the category its name reads as (empty when none): each name is
+// read once per run.
+struct ReleaseFolder {
+  std::string Path;
+  std::string Category;
+};
+
+ReleaseFolder ReadFolderName(const std::string& path);
+
+// The files of a release, in walk order (names in byte order, depth first), the sub-folders
+// that could not be searched and the nested releases, whose contents are their own.
 struct ReleaseFiles {
   std::vector<std::string> SFV;
   std::vector<std::string> ZIP;
+  std::vector<std::string> Files;  // every file outside Sample/ and Proof/ folders
+  std::vector<VolumeSet> VolumeSets;
+  std::vector<ReleaseFolder> Nested;
   std::vector<checksum::UnreadFolder> Unread;
 };
 
 ReleaseFiles FindReleaseFiles(const std::string& folder);
+
+// The releases below root for -r (root included), in walk order: folders whose names read as
+// a release (not searched further: what is inside is their own check's), and folders of no
+// category that hold SFV files, archives or volumes (searched for the releases in them only).
+struct ReleaseSearch {
+  std::vector<ReleaseFolder> Found;
+  std::vector<checksum::UnreadFolder> Unread;
+};
+
+ReleaseSearch SearchReleases(const std::string& root);
 
 struct SFVCheck {
   std::string Path;
@@ -48,12 +72,19 @@ struct ReleaseResult {
   std::optional<validate::ValidationResult> Rules;  // absent without a category
   std::vector<SFVCheck> SFV;
   std::vector<checksum::ZIPValidationResult> ZIP;  // an unlisted archive holds its error
+  std::vector<VolumeSet> VolumeSets;
+  std::vector<std::string> Unlisted;  // files the SFV files should list but do not
   std::vector<checksum::UnreadFolder> Unread;
+  // The releases inside it, in walk order; each fails it when it fails.
+  std::vector<ReleaseResult> Nested;
+  // A folder of no category, checked without -r, whose sub-folders are releases (left
+  // unchecked: the category of a release that holds others).
+  bool HoldsReleases = false;
   bool Valid = false;
 };
 
-// Checks one release folder; the engines report to observer.
-ReleaseResult CheckRelease(const std::string& folder, const preset::PresetConfig& config,
+// Checks one release folder and the releases nested in it; the engines report to observer.
+ReleaseResult CheckRelease(const ReleaseFolder& folder, const preset::PresetConfig& config,
                            const ReleaseOptions& options, checksum::ProgressObserver& observer);
 
 }  // namespace relvet::release

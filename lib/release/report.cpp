@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "report/document.hpp"
 #include "report/show.hpp"
 #include "sfv/display.hpp"
 #include "sfv/output.hpp"
+#include "support/paths.hpp"
 #include "text/terminal.hpp"
 #include "validate/display.hpp"
 #include "validate/output.hpp"
@@ -23,12 +27,22 @@ struct Count {
   int64_t Total = 0;
 };
 
+// A check that failed without a failing item in its own count (an SFV file that cannot be
+// read, an archive that cannot be listed) counts as one failed item: the line must not read
+// all-passed over a failure.
+void AddFailure(Count& c, bool failed) {
+  if (failed && c.Passed == c.Total) ++c.Total;
+}
+
 Count SFVCount(const ReleaseResult& r) {
   Count c;
   for (const auto& s : r.SFV) {
-    if (!s.Outcome) continue;
-    c.Passed += s.Outcome->ValidFiles;
-    c.Total += s.Outcome->TotalFiles;
+    Count one;
+    if (s.Outcome) one = {s.Outcome->ValidFiles, s.Outcome->TotalFiles};
+    AddFailure(one, !s.Outcome || s.Outcome->InvalidFiles > 0 || s.Outcome->MissingFiles > 0 ||
+                        !s.Outcome->Errors.empty());
+    c.Passed += one.Passed;
+    c.Total += one.Total;
   }
   return c;
 }
@@ -36,8 +50,10 @@ Count SFVCount(const ReleaseResult& r) {
 Count ZIPCount(const ReleaseResult& r) {
   Count c;
   for (const auto& z : r.ZIP) {
-    c.Passed += z.ValidEntries;
-    c.Total += z.TotalEntries;
+    Count one{z.ValidEntries, z.TotalEntries};
+    AddFailure(one, z.InvalidEntries > 0 || !z.Errors.empty());
+    c.Passed += one.Passed;
+    c.Total += one.Total;
   }
   return c;
 }
@@ -49,11 +65,32 @@ Count RuleCount(const ReleaseResult& r) {
     c.Passed += rule.Valid ? 1 : 0;
     ++c.Total;
   }
+  // An error outside the rules (no rules for the category, unexpected entries).
+  AddFailure(c, !r.Rules->Valid);
+  return c;
+}
+
+// Present and expected volumes of all sets, when one is incomplete.
+Count VolumeCount(const ReleaseResult& r) {
+  Count c;
+  for (const auto& v : r.VolumeSets) {
+    c.Passed += static_cast<int64_t>(v.Volumes.size());
+    c.Total += static_cast<int64_t>(v.Volumes.size() + v.Missing.size());
+  }
+  return c;
+}
+
+Count NestedCount(const ReleaseResult& r) {
+  Count c;
+  for (const auto& n : r.Nested) {
+    c.Passed += n.Valid ? 1 : 0;
+    ++c.Total;
+  }
   return c;
 }
 
 // "sfv 52/52, zip 20/20, rules 8/8" with sep between the parts; checks that did not run are
-// left out.
+// left out, and the volume, unlisted and nested-release counts show only when they fail.
 std::string Counts(const ReleaseResult& r, std::string_view sep) {
   std::string out;
   auto add = [&](std::string_view name, Count c) {
@@ -63,6 +100,12 @@ std::string Counts(const ReleaseResult& r, std::string_view sep) {
   if (!r.SFV.empty()) add("sfv", SFVCount(r));
   if (!r.ZIP.empty()) add("zip", ZIPCount(r));
   if (r.Rules) add("rules", RuleCount(r));
+  if (const Count v = VolumeCount(r); v.Passed < v.Total) add("volumes", v);
+  if (!r.Unlisted.empty()) {
+    if (!out.empty()) out += sep;
+    out += fmt::format("unlisted {}", r.Unlisted.size());
+  }
+  if (const Count n = NestedCount(r); n.Passed < n.Total) add("releases", n);
   return out;
 }
 
@@ -76,13 +119,91 @@ std::string Inside(const ReleaseResult& r, const std::string& path) {
   return path;
 }
 
-std::string Item(std::string_view what, std::string_view why) {
-  std::string line = fmt::format("    {} {}", kErrorColor("✗"), TerminalSafe(what));
-  if (!why.empty()) line += " " + kErrorColor(TerminalSafe(why));
-  return line + "\n";
+std::string Parens(const std::string& text) { return "(" + text + ")"; }
+
+// One failing item: what failed and why, the reason in parentheses or after a dash.
+struct Item {
+  std::string What;
+  std::string Why;
+};
+
+std::string HoldsReleasesHint(const ReleaseResult& r) {
+  return Parens(r.FolderPath + " holds release folders: use -r");
 }
 
-std::string Parens(const std::string& text) { return "(" + text + ")"; }
+std::vector<Item> FailureItems(const ReleaseResult& r) {
+  std::vector<Item> out;
+  if (r.Category.empty()) {
+    out.push_back({"unknown or unsupported release category", "(use --overwrite CATEGORY)"});
+  }
+  if (r.Rules && !r.Rules->Valid) {
+    bool shown = false;
+    for (const auto& rule : r.Rules->RuleResults) {
+      if (rule.Valid) continue;
+      out.push_back({"rule " + rule.Rule.Pattern, rule.Error ? "- " + rule.Error->Text() : ""});
+      shown = true;
+    }
+    for (const auto& name : r.Rules->UnexpectedFiles) {
+      out.push_back({name, "(unexpected)"});
+      shown = true;
+    }
+    if (!shown) {
+      for (const auto& e : r.Rules->Errors) out.push_back({e.Text(), ""});
+    }
+  }
+  for (const auto& unread : r.Unread) {
+    out.push_back({Inside(r, unread.Path), Parens("folder not searched: " + unread.Reason)});
+  }
+  // A file that both checks read (an archive listed by an SFV file) says which check found
+  // what; an archive that cannot be tested always says so.
+  auto isArchive = [&](std::string_view path) {
+    return std::any_of(r.ZIP.begin(), r.ZIP.end(),
+                       [&](const auto& z) { return z.ZIPFile.Path == path; });
+  };
+  for (const auto& s : r.SFV) {
+    if (!s.Outcome) {
+      out.push_back({Inside(r, s.Path), Parens(s.Outcome.error().Text())});
+      continue;
+    }
+    for (const auto& res : s.Outcome->Results) {
+      if (res.Valid) continue;
+      const std::string why =
+          res.Missing ? "MISSING" : (res.Error ? res.Error->Text() : std::string());
+      const std::string path(res.Entry.Path);
+      out.push_back({Inside(r, path), Parens(isArchive(path) ? "sfv: " + why : why)});
+    }
+  }
+  for (const auto& z : r.ZIP) {
+    const std::string zip = Inside(r, z.ZIPFile.Path);
+    if (z.TotalEntries == 0 && !z.Errors.empty()) {
+      out.push_back({zip, Parens("zip: " + z.Errors.front().Text())});
+      continue;
+    }
+    for (const auto& res : z.Results) {
+      if (res.Valid) continue;
+      out.push_back(
+          {zip + ": " + res.Entry.Name, Parens(res.Error ? res.Error->Text() : std::string())});
+    }
+  }
+  // A volume an SFV file already names as missing is not named twice.
+  std::unordered_set<std::string> missing;
+  for (const auto& s : r.SFV) {
+    if (!s.Outcome) continue;
+    for (const auto& res : s.Outcome->Results) {
+      if (res.Missing) missing.insert(paths::Clean(std::string(res.Entry.Path)));
+    }
+  }
+  for (const auto& v : r.VolumeSets) {
+    for (const auto& m : v.Missing) {
+      if (!missing.contains(m)) out.push_back({Inside(r, m), "(missing from the volume set)"});
+    }
+  }
+  for (const auto& u : r.Unlisted) out.push_back({Inside(r, u), "(not listed in any SFV file)"});
+  for (const auto& n : r.Nested) {
+    if (!n.Valid) out.push_back({Inside(r, n.FolderPath), "(release failed)"});
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -97,52 +218,31 @@ std::string SummaryLine(const ReleaseResult& r) {
 
 std::string FailureLines(const ReleaseResult& r) {
   std::string out;
-  if (r.Category.empty()) {
-    out += Item("unknown or unsupported release category", "(use --overwrite CATEGORY)");
+  for (const auto& item : FailureItems(r)) {
+    out += fmt::format("    {} {}", kErrorColor("✗"), TerminalSafe(item.What));
+    if (!item.Why.empty()) out += " " + kErrorColor(TerminalSafe(item.Why));
+    out += "\n";
   }
-  if (r.Rules && !r.Rules->Valid) {
-    bool shown = false;
-    for (const auto& rule : r.Rules->RuleResults) {
-      if (rule.Valid) continue;
-      out += Item("rule " + rule.Rule.Pattern, rule.Error ? "- " + rule.Error->Text() : "");
-      shown = true;
-    }
-    for (const auto& name : r.Rules->UnexpectedFiles) {
-      out += Item(name, "(unexpected)");
-      shown = true;
-    }
-    if (!shown) {
-      for (const auto& e : r.Rules->Errors) out += Item(e.Text(), "");
-    }
-  }
-  for (const auto& unread : r.Unread) {
-    out += Item(Inside(r, unread.Path), Parens("folder not searched: " + unread.Reason));
-  }
-  for (const auto& s : r.SFV) {
-    if (!s.Outcome) {
-      out += Item(Inside(r, s.Path), Parens(s.Outcome.error().Text()));
-      continue;
-    }
-    for (const auto& res : s.Outcome->Results) {
-      if (res.Valid) continue;
-      const std::string why =
-          res.Missing ? "(MISSING)" : Parens(res.Error ? res.Error->Text() : std::string());
-      out += Item(Inside(r, std::string(res.Entry.Path)), why);
-    }
-  }
-  for (const auto& z : r.ZIP) {
-    const std::string zip = Inside(r, z.ZIPFile.Path);
-    if (z.TotalEntries == 0 && !z.Errors.empty()) {
-      out += Item(zip, Parens(z.Errors.front().Text()));
-      continue;
-    }
-    for (const auto& res : z.Results) {
-      if (res.Valid) continue;
-      out +=
-          Item(zip + ": " + res.Entry.Name, Parens(res.Error ? res.Error->Text() : std::string()));
-    }
-  }
+  if (r.HoldsReleases) out += fmt::format("    {}\n", TerminalSafe(HoldsReleasesHint(r)));
   return out;
+}
+
+std::string QuietLine(const ReleaseResult& r) {
+  std::string line = TerminalSafe(r.FolderPath) + ": ";
+  if (r.Category.empty()) {
+    line += "unknown category";
+    if (r.HoldsReleases) line += " " + TerminalSafe(HoldsReleasesHint(r));
+  } else {
+    line += "check failed";
+    const auto items = FailureItems(r);
+    if (!items.empty()) {
+      line += ": " + TerminalSafe(items.front().What);
+      if (!items.front().Why.empty()) line += " " + TerminalSafe(items.front().Why);
+    }
+  }
+  const std::string counts = Counts(r, ", ");
+  if (!counts.empty()) line += ", " + counts;
+  return line + "\n";
 }
 
 nlohmann::ordered_json ReleaseDocument(const ReleaseResult& r, OutputFormat format) {
@@ -166,6 +266,14 @@ nlohmann::ordered_json ReleaseDocument(const ReleaseResult& r, OutputFormat form
   for (const auto& z : r.ZIP) {
     zip.push_back(checksum::ToDocument(checksum::ConvertZIPValidationResult(z)));
   }
+  auto& sets = doc["volume_sets"] = nlohmann::ordered_json::array();
+  for (const auto& v : r.VolumeSets) {
+    sets.push_back({{"first", v.First}, {"volumes", v.Volumes}, {"missing", v.Missing}});
+  }
+  doc["unlisted"] = r.Unlisted;
+  auto& nested = doc["nested_releases"] = nlohmann::ordered_json::array();
+  for (const auto& n : r.Nested)
+    nested.push_back({{"folder_path", n.FolderPath}, {"valid", n.Valid}});
   if (!r.Unread.empty()) {
     auto& unread = doc["unread_folders"] = nlohmann::ordered_json::array();
     for (const auto& u : r.Unread) unread.push_back({{"path", u.Path}, {"reason", u.Reason}});
@@ -174,15 +282,10 @@ nlohmann::ordered_json ReleaseDocument(const ReleaseResult& r, OutputFormat form
 }
 
 checksum::Verdict DisplayRelease(const ReleaseResult& r, const ReleaseOptions& options) {
-  return checksum::ShowItem(
+  checksum::Verdict verdict = checksum::ShowItem(
       !r.Valid, options.Format, options.Quiet,
       [&] { return checksum::WriteDocument(ReleaseDocument(r, options.Format), options.Format); },
-      [&] {
-        const std::string counts = Counts(r, ", ");
-        return fmt::format("{}: {}{}\n", TerminalSafe(r.FolderPath),
-                           r.Category.empty() ? "unknown category" : "check failed",
-                           counts.empty() ? "" : ", " + counts);
-      },
+      [&] { return QuietLine(r); },
       [&] {
         std::string out = SummaryLine(r);
         if (!r.Valid) out += FailureLines(r);
@@ -196,6 +299,13 @@ checksum::Verdict DisplayRelease(const ReleaseResult& r, const ReleaseOptions& o
         }
         return out;
       });
+  // Each nested release follows on its own, as -r shows it.
+  for (const auto& n : r.Nested) {
+    if (checksum::OutputLost()) break;
+    if (DisplayRelease(n, options) == checksum::Verdict::Failed)
+      verdict = checksum::Verdict::Failed;
+  }
+  return verdict;
 }
 
 }  // namespace relvet::release

@@ -16,11 +16,15 @@ std::string SummaryLine(const ReleaseResult& result);
 // The failing items of a release, one indented line each.
 std::string FailureLines(const ReleaseResult& result);
 
+// The line of a failing release in a quiet run: "PATH: check failed: FIRST ITEM (REASON),
+// sfv 2/3, zip 5/6".
+std::string QuietLine(const ReleaseResult& result);
+
 // The document of one release: folder_path, category, valid, and the validate, sfv and zip
 // reports as those commands write them.
 nlohmann::ordered_json ReleaseDocument(const ReleaseResult& result, OutputFormat format);
 
-// Prints one release in the run's format.
+// Prints one release, then the releases nested in it, in the run's format.
 checksum::Verdict DisplayRelease(const ReleaseResult& result, const ReleaseOptions& options);
 
 }  // namespace relvet::release

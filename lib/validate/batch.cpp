@@ -33,6 +33,9 @@ checksum::Verdict ValidateSingleFolder(const std::string& folderPath,
   std::string category = DetectCategory(folderPath, options.ForcedCategory);
   if (category.empty()) {
     ShowUnknownCategory(folderPath, config, options);
+    if (HoldsReleaseFolders(folderPath)) {
+      PrintError(fmt::format("  ({} holds release folders: use -r)\n", TerminalSafe(folderPath)));
+    }
     return checksum::Verdict::Failed;
   }
   return DisplayResult(ValidateFolder(folderPath, config, category), options);

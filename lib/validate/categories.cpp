@@ -35,6 +35,15 @@ std::string DetectCategory(std::string_view folderPath, std::string_view overwri
   return CategoryOfName(FolderName(folderPath));
 }
 
+bool HoldsReleaseFolders(const std::string& folder) {
+  auto entries = fs::ListDir(folder, [](const fs::DirEntry& e) { return e.IsDir; });
+  if (!entries) return false;
+  for (const auto& e : *entries) {
+    if (!CategoryOfName(e.Name).empty()) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> FindFoldersRecursive(const std::string& root) {
   return SearchReleaseFolders(root).Found;
 }

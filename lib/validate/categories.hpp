@@ -23,6 +23,10 @@ std::vector<std::string> FindFoldersRecursive(const std::string& root);
 // below them was not searched.
 checksum::TreeSearch SearchReleaseFolders(const std::string& root);
 
+// Whether a sub-folder of folder (its own, not deeper ones) reads as a release: a folder of
+// no category that holds releases wants -r.
+bool HoldsReleaseFolders(const std::string& folder);
+
 // The preset's categories as one list for messages: "app, audiobook, book".
 std::string CategoryList(const preset::PresetConfig& config);
 
