@@ -162,7 +162,8 @@ class Verdicts(CheckTree):
         self.assertEqual(out, f"✗ {self.good}  movie  sfv 3/4  rules 1/1\n"
                               "    ✗ a.sfv (line 3: not an SFV entry)\n")
         self.assertEqual(self.check("-q", self.good),
-                         (1, "", f"{self.good}: check failed, sfv 3/4, rules 1/1\n" + FAILED))
+                         (1, "", f"{self.good}: check failed: a.sfv (line 3: not an SFV entry), "
+                                 "sfv 3/4, rules 1/1\n" + FAILED))
         code, out, _ = self.check("--json", self.good)
         result = json.loads(out)["sfv"][1]["results"][2]
         self.assertEqual(result, {"filename": "b.rar 8CDC16830",
