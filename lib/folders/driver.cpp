@@ -168,6 +168,7 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
                                         return !s.Item.empty();
                                       }) > 1;
   std::deque<InFlight> running;
+  Tally tally;
   size_t next = 0;  // the next step to launch
   auto fill = [&] {
     for (; next < steps.size() && running.size() < inFlight; ++next) {
@@ -191,12 +192,14 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
     } else if (*r == Verdict::Failed) {
       failed = true;
     }
+    tally.Add(r ? *r : Verdict::Failed);
     if (OutputLost()) {
       // Checks already under way finish unseen; none is started after them.
       for (InFlight& f : running) f.Progress->WaitEnded();
       return std::unexpected(OutputLostError());
     }
   }
+  if (items.TallyNoun != nullptr && !tally.Empty()) PrintError(tally.Line(items.TallyNoun));
   if (failed) return Fail("one or more folders had errors");
   return {};
 }

@@ -38,6 +38,8 @@ struct FolderItems {
   std::function<std::unique_ptr<ItemCheck>(const std::string& path)> Make;
   // Workers the user asked for (0: automatic); it also bounds the items in flight.
   int64_t Workers = 0;
+  // The items in the tally line ("SFV files", "archives"); no tally when null.
+  const char* TallyNoun = nullptr;
 };
 
 // Every argument in turn: every item in a folder, or the item a file argument names. The

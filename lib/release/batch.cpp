@@ -51,6 +51,12 @@ Releases CollectReleases(const std::vector<std::string>& folders, const ReleaseO
   return out;
 }
 
+// Every release shown counts: nested ones have lines of their own.
+void Count(const ReleaseResult& r, checksum::Tally& tally) {
+  tally.Add(checksum::VerdictOf(!r.Valid));
+  for (const auto& n : r.Nested) Count(n, tally);
+}
+
 }  // namespace
 
 Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptions& options) {
@@ -67,14 +73,21 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
   bool failed = releases.Failed;
   const bool live = !options.Quiet && !IsMachineReadable(options.Format);
   checksum::RunLine line(live, "releases", static_cast<int64_t>(releases.Found.size()));
+  checksum::Tally tally;
   for (const auto& release : releases.Found) {
     ReleaseResult result = CheckRelease(release, *config, run, line);
     line.Clear();
-    if (DisplayRelease(result, run) == checksum::Verdict::Failed) failed = true;
+    const checksum::Verdict verdict = DisplayRelease(result, run);
+    Count(result, tally);
+    if (verdict == checksum::Verdict::Failed) failed = true;
     if (checksum::OutputLost()) return std::unexpected(checksum::OutputLostError());
     line.ItemDone();
   }
   line.Clear();
+  if (checksum::WantsTally(options.Format, options.Quiet, options.Recursive, folders.size()) &&
+      !tally.Empty()) {
+    checksum::WriteNotice(tally.Line("releases"));
+  }
   if (failed) return Fail("one or more releases failed");
   return {};
 }

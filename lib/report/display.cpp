@@ -247,4 +247,26 @@ std::string SummaryBlock(int64_t valid,
   return out + "\n";
 }
 
+namespace {
+// 1234567 as "1,234,567".
+std::string Grouped(int64_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+}  // namespace
+
+std::string Tally::Line(std::string_view noun) const {
+  return fmt::format("{} {} checked: {} passed, {} failed\n", Grouped(passed_ + failed_), noun,
+                     Grouped(passed_), Grouped(failed_));
+}
+
+bool WantsTally(OutputFormat format, bool quiet, bool recursive, size_t arguments) {
+  return format == OutputFormat::Text && !quiet && (recursive || arguments > 1);
+}
+
 }  // namespace relvet::checksum

@@ -130,4 +130,21 @@ std::string Parenthesized(const std::optional<Error>& error);
 std::string SummaryBlock(int64_t valid,
                          std::initializer_list<std::pair<const char*, int64_t>> failures);
 
+// What a run of several items came to, the last line of its text output (on standard error):
+// "1,000 releases checked: 997 passed, 3 failed". noun is plural ("SFV files", "archives").
+class Tally {
+ public:
+  void Add(Verdict v) { ++(v == Verdict::Passed ? passed_ : failed_); }
+  // Nothing checked: the "No ... found" lines have said so already.
+  bool Empty() const { return passed_ + failed_ == 0; }
+  std::string Line(std::string_view noun) const;
+
+ private:
+  int64_t passed_ = 0, failed_ = 0;
+};
+
+// The tally is for people reading text: not for documents, not for quiet runs, and only when
+// a run can check more than one item (several arguments, or a tree search) and checked any.
+bool WantsTally(OutputFormat format, bool quiet, bool recursive, size_t arguments);
+
 }  // namespace relvet::checksum

@@ -67,7 +67,10 @@ Status ValidateFolders(const std::vector<std::string>& folders, const CheckSetti
       {"SFV", HasSFVExtension, FindSFVFiles,
        [](const std::string& root) { return SearchTree(root, HasSFVExtension); },
        [&](const std::string& sfv) { return std::make_unique<SFVItem>(sfv, settings); },
-       settings.Engine.Workers});
+       settings.Engine.Workers,
+       WantsTally(settings.Format, settings.Quiet, settings.Recursive, folders.size())
+           ? "SFV files"
+           : nullptr});
 }
 
 }  // namespace relvet::checksum

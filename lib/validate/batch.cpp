@@ -63,6 +63,12 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
   auto config = LoadRunPresets(run);
   if (!config) return std::unexpected(config.error());
   bool failed = false;
+  checksum::Tally tally;
+  auto validate = [&](const std::string& path) {
+    const checksum::Verdict v = ValidateSingleFolder(path, *config, run);
+    tally.Add(v);
+    if (v == checksum::Verdict::Failed) failed = true;
+  };
   for (const auto& folder : folders) {
     // Same argument checks and messages as the sfv command.
     auto abs = checksum::CheckFolderArgument(folder);
@@ -72,7 +78,7 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
       continue;
     }
     if (!run.Recursive) {
-      if (ValidateSingleFolder(*abs, *config, run) == checksum::Verdict::Failed) failed = true;
+      validate(*abs);
       if (checksum::OutputLost()) return std::unexpected(checksum::OutputLostError());
       continue;
     }
@@ -89,11 +95,13 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
       failed = true;
     }
     for (const auto& release : releases) {
-      if (ValidateSingleFolder(release, *config, run) == checksum::Verdict::Failed) {
-        failed = true;
-      }
+      validate(release);
       if (checksum::OutputLost()) return std::unexpected(checksum::OutputLostError());
     }
+  }
+  if (checksum::WantsTally(run.Format, run.Quiet, run.Recursive, folders.size()) &&
+      !tally.Empty()) {
+    PrintError(tally.Line("folders"));
   }
   if (failed) return Fail("one or more folders had errors");
   return {};

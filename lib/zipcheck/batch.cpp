@@ -67,7 +67,10 @@ Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSe
       {"ZIP", HasZIPExtension, FindZIPFiles,
        [](const std::string& root) { return SearchTree(root, HasZIPExtension); },
        [&](const std::string& zip) { return std::make_unique<ZIPItem>(zip, settings); },
-       settings.Engine.Workers});
+       settings.Engine.Workers,
+       WantsTally(settings.Format, settings.Quiet, settings.Recursive, folders.size())
+           ? "archives"
+           : nullptr});
 }
 
 }  // namespace relvet::checksum

@@ -91,7 +91,8 @@ class Verdicts(CheckTree):
 
     def test_one_line_per_release_and_the_failing_items_under_it(self):
         code, out, err = self.check("-r", "lib")
-        self.assertEqual((code, err), (1, FAILED))
+        # The pack and the episode inside it count as two.
+        self.assertEqual((code, err), (1, "7 releases checked: 1 passed, 6 failed\n" + FAILED))
         real = crc(b"r00 data")
         listed = "%08X" % (int(real, 16) ^ 1)
         self.assertEqual(out.splitlines(), [
@@ -206,7 +207,7 @@ class Scope(CheckTree):
 
     def test_a_folder_of_no_category_holding_checks_is_a_release(self):
         code, out, err = self.check("-r", "uploads")
-        self.assertEqual((code, err), (1, FAILED))
+        self.assertEqual((code, err), (1, "4 releases checked: 1 passed, 3 failed\n" + FAILED))
         real = crc(b"data")
         self.assertIn("\n".join([
             f"✗ {self.upload}  unknown  sfv 0/5",
@@ -238,9 +239,10 @@ class Scope(CheckTree):
             f"✗ {self.episode}  episode  sfv 0/1  rules 1/1",
             f"    ✗ e.rar (checksum mismatch: expected {self.listed}, got {self.real})",
         ]
-        for args in ((self.pack,), ("-r", self.pack)):
+        tally = "2 releases checked: 0 passed, 2 failed\n"
+        for args, err_want in (((self.pack,), FAILED), (("-r", self.pack), tally + FAILED)):
             code, out, err = self.check(*args)
-            self.assertEqual((code, out.splitlines(), err), (1, lines, FAILED), args)
+            self.assertEqual((code, out.splitlines(), err), (1, lines, err_want), args)
         code, out, err = self.check("-q", self.pack)
         self.assertEqual((code, out), (1, ""))
         self.assertEqual(err, "".join([
@@ -412,13 +414,14 @@ class LiveLine(CheckTree):
         code, shown, out, _ = term.finish()
         self.assertEqual(code, 0)
         self.assertIn(b"Checking releases: 0/3, 0 B read", shown)
-        # Every drawing is wiped with blanks; nothing is left on the line at the end.
-        self.assertTrue(shown.endswith(b"\r"), shown[-80:])
+        # Every drawing is wiped with blanks; nothing is left on the line but the tally.
+        tally = b"3 releases checked: 3 passed, 0 failed\n"
+        self.assertTrue(shown.endswith(b"\r" + tally), shown[-80:])
         self.assertNotIn(b"\x1b", shown)
         self.assertEqual(out.decode().count("✓ "), 3)
         # A pipe gets no live line at all.
         code, _, err = self.check("-r", "lib")
-        self.assertEqual((code, err), (0, ""))
+        self.assertEqual((code, err), (0, tally.decode()))
 
 
 class Examples(TempTree):
@@ -427,7 +430,8 @@ class Examples(TempTree):
         os.makedirs(home)
         code, out, err = run("check", "-r", EXAMPLES, env={"HOME": home})
         created = os.path.join(home, ".config", "relvet", "presets.yaml")
-        self.assertEqual((code, err), (1, f"Created default preset file: {created}\n" + FAILED))
+        self.assertEqual((code, err), (1, f"Created default preset file: {created}\n"
+                                       "9 releases checked: 5 passed, 4 failed\n" + FAILED))
         passed = [l.split()[1] for l in out.splitlines() if l.startswith("✓")]
         self.assertEqual([os.path.basename(p) for p in passed], [
             "Clean.Release.2024.1080p.WEB.x264-GRP", "Harbour.Lights.S01E02.720p.HDTV.x264-GRP",

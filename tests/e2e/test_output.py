@@ -14,6 +14,11 @@ import zip_corpus as zc
 from relvet_run import BIN, TempTree, crc, run
 
 FAILED = "Error: one or more folders had errors\n"
+# The last line of a text run over a tree: checked, passed, failed.
+TALLY = {"sfv": "{} SFV files checked: {} passed, {} failed\n",
+         "zip": "{} archives checked: {} passed, {} failed\n",
+         "validate": "{} folders checked: {} passed, {} failed\n",
+         "check": "{} releases checked: {} passed, {} failed\n"}
 MOVIE = ["a.rar", "a.r00", "a.sfv", "a.nfo", "Sample/a-sample.mkv"]
 MOVIE_NAME = "Lanterns.Over.Kestrel.Bay.2022.1080p.BluRay.x264-GRP"
 DEFAULT_PRESET = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
@@ -194,7 +199,8 @@ class Recursion(ItemTree):
                 with self.subTest(command=command, quiet=quiet):
                     code, out, err = run(command, "-r", *quiet, top, env={"HOME": self.root})
                     self.assertEqual(code, 1)
-                    self.assertEqual(err, warning + FAILED)
+                    tally = "" if quiet else TALLY[command].format(1, 1, 0)
+                    self.assertEqual(err, warning + tally + FAILED)
                     self.assertEqual(out == "", bool(quiet))  # what could be read was checked
 
     def test_permission_denied(self):
@@ -240,7 +246,7 @@ class Recursion(ItemTree):
                 ("validate", r"Folder: +(\S+)", os.path.join(link, MOVIE_NAME))):
             with self.subTest(command=command):
                 code, out, err = run(command, "-r", link, env={"HOME": self.root})
-                self.assertEqual((code, err), (0, ""))
+                self.assertEqual((code, err), (0, TALLY[command].format(1, 1, 0)))
                 self.assertEqual(re.findall(pattern, out), [want])
 
 
@@ -273,6 +279,28 @@ class JsonLines(ItemTree):
                 self.assertEqual([json.loads(line) for line in lines[:-1]], want)
                 self.assertGreaterEqual(len(want), 3)
                 self.assertNotIn("<", out_l)
+
+
+class Tallies(ItemTree):
+    def test_text_runs_over_several_items_end_with_their_tally(self):
+        for i in range(3):
+            self.items(f"Top/{i}")
+        self.write(f"Top/1/{MOVIE_NAME}/a.sfv", "a.rar 00000000\n")  # one release fails
+        top = self.path("Top")
+        # check also takes the three folders of archives, of no category, for releases.
+        counts = {"sfv": (3, 2, 1), "zip": (3, 3, 0), "validate": (3, 3, 0), "check": (6, 0, 6)}
+        for command, (total, passed, failed) in counts.items():
+            tally = TALLY[command].format(total, passed, failed)
+            for extra, shown in (([], True), (["--json"], False), (["--yaml"], False),
+                                 (["--jsonl"], False), (["-q"], False)):
+                with self.subTest(command=command, extra=extra):
+                    _, _, err = run(command, "-r", *extra, top, env={"HOME": self.root})
+                    self.assertEqual(tally in err, shown, err)
+                    if shown:  # the last line before the final error, if any
+                        self.assertEqual(err.split("\n")[-3 if failed else -2] + "\n", tally)
+        # One folder, no search: a single report needs no tally.
+        _, _, err = run("zip", self.path("Top/0/Zips"), env={"HOME": self.root})
+        self.assertEqual(err, "")
 
 
 class YamlStreams(ItemTree):

@@ -218,7 +218,8 @@ class FileArguments(TempTree):
         other = self.release("Other", {"c": b"3"})
         self.release("Rel/Sub", {"d": b"4"})  # -r searches folder arguments only
         code, out, err = run("sfv", "-r", "Rel/2.SFV", "Other", "Rel/1.sfv", cwd=self.root)
-        self.assertEqual((code, err), (0, ""))
+        # A run of several items ends with their tally.
+        self.assertEqual((code, err), (0, "3 SFV files checked: 3 passed, 0 failed\n"))
         self.assertEqual(re.findall(r"SFV file: +(\S+)", out), [two, other, one])
         # One failing file among clean ones fails the run, as a failing folder does.
         self.write("Rel/b", b"changed")

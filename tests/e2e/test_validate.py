@@ -483,7 +483,7 @@ class Detection(ValidateTree):
         movie = self.folder("Brass.Horizon.2020.720p.BluRay.x264-GRP", MOVIE + ["notes.txt"])
         app = self.folder("Keystone.Firewall.v4.1.WinAll-GRP", ["file_id.diz", "a.zip"])
         code, out, err = self.validate(movie, app)
-        self.assertEqual((code, err), (1, FAILED))
+        self.assertEqual((code, err), (1, "2 folders checked: 0 passed, 2 failed\n" + FAILED))
         self.assertIn("  Category:     movie\n", out)
         self.assertIn("Unexpected Files/Directories:\n  ✗ notes.txt\n", out)
         self.assertIn("  Category:     app\n", out)
@@ -495,7 +495,8 @@ class Detection(ValidateTree):
         misc = self.folder("Samples", ["a.mkv"])
         warning = f"Warning: {misc} - unknown or unsupported release category\n"
         code, out, err = self.validate(misc, movie)
-        self.assertEqual((code, err), (1, warning + HINT + FAILED))
+        self.assertEqual((code, err),
+                         (1, warning + HINT + "2 folders checked: 1 passed, 1 failed\n" + FAILED))
         self.assertEqual(out.count("Validating Release:"), 1)
         # Machine-readable output has no document for it; quiet says it in one line.
         code, out, err = self.validate("--json", movie, misc)
@@ -561,7 +562,7 @@ class Recursive(ValidateTree):
         ]])
         # Text output: the same folders, each its own report, and nothing else.
         code, out, err = self.validate("-r", "Incoming")
-        self.assertEqual((code, err), (0, ""))
+        self.assertEqual((code, err), (0, "4 folders checked: 4 passed, 0 failed\n"))
         self.assertEqual(out.count("Validating Release:"), 4)
         self.assertNotIn("misc\n", out)
 

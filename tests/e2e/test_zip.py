@@ -116,12 +116,13 @@ class TextReports(TempTree):
         self.write("Top/sub/deeper/d.Zip", good)
         self.write("Top/sub/c.zip", good)
         os.symlink(self.path("Top/sub"), self.path("Top/link"))
-        for args, names in [([], ["data.ZIP", "x.ZİP"]),
-                            (["-r"], [".hidden/h.zip", "data.ZIP", "sub/c.zip",
-                                      "sub/deeper/d.Zip", "x.ZİP"])]:
+        for args, names, tally in [([], ["data.ZIP", "x.ZİP"], ""),
+                                   (["-r"], [".hidden/h.zip", "data.ZIP", "sub/c.zip",
+                                             "sub/deeper/d.Zip", "x.ZİP"],
+                                    "5 archives checked: 5 passed, 0 failed\n")]:
             with self.subTest(args=args):
                 code, out, err = run("zip", *args, self.path("Top"))
-                self.assertEqual((code, err), (0, ""))
+                self.assertEqual((code, err), (0, tally))
                 self.assertEqual(archives_in(out),
                                  [self.path(f"Top/{n}") for n in names])
 
@@ -168,7 +169,8 @@ class FolderErrors(TempTree):
         code, out, err = run("zip", "missing", "Good", cwd=self.root)
         self.assertEqual(code, 1)
         self.assertEqual(err, "Error: missing does not exist: stat "
-                         f"{self.root}/missing: no such file or directory\n{FAILED}")
+                         f"{self.root}/missing: no such file or directory\n"
+                         f"1 archives checked: 1 passed, 0 failed\n{FAILED}")
         self.assertIn(f"ZIP file:     {good}", out)
 
 
@@ -195,7 +197,8 @@ class FileArguments(TempTree):
         other = self.write("Other/c.zip", good)
         self.write("Rel/Sub/d.zip", good)  # -r searches folder arguments only
         code, out, err = run("zip", "-r", "Rel/B.ZIP", "Other", "Rel/a.zip", cwd=self.root)
-        self.assertEqual((code, err), (0, ""))
+        # A run of several items ends with their tally.
+        self.assertEqual((code, err), (0, "3 archives checked: 3 passed, 0 failed\n"))
         self.assertEqual(archives_in(out), [b, other, a])
         # One failing archive among clean ones fails the run, as a failing folder does.
         cut = self.write("Rel/cut.zip", zc.corpus()["truncated.zip"])

@@ -129,5 +129,24 @@ TEST(ProgressBar, OnATerminalRedrawsInPlaceAndDrawsTheFullBarOnce) {
   close(master);
 }
 
+TEST(Tally, CountsWithThousandsGrouped) {
+  const std::pair<int, std::string> cases[] = {
+      {0, "0 releases checked: 0 passed, 0 failed\n"},
+      {3, "3 releases checked: 0 passed, 3 failed\n"},
+      {999, "999 releases checked: 0 passed, 999 failed\n"},
+      {1000, "1,000 releases checked: 0 passed, 1,000 failed\n"},
+      {1234567, "1,234,567 releases checked: 0 passed, 1,234,567 failed\n"},
+  };
+  for (const auto& [failed, want] : cases) {
+    Tally tally;
+    for (int i = 0; i < failed; ++i) tally.Add(Verdict::Failed);
+    EXPECT_EQ(tally.Line("releases"), want);
+    EXPECT_EQ(tally.Empty(), failed == 0);
+  }
+  Tally mixed;
+  for (int i = 0; i < 1000; ++i) mixed.Add(i < 997 ? Verdict::Passed : Verdict::Failed);
+  EXPECT_EQ(mixed.Line("releases"), "1,000 releases checked: 997 passed, 3 failed\n");
+}
+
 }  // namespace
 }  // namespace relvet::checksum
