@@ -3,6 +3,8 @@
 // (a bare number after a spaced hyphen, "Show - 05").
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "tagsift/lexers/common.hpp"
 #include "tagsift/lexers/lexers.hpp"
 #include "tagsift/regex.hpp"
@@ -20,6 +22,9 @@ std::string_view Trim(std::string_view s, std::string_view chars) {
   return s.substr(b, s.find_last_not_of(chars) - b + 1);
 }
 
+// The longest episode range read as one ("E01-E24" is a season's worth).
+constexpr std::int64_t kMaxRange = 100;
+
 struct SeriesState {
   explicit SeriesState(const std::vector<std::string>& patterns) : Match(patterns) {}
 
@@ -27,6 +32,7 @@ struct SeriesState {
   Regex SeasonItem{R"((?i)s(\d?\d))"};
   Regex EpisodeItem{R"((?i)[\-\._ ]?e(\d{1,5}))"};
   Regex DiscPrefix{"(?i)^disc|disk|dvd|d"};
+  Regex ShortTail{R"(^[\-\._ ]{1,3}\d{1,3}$)"};
   taginfo::FinderPtr Source;
 };
 
@@ -34,7 +40,7 @@ struct SeriesState {
 
 const std::vector<std::string>& SeriesPatterns() {
   static const std::vector<std::string> kPatterns = {
-      R"((?i)^s(?P<s>[0-8]?\d)[\-\._ ]?(?:e(?P<e>\d{1,5}))?\b)",
+      R"((?i)^s(?P<s>[0-8]?\d)[\-\._ ]?(?:e(?P<e>\d{1,5})(?P<R>-e?(?P<r>\d{1,5}))?)?\b)",
       R"((?i)^s(?P<s>[0-8]?\d)(?P<m>(?:[\-\._ ]?e\d{1,5}){1,5})\b)",
       R"((?i)^(?P<S>(?:s[0-8]?\d){2,4})\b)",
       R"((?i)^(?P<s>[0-8]?\d)x(?P<e>\d{1,3})\b)",
@@ -42,7 +48,8 @@ const std::vector<std::string>& SeriesPatterns() {
       R"((?:[\-\._ ]?(?:episode|ep)(?P<e>\d{1,5}))?\b)",
       R"((?i)^vol(?:ume)?[\-\._ ]?(?P<s>\d{1,3}))"
       R"((?:[\-\._ ]?(?:number|no)[\-\._ ]?(?P<e>\d{1,5}))\b)",
-      R"((?i)^e(?:p(?:isode)?[\-\._ ]{1,3})?(?P<e>\d{1,5})(?:[\-\._ ]{1,3}\d{1,3})?\b)",
+      R"((?i)^e(?:p(?:s|isodes?)?[\-\._ ]{0,3})?(?P<e>\d{1,5}))"
+      R"((?:(?P<R> ?- ?(?:e(?:p(?:isode)?)?)?(?P<r>\d{1,5}))|[\-\._ ]{1,3}\d{1,3})?\b)",
       R"((?i)^(?P<e>\d{1,5})(?P<v>v[\-\._ ]?\d+(?:\.\d){0,2})\b)",
       R"((?i)^(?:series|season|s)[\-\._ ]?(?P<s>[0-8]?\d)[\-\._ ]?)"
       R"((?P<d>(?:disc|disk|dvd|d)[\-\._ ]?(?:\d{1,3}))\b)",
@@ -60,30 +67,66 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
     const NamedCapture c = st->Match(src, work, i, n);
     if (!c.ok) return LexResult{i, n, false};
-    std::string_view s, e, seasons, episodes, v, d;
+    std::string_view s, e, seasons, episodes, v, d, range, last;
     for (const auto& [name, value] : c.pairs) {
       if (name.size() != 1) lexers::UnknownGroup(name);
       switch (name[0]) {
-        case 's': s = value; break;
-        case 'e': e = value; break;
-        case 'S': seasons = value; break;
-        case 'm': episodes = value; break;
-        case 'v': v = value; break;
-        case 'd': d = value; break;
-        default: lexers::UnknownGroup(name);
+        case 's':
+          s = value;
+          break;
+        case 'e':
+          e = value;
+          break;
+        case 'S':
+          seasons = value;
+          break;
+        case 'm':
+          episodes = value;
+          break;
+        case 'v':
+          v = value;
+          break;
+        case 'd':
+          d = value;
+          break;
+        case 'R':
+          range = value;
+          break;
+        case 'r':
+          last = value;
+          break;
+        default:
+          lexers::UnknownGroup(name);
       }
+    }
+    std::size_t end = c.i;
+    std::string_view text = c.text;
+    // An episode range ("E05-08", "E01-E03") counts when it runs forward over a plausible
+    // stretch; otherwise what follows the first episode is left to the other lexers.
+    const std::int64_t first = Atoi(e);
+    const std::int64_t lastEp = Atoi(last);
+    const bool isRange = !range.empty() && lastEp > first && lastEp - first <= kMaxRange;
+    // A lone episode keeps the short number it always took with it ("E05-03").
+    if (!range.empty() && !isRange && !(s.empty() && st->ShortTail.Test(range))) {
+      end -= range.size();
+      text.remove_suffix(range.size());
     }
     if (!s.empty() || !e.empty()) {
       // Version and disc come off the end of the covered text. They are read from the work
       // text, so that is where they are compared ("05v_2" holds "v 2").
-      std::string_view covered = work.substr(i, c.text.size());
+      std::string_view covered = work.substr(i, text.size());
       if (!v.empty() && HasSuffix(covered, v)) covered.remove_suffix(v.size());
       if (!d.empty() && HasSuffix(covered, d)) covered.remove_suffix(d.size());
-      std::vector<std::string> vals = {str(c.text.substr(0, covered.size())), str(s)};
+      std::vector<std::string> vals = {str(text.substr(0, covered.size())), str(s)};
       if (!episodes.empty()) {
         for (const Match& m : st->EpisodeItem.FindAll(episodes)) vals.push_back(str(m[1]));
       } else {
         vals.push_back(str(e));
+      }
+      if (isRange) {
+        for (std::int64_t k = first + 1; k <= lastEp; ++k) {
+          vals.push_back(fmt::format("{:0{}}", k, e.size()));
+        }
       }
       fr.push_back(NewTag(TagType::Series, nullptr, std::move(vals)));
     }
@@ -109,7 +152,7 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
     if (s.size() == 4 && HasPrefix(s, "19")) {
       fr.push_back(NewTag(TagType::Date, nullptr, {"", str(s), "", ""}));
     }
-    return LexResult{c.i, n, true};
+    return LexResult{end, n, true};
   };
   return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);
 }

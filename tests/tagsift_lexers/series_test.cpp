@@ -10,10 +10,12 @@ TEST(SeriesLexerTest, WorkedNames) {
       {"Show.S01.E02", {"Text:Show|Show", "Delim:.|.", "Series:S01.E02|01|02"}, 3},
       // Without an episode the delimiter after the season is part of the marker.
       {"Show.S01.720p",
-       {"Text:Show|Show", "Delim:.|.", "Series:S01.|01|", "Resolution:720p|720p|"}, 4},
+       {"Text:Show|Show", "Delim:.|.", "Series:S01.|01|", "Resolution:720p|720p|"},
+       4},
       {"Show.S01E01E02E03", {"Text:Show|Show", "Delim:.|.", "Series:S01E01E02E03|01|01|02|03"}, 3},
       {"Show.S01S02S03",
-       {"Text:Show|Show", "Delim:.|.", "Series:S01|01|", "Series:S02|02|", "Series:S03|03|"}, 5},
+       {"Text:Show|Show", "Delim:.|.", "Series:S01|01|", "Series:S02|02|", "Series:S03|03|"},
+       5},
       {"Show.1x02", {"Text:Show|Show", "Delim:.|.", "Series:1x02|1|02"}, 3},
       {"Show.Season.2", {"Text:Show|Show", "Delim:.|.", "Series:Season.2|2|"}, 3},
       {"Show.Vol.1.No.5", {"Text:Show|Show", "Delim:.|.", "Series:Vol.1.No.5|1|5"}, 3},
@@ -21,19 +23,52 @@ TEST(SeriesLexerTest, WorkedNames) {
       {"Show.05v2", {"Text:Show|Show", "Delim:.|.", "Series:05||05", "Version:v2|v2"}, 4},
       {"Show.S01D02", {"Text:Show|Show", "Delim:.|.", "Series:S01|01|", "Disc:D02|D|02"}, 4},
       {"Show.S01DVD2",
-       {"Text:Show|Show", "Delim:.|.", "Series:S01|01|", "Source:DVD|DVD", "Disc:2|DVD|2"}, 5},
+       {"Text:Show|Show", "Delim:.|.", "Series:S01|01|", "Source:DVD|DVD", "Disc:2|DVD|2"},
+       5},
       {"Show.S1998E01",
-       {"Text:Show|Show", "Delim:.|.", "Series:S1998E01|1998|01", "Date:|1998||"}, 4},
+       {"Text:Show|Show", "Delim:.|.", "Series:S1998E01|1998|01", "Date:|1998||"},
+       4},
       // Version and disc values come from the work text; the series tag still ends where
       // they begin, and the disc number is read without the delimiter before it.
       {"Show.05v_2.x",
-       {"Text:Show|Show", "Delim:.|.", "Series:05||05", "Version:v 2|v 2", "Delim:.|.",
-        "Text:x|x"},
+       {"Text:Show|Show", "Delim:.|.", "Series:05||05", "Version:v 2|v 2", "Delim:.|.", "Text:x|x"},
        6},
       {"Show.S01D-02.x",
-       {"Text:Show|Show", "Delim:.|.", "Series:S01|01|", "Disc:D-02|D|02", "Delim:.|.",
-        "Text:x|x"},
+       {"Text:Show|Show", "Delim:.|.", "Series:S01|01|", "Disc:D-02|D|02", "Delim:.|.", "Text:x|x"},
        6},
+  };
+  for (const LexCase& c : cases) ExpectTags(c);
+}
+
+TEST(SeriesLexerTest, EpisodeWordsAndRanges) {
+  const LexCase cases[] = {
+      // The episode word glued to the number, short or long.
+      {"Show.EP02.x", {"Text:Show|Show", "Delim:.|.", "Series:EP02||02", "Delim:.|.", "Text:x|x"}},
+      {"Show.Ep5.x", {"Text:Show|Show", "Delim:.|.", "Series:Ep5||5", "Delim:.|.", "Text:x|x"}},
+      {"Show.Episode4.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Episode4||4", "Delim:.|.", "Text:x|x"}},
+      // A range gives every episode in it.
+      {"Show.Eps.01-02.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Eps.01-02||01|02", "Delim:.|.", "Text:x|x"}},
+      {"Show.Episode.5-8.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Episode.5-8||5|6|7|8", "Delim:.|.", "Text:x|x"}},
+      {"Show.S01E01-E03.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:S01E01-E03|01|01|02|03", "Delim:.|.", "Text:x|x"}},
+      {"Show.S01E09-10.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:S01E09-10|01|09|10", "Delim:.|.", "Text:x|x"}},
+      // Not ranges: backwards, or too far to be one; the number is left to the other lexers.
+      {"Show.S01E05-03.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:S01E05|01|05", "Delim:-|-", "Text:03|03",
+        "Delim:.|.", "Text:x|x"}},
+      {"Show.S01E05-2019.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:S01E05|01|05", "Delim:-|-", "Date:2019|2019||",
+        "Delim:.|.", "Text:x|x"}},
+      // A lone episode keeps the short number it always took with it.
+      {"Show.E05-03.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:E05-03||05", "Delim:.|.", "Text:x|x"}},
+      {"Show.E05.2019.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:E05||05", "Delim:.|.", "Date:2019|2019||",
+        "Delim:.|.", "Text:x|x"}},
   };
   for (const LexCase& c : cases) ExpectTags(c);
 }
@@ -46,13 +81,13 @@ TEST(EpisodeLexerTest, WorkedNames) {
        5},
       // A comma after the number: a list, not an episode.
       {"Show - 05, 06",
-       {"Text:Show|Show", "Delim: - | - ", "Text:05|05", "Delim:, |, ", "Text:06|06"}, 5},
+       {"Text:Show|Show", "Delim: - | - ", "Text:05|05", "Delim:, |, ", "Text:06|06"},
+       5},
       {"Show - 12345", {"Text:Show|Show", "Delim: - | - ", "Text:12345|12345"}, 3},
       {"Show-05.x", {"Text:Show|Show", "Delim:-|-", "Text:05|05", "Delim:.|.", "Text:x|x"}, 5},
       // "_" before a bracket is taken with the number.
       {"Show - 05_(x)",
-       {"Text:Show|Show", "Delim: - | - ", "Series:05||05", "Delim:_(|_(", "Text:x|x",
-        "Delim:)|)"},
+       {"Text:Show|Show", "Delim: - | - ", "Series:05||05", "Delim:_(|_(", "Text:x|x", "Delim:)|)"},
        5},
   };
   for (const LexCase& c : cases) ExpectTags(c);
