@@ -131,9 +131,13 @@ def main():
         print(f"{len(new)} names written to {args.write}")
         return 0
     if args.against:
-        old = Path(args.against).read_bytes().splitlines()
-        if len(old) != len(new):
-            sys.exit(f"{args.against}: {len(old)} lines, now {len(new)} names")
+        # By name: names added to the tests since the dump was written have no old line.
+        lines = Path(args.against).read_bytes().splitlines()
+        stored = {json.loads(line)["name"]: line for line in lines}
+        old = [stored.get(json.loads(line)["name"], line) for line in new]
+        added = sum(1 for line in new if json.loads(line)["name"] not in stored)
+        if added:
+            print(f"{added} names are not in {args.against}")
     elif args.before:
         old = dump(args.before, names)
     else:
