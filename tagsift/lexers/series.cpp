@@ -53,7 +53,9 @@ const std::vector<std::string>& SeriesPatterns() {
       R"((?i)^(?P<e>\d{1,5})(?P<v>v[\-\._ ]?\d+(?:\.\d){0,2})\b)",
       R"((?i)^(?:series|season|s)[\-\._ ]?(?P<s>[0-8]?\d)[\-\._ ]?)"
       R"((?P<d>(?:disc|disk|dvd|d)[\-\._ ]?(?:\d{1,3}))\b)",
-      R"((?i)^s(?P<s>19\d\d)e(?P<e>\d{2,4})\b)",
+      R"((?i)^s(?P<s>(?:19|20)\d\d)e(?P<e>\d{2,4})\b)",
+      // Seasons past 89 or written with a leading zero, only with an episode ("S135E01").
+      R"((?i)^s(?P<s>\d{2,3})[\-\._ ]?e(?P<e>\d{1,5})(?P<R>-e?(?P<r>\d{1,5}))?\b)",
   };
   return kPatterns;
 }
@@ -148,8 +150,8 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
     for (const Match& m : st->SeasonItem.FindAll(seasons)) {
       fr.push_back(NewTag(TagType::Series, nullptr, {str(m[0]), str(m[1]), ""}));
     }
-    // "S1998E01": the season is a year.
-    if (s.size() == 4 && HasPrefix(s, "19")) {
+    // "S1998E01", "S2014E18": the season is a year.
+    if (s.size() == 4 && (HasPrefix(s, "19") || HasPrefix(s, "20"))) {
       fr.push_back(NewTag(TagType::Date, nullptr, {"", str(s), "", ""}));
     }
     return LexResult{end, n, true};

@@ -40,6 +40,27 @@ TEST(SeriesLexerTest, WorkedNames) {
   for (const LexCase& c : cases) ExpectTags(c);
 }
 
+TEST(SeriesLexerTest, LongSeasons) {
+  const LexCase cases[] = {
+      // A leading zero, and seasons past 89, when an episode follows.
+      {"Show.S010E16.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:S010E16|010|16", "Delim:.|.", "Text:x|x"}},
+      {"Show.S135E01.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:S135E01|135|01", "Delim:.|.", "Text:x|x"}},
+      {"Show.S95E01.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:S95E01|95|01", "Delim:.|.", "Text:x|x"}},
+      // A season of the 2000s written as a year, as the 1900s already are.
+      {"Show.S2014E18.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:S2014E18|2014|18", "Date:|2014||", "Delim:.|.",
+        "Text:x|x"}},
+      // Without an episode such a number is no season.
+      {"Show.S100.x", {"Text:Show|Show", "Delim:.|.", "Text:S100|S100", "Delim:.|.", "Text:x|x"}},
+      {"Show.S2014.x",
+       {"Text:Show|Show", "Delim:.|.", "Text:S2014|S2014", "Delim:.|.", "Text:x|x"}},
+  };
+  for (const LexCase& c : cases) ExpectTags(c);
+}
+
 TEST(SeriesLexerTest, EpisodeWordsAndRanges) {
   const LexCase cases[] = {
       // The episode word glued to the number, short or long.
