@@ -21,6 +21,16 @@ bool Contains(const std::vector<std::string>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
+// An episode number is written with its season, even when it is 0: "S01E00" is a special,
+// not a season.
+bool HasEpisode(const Release& r) {
+  if (r.Episode != 0) return true;
+  return std::any_of(r.tags.begin(), r.tags.end(), [](const Tag& t) {
+    return t.TagType() == Series && t.Values().size() > 2 && !t.Values()[1].empty() &&
+           !t.Values()[2].empty();
+  });
+}
+
 // Each tag's release type and exclusive flag, looked up once per decision.
 struct RowHint {
   tagsift::Type Type = tagsift::Type::Unknown;
@@ -45,9 +55,12 @@ std::optional<tagsift::Type> ByRows(const Release& r, const std::vector<RowHint>
     appSeen = appSeen || rowType == T::App;
     movieSeen = movieSeen || rowType == T::Movie;
     switch (rowType) {
-      case T::Audiobook: case T::Comic: case T::Magazine:
+      case T::Audiobook:
+      case T::Comic:
+      case T::Magazine:
         return rowType;
-      case T::Book: case T::Game:
+      case T::Book:
+      case T::Game:
         for (int j = t - 1; j >= 0; --j) {
           if (Is(hints[j].Type, {T::Comic, T::Education, T::Magazine})) return hints[j].Type;
         }
@@ -55,8 +68,9 @@ std::optional<tagsift::Type> ByRows(const Release& r, const std::vector<RowHint>
       case T::Education:
         if (r.Series == 0 && r.Episode == 0) return rowType;
         break;
-      case T::Episode: case T::Series:
-        if (r.Episode != 0) return T::Episode;
+      case T::Episode:
+      case T::Series:
+        if (HasEpisode(r)) return T::Episode;
         if (r.Series != 0) return T::Series;
         if (Contains(r.Other, "BOXSET")) return T::Series;
         return T::Episode;
@@ -116,7 +130,7 @@ Type inspect(Release& r, bool allowRevert, TagFacts& facts) {
     return *t;
   }
   if (HyphenMarkers(r)) return T::Music;
-  if (r.Episode != 0) return T::Episode;
+  if (HasEpisode(r)) return T::Episode;
   if (r.Year != 0 && r.Month != 0 && r.Day != 0) return T::Episode;
   if (r.Series != 0 || seriesSeen) return T::Series;
   if (appSeen || (!r.Version.empty() && r.Resolution.empty())) return T::App;

@@ -53,6 +53,10 @@ TEST(InspectTest, FieldsDecide) {
   ExpectTypes({
       {"Some.Show.S01E05.720p.HDTV.x264-GRP", T::Episode},
       {"Some.Show.S02.720p.HDTV.x264-GRP", T::Series},
+      // Episode 0 written out is a special, with or without a table row that decides.
+      {"Some.Show.S01E00.Special.720p.HDTV", T::Episode},
+      {"Some.Show.S01E00.Special.x", T::Episode},
+      {"Some.Show.S01.Special.x", T::Series},
       // A full date without season or episode is a broadcast.
       {"Some.Show.2019.03.14.HDTV.x264-GRP", T::Episode},
       // A version without resolution is an app; with one a movie.
