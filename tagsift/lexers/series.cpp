@@ -44,8 +44,12 @@ const std::vector<std::string>& SeriesPatterns() {
       R"((?i)^s(?P<s>[0-8]?\d)(?P<m>(?:[\-\._ ]?e\d{1,5}){1,5})\b)",
       R"((?i)^(?P<S>(?:s[0-8]?\d){2,4})\b)",
       R"((?i)^(?P<s>[0-8]?\d)x(?P<e>\d{1,3})\b)",
-      R"((?i)^(?:series|season|s)[\-\._ ]?(?P<s>[0-8]?\d))"
-      R"((?:[\-\._ ]?(?:episode|ep)(?P<e>\d{1,5}))?\b)",
+      // Season and episode words of several languages ("Saison5.Episode5-8",
+      // "Staffel.2.Folge.3").
+      R"((?i)^(?:series|season|saison|staffel|temporada|seizoen|stagione|sezon|s[æe]son|)"
+      R"(s[äa]song|sesong|s)[\-\._ ]?(?P<s>[0-8]?\d)(?:[\-\._ ]?(?:episode|[ée]pisode|ep|)"
+      R"(folge|cap[ií]tulo|cap|aflevering|episodio|odcinek|afsnit|avsnitt)[\-\._ ]?)"
+      R"((?P<e>\d{1,5})(?P<R> ?- ?(?:e(?:p(?:isode)?)?)?(?P<r>\d{1,5}))?)?\b)",
       R"((?i)^vol(?:ume)?[\-\._ ]?(?P<s>\d{1,3}))"
       R"((?:[\-\._ ]?(?:number|no)[\-\._ ]?(?P<e>\d{1,5}))\b)",
       R"((?i)^e(?:p(?:s|isodes?)?[\-\._ ]{0,3})?(?P<e>\d{1,5}))"
@@ -56,6 +60,11 @@ const std::vector<std::string>& SeriesPatterns() {
       R"((?i)^s(?P<s>(?:19|20)\d\d)e(?P<e>\d{2,4})\b)",
       // Seasons past 89 or written with a leading zero, only with an episode ("S135E01").
       R"((?i)^s(?P<s>\d{2,3})[\-\._ ]?e(?P<e>\d{1,5})(?P<R>-e?(?P<r>\d{1,5}))?\b)",
+      // "Cap.102": season 1, episode 2.
+      R"((?i)^cap[\-\._ ]?(?P<c>\d{3,4})\b)",
+      // An episode word of another language alone ("Folge.3", "Episodio 12").
+      R"((?i)^(?:[ée]pisode|folge|cap[ií]tulo|aflevering|episodio|odcinek|afsnit|avsnitt))"
+      R"([\-\._ ]{0,3}(?P<e>\d{1,4})(?P<R> ?- ?(?P<r>\d{1,4}))?\b)",
   };
   return kPatterns;
 }
@@ -96,6 +105,10 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
           break;
         case 'r':
           last = value;
+          break;
+        case 'c':  // a season and a two-digit episode written as one number
+          s = value.substr(0, value.size() - 2);
+          e = value.substr(value.size() - 2);
           break;
         default:
           lexers::UnknownGroup(name);

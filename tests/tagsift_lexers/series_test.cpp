@@ -61,6 +61,55 @@ TEST(SeriesLexerTest, LongSeasons) {
   for (const LexCase& c : cases) ExpectTags(c);
 }
 
+TEST(SeriesLexerTest, OtherLanguages) {
+  const LexCase cases[] = {
+      {"Show.Saison5.Episode5-8.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Saison5.Episode5-8|5|5|6|7|8", "Delim:.|.",
+        "Text:x|x"}},
+      {"Show.Staffel.2.Folge.3.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Staffel.2.Folge.3|2|3", "Delim:.|.", "Text:x|x"}},
+      // A season alone is a season pack.
+      {"Show.Saison3.VOSTFR",
+       {"Text:Show|Show", "Delim:.|.", "Series:Saison3|3|", "Delim:.|.",
+        "Language:VOSTFR|VOSTFR||||"}},
+      {"Show.Temporada.1.Capitulo.5.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Temporada.1.Capitulo.5|1|5", "Delim:.|.",
+        "Text:x|x"}},
+      {"Show.Seizoen.2.Aflevering.7.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Seizoen.2.Aflevering.7|2|7", "Delim:.|.",
+        "Text:x|x"}},
+      {"Show.Stagione.1.Episodio.3.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Stagione.1.Episodio.3|1|3", "Delim:.|.",
+        "Text:x|x"}},
+      {"Show.Sezon.1.Odcinek.4.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Sezon.1.Odcinek.4|1|4", "Delim:.|.", "Text:x|x"}},
+      {"Show.S\u00e6son.2.Afsnit.5.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:S\u00e6son.2.Afsnit.5|2|5", "Delim:.|.",
+        "Text:x|x"}},
+      {"Show.S\u00e4song.3.Avsnitt.2.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:S\u00e4song.3.Avsnitt.2|3|2", "Delim:.|.",
+        "Text:x|x"}},
+      {"Show.Sesong.1.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Sesong.1|1|", "Delim:.|.", "Text:x|x"}},
+      // An episode word alone, and a season and episode packed after "Cap".
+      {"Show.\u00c9pisode.5.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:\u00c9pisode.5||5", "Delim:.|.", "Text:x|x"}},
+      {"Show.Folge.12.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Folge.12||12", "Delim:.|.", "Text:x|x"}},
+      {"Show.Cap.102.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Cap.102|1|02", "Delim:.|.", "Text:x|x"}},
+      {"Show.Cap.1003.x",
+       {"Text:Show|Show", "Delim:.|.", "Series:Cap.1003|10|03", "Delim:.|.", "Text:x|x"}},
+      // The words without a number are words.
+      {"Show.Staffel.x",
+       {"Text:Show|Show", "Delim:.|.", "Text:Staffel|Staffel", "Delim:.|.", "Text:x|x"}},
+      {"Show.Cap.12.x",
+       {"Text:Show|Show", "Delim:.|.", "Text:Cap|Cap", "Delim:.|.", "Text:12|12", "Delim:.|.",
+        "Text:x|x"}},
+  };
+  for (const LexCase& c : cases) ExpectTags(c);
+}
+
 TEST(SeriesLexerTest, EpisodeWordsAndRanges) {
   const LexCase cases[] = {
       // The episode word glued to the number, short or long.

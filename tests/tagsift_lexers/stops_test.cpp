@@ -50,7 +50,7 @@ TEST(LexerStopsDeathTest, UnknownDiscType) {
 
 TEST(LexerStopsTest, DefaultArgumentsAreWellFormed) {
   EXPECT_EQ(MetaRows().size(), 32u);
-  EXPECT_EQ(SeriesPatterns().size(), 11u);
+  EXPECT_EQ(SeriesPatterns().size(), 13u);
   EXPECT_EQ(DiscSourceYearPatterns().size(), 2u);
   EXPECT_EQ(DiscPatterns().size(), 10u);
   EXPECT_EQ(DatePatterns().size(), 7u);
