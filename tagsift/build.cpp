@@ -24,6 +24,7 @@ class TagBuilder final : public Builder {
     builder::unset(r, facts);
     int n = builder::titles(*patterns_, r);
     builder::unused(*patterns_, r, n);
+    builder::leadingGroup(r);
     return r;
   }
 
@@ -45,8 +46,8 @@ class TagBuilder final : public Builder {
 }  // namespace
 
 BuilderPtr NewTagBuilder() {
-  return std::make_shared<TagBuilder>(std::make_shared<const builder::Patterns>(),
-                                      taginfo::Table{}, builder::Finders{});
+  return std::make_shared<TagBuilder>(std::make_shared<const builder::Patterns>(), taginfo::Table{},
+                                      builder::Finders{});
 }
 
 }  // namespace tagsift

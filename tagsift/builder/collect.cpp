@@ -1,8 +1,13 @@
 // Filling the release fields from the tags.
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "tagsift/builder/facts.hpp"
 #include "tagsift/builder/steps.hpp"
+#include "tagsift/text.hpp"
 
 namespace tagsift::builder {
 namespace {
@@ -43,13 +48,25 @@ void CollectTag(Release& r, std::size_t i, TagFacts& facts) {
   // For these kinds the field value is the tag's canonical text.
   auto norm = [&]() -> const std::string& { return facts.Normalize(r, i); };
   switch (t.TagType()) {
-    case Whitespace: case Delim: case Text:
+    case Whitespace:
+    case Delim:
+    case Text:
       return;
-    case Platform: SetFirst(r.Platform, norm()); return;
-    case Arch: SetFirst(r.Arch, norm()); return;
-    case Source: SetSource(r.Source, norm()); return;
-    case Resolution: SetFirst(r.Resolution, norm()); return;
-    case Collection: SetFirst(r.Collection, norm()); return;
+    case Platform:
+      SetFirst(r.Platform, norm());
+      return;
+    case Arch:
+      SetFirst(r.Arch, norm());
+      return;
+    case Source:
+      SetSource(r.Source, norm());
+      return;
+    case Resolution:
+      SetFirst(r.Resolution, norm());
+      return;
+    case Collection:
+      SetFirst(r.Collection, norm());
+      return;
     case Date:
       std::tie(r.Year, r.Month, r.Day) = t.Date();
       return;
@@ -59,25 +76,73 @@ void CollectTag(Release& r, std::size_t i, TagFacts& facts) {
       if (r.Episode == 0) r.Episode = episode;
       return;
     }
-    case Version: SetFirst(r.Version, t.Version()); return;
-    case Disc: SetFirst(r.Disc, norm()); return;
-    case Codec: r.Codec.push_back(norm()); return;
-    case HDR: r.HDR.push_back(norm()); return;
-    case Audio: r.Audio.push_back(norm()); return;
-    case Channels: SetFirst(r.Channels, norm()); return;
-    case Other: r.Other.push_back(norm()); return;
-    case Cut: r.Cut.push_back(norm()); return;
-    case Edition: r.Edition.push_back(norm()); return;
-    case Language: r.Language.push_back(norm()); return;
-    case Size: SetFirst(r.Size, norm()); return;
-    case Region: SetFirst(r.Region, norm()); return;
-    case Container: SetFirst(r.Container, norm()); return;
-    case Genre: SetFirst(r.Genre, norm()); return;
-    case ID: SetFirst(r.ID, norm()); return;
-    case Group: r.Group = t.Group(); return;
-    case Meta: SetMeta(r, t); return;
-    case Ext: r.Ext = t.Ext(); return;
+    case Version:
+      SetFirst(r.Version, t.Version());
+      return;
+    case Disc:
+      SetFirst(r.Disc, norm());
+      return;
+    case Codec:
+      r.Codec.push_back(norm());
+      return;
+    case HDR:
+      r.HDR.push_back(norm());
+      return;
+    case Audio:
+      r.Audio.push_back(norm());
+      return;
+    case Channels:
+      SetFirst(r.Channels, norm());
+      return;
+    case Other:
+      r.Other.push_back(norm());
+      return;
+    case Cut:
+      r.Cut.push_back(norm());
+      return;
+    case Edition:
+      r.Edition.push_back(norm());
+      return;
+    case Language:
+      r.Language.push_back(norm());
+      return;
+    case Size:
+      SetFirst(r.Size, norm());
+      return;
+    case Region:
+      SetFirst(r.Region, norm());
+      return;
+    case Container:
+      SetFirst(r.Container, norm());
+      return;
+    case Genre:
+      SetFirst(r.Genre, norm());
+      return;
+    case ID:
+      SetFirst(r.ID, norm());
+      return;
+    case Group:
+      r.Group = t.Group();
+      return;
+    case Meta:
+      SetMeta(r, t);
+      return;
+    case Ext:
+      r.Ext = t.Ext();
+      return;
   }
+}
+
+// A group's name: letters and digits, with "-", "_", "&" or "!" inside; a domain or a
+// pattern is none.
+bool GroupLike(std::string_view s) {
+  const auto alnum = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  if (s.empty() || !alnum(s.front())) return false;
+  return std::all_of(s.begin(), s.end(), [&](char c) {
+    return alnum(c) || c == '-' || c == '_' || c == '&' || c == '!';
+  });
 }
 
 // Missing date parts come from the earlier dates, leftmost first.
@@ -95,6 +160,20 @@ void BackfillDate(Release& r) {
 void collect(Release& r, TagFacts& facts) {
   for (std::size_t i = 0; i < r.tags.size(); ++i) CollectTag(r, i, facts);
   BackfillDate(r);
+}
+
+void leadingGroup(Release& r) {
+  if (!r.Group.empty() || r.Site.empty()) return;
+  std::size_t k = 0;
+  while (k < r.tags.size() && r.tags[k].TagType() == Whitespace) ++k;
+  if (k >= r.tags.size() || r.tags[k].TagType() != Meta) return;
+  const std::vector<std::string>& v = r.tags[k].Values();
+  if (v[1] != "site" || v[2] != r.Site || !HasPrefix(v[0], "[") || HasPrefix(v[0], "[[") ||
+      !GroupLike(v[2])) {
+    return;
+  }
+  r.Group = std::move(r.Site);
+  r.Site.clear();
 }
 
 }  // namespace tagsift::builder

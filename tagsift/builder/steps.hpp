@@ -37,6 +37,9 @@ class TagFacts;
 void init(Release& r, const Finders& finders, TagFacts& facts);
 // 2. Copies each tag's value into its field; back-fills the date parts.
 void collect(Release& r, TagFacts& facts);
+// A name led by a bracketed word and left without a group ("[Grp] Show - 05 [1080p]") has
+// its group there, as fansub releases are named, rather than a site.
+void leadingGroup(Release& r);
 // 3. The release type (may revert platform/arch words when allowRevert).
 Type inspect(Release& r, bool allowRevert, TagFacts& facts);
 // 4. A magazine's month from the word before its year.

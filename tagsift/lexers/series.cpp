@@ -172,21 +172,49 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
   return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);
 }
 
+namespace {
+
+// The name begins with a bracketed word ("[Grp] ", the fansub group) and a word of title
+// text stands right before position i, after a delimiter.
+bool AfterFansubTitle(std::string_view src, const std::vector<Tag>& fr, std::size_t i) {
+  if (i == 0 || (src[i - 1] != ' ' && src[i - 1] != '_' && src[i - 1] != '.')) return false;
+  std::size_t k = 0;
+  while (k < fr.size() && fr[k].TagType() == TagType::Whitespace) ++k;
+  if (k >= fr.size() || fr[k].TagType() != TagType::Meta || fr[k].Values()[1] != "site" ||
+      !HasPrefix(fr[k].Values()[0], "[")) {
+    return false;
+  }
+  std::size_t t = fr.size();
+  while (t > k + 1 && fr[t - 1].TagType() == TagType::Delim) --t;
+  return t > k + 1 && fr[t - 1].TagType() == TagType::Text;
+}
+
+}  // namespace
+
 std::shared_ptr<Lexer> NewEpisodeLexer() {
   struct State {
     Regex Number{R"(^(\d{1,4})(\b|[\._ ]?[\-\[\]\(\)\{\}]))"};
     Regex LookBack{R"(-[\-\._ ]{1,3}$)"};
+    Regex Bracket{R"(^[\._ ]*[\[\(])"};
+    Regex BracketYear{R"(^[\._ ]*[\[\(](?:19|20)\d\d(?:[\]\)]|$))"};
   };
   auto st = std::make_shared<State>();
   LexFunc lex = [st](std::string_view src, std::string_view, std::vector<Tag>& fr,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
     if (i >= n || src[i] < '0' || src[i] > '9') return LexResult{i, n, false};
-    // Only after a spaced hyphen: "Show - 05", not "Show-05".
-    if (!st->LookBack.Test(src.substr(0, i))) return LexResult{i, n, false};
+    // After a spaced hyphen: "Show - 05", not "Show-05"; or, in a name led by a bracketed
+    // group, between the title and a bracket: "[Grp] Show 679 [720p]".
+    const bool spaced = st->LookBack.Test(src.substr(0, i));
+    if (!spaced && !AfterFansubTitle(src, fr, i)) return LexResult{i, n, false};
     const Match m = lexers::FindIfAny(st->Number, src.substr(i, n - i));
     if (!m) return LexResult{i, n, false};
     const std::size_t p = i + m.Len(1);
     if (p < src.size() && src[p] == ',') return LexResult{i, n, false};  // "05, 06"
+    if (!spaced) {
+      const std::string_view after = src.substr(p, n - p);
+      // "Title 2 (2019)" is a title and a year.
+      if (!st->Bracket.Test(after) || st->BracketYear.Test(after)) return LexResult{i, n, false};
+    }
     const std::string num = str(m[1]);
     fr.push_back(NewTag(TagType::Series, nullptr, {num, "", num}));
     if (m.Len(2) > 0) fr.push_back(NewTag(TagType::Delim, nullptr, {str(m[2]), str(m[2])}));

@@ -117,5 +117,25 @@ TEST(CollectTest, RepeatedGroupAndMetadata) {
   EXPECT_EQ(r.Ext, "mkv");
 }
 
+TEST(CollectTest, LeadingBracketIsTheGroupOfAFansubName) {
+  const struct {
+    std::string Name;
+    std::string Group;
+    std::string Site;
+  } cases[] = {
+      {"[Grp] Show - 05 [1080p]", "Grp", ""},
+      {"[Sub-Grp]_Show_679_[720p][ABCD1234]", "Sub-Grp", ""},
+      // A group of its own at the end keeps the bracket a site; a domain is always a site.
+      {"[site] Show.S01E01.720p.HDTV.x264-GRP", "GRP", "site"},
+      {"[www.site.com] Show - 05 [1080p]", "", "www.site.com"},
+      {"[[Grp]] Show - 05", "", "[Grp"},
+  };
+  for (const auto& c : cases) {
+    const Release r = ParseString(c.Name);
+    EXPECT_EQ(r.Group, c.Group) << c.Name;
+    EXPECT_EQ(r.Site, c.Site) << c.Name;
+  }
+}
+
 }  // namespace
 }  // namespace tagsift::testing
