@@ -2,6 +2,7 @@
 // for technical markers go back to being title text, and a few tags change kind.
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tagsift/builder/facts.hpp"
@@ -16,8 +17,8 @@ using enum TagType;
 
 constexpr KindSet kDelims = Kinds({Whitespace, Delim});
 // Technical markers that are never a name's first word.
-constexpr KindSet kNotFirst = Kinds({Platform, Arch, Source, Resolution, Codec, HDR, Audio, Other,
-                                     Cut, Edition, Language, Region});
+constexpr KindSet kNotFirst = Kinds(
+    {Platform, Arch, Source, Resolution, Codec, HDR, Audio, Other, Cut, Edition, Language, Region});
 // The run of markers just before the pivot that fixBad leaves alone.
 constexpr KindSet kTrailingRun = Kinds({Language, Edition, Cut, Other, Collection, Delim, Source});
 // Markers that are title words wherever they stand inside the title.
@@ -27,9 +28,7 @@ constexpr KindSet kIsolated = Kinds({Collection, Language, Other, Arch, Platform
 bool IsDelimTag(const Tag& t) { return In(t, kDelims); }
 
 // The number of front tags, never past the list's end.
-int FrontCount(const Release& r) {
-  return std::clamp(r.end, 0, static_cast<int>(r.tags.size()));
-}
+int FrontCount(const Release& r) { return std::clamp(r.end, 0, static_cast<int>(r.tags.size())); }
 
 int FirstNonDelim(const Release& r, int end) {
   for (int i = 0; i < end; ++i) {
@@ -104,8 +103,7 @@ void FixFirst(Release& r, int end) {
 // Markers between the first title word and the run of markers just before the pivot.
 void FixBad(Release& r, int first, int titleEnd, TagFacts& facts) {
   int b = titleEnd;
-  while (b > first &&
-         In(r.tags[b - 1], kTrailingRun)) {
+  while (b > first && In(r.tags[b - 1], kTrailingRun)) {
     --b;
   }
   for (int i = b - 1; i >= first; --i) {
@@ -196,12 +194,74 @@ void FixMusic(Release& r, int end, const Finders& finders, TagFacts& facts) {
   if (cbr >= 0 && audioCount == 1) r.tags[cbr] = r.tags[cbr].As(Container, finders.container);
 }
 
+// A number of three or four digits that TV groups wrote for season and episode ("416" is
+// season 4, episode 16; "1003" season 10, episode 3). The text must be such a number and
+// not a year.
+bool PackedCode(const Tag& t) {
+  if (t.TagType() != Text) return false;
+  const std::string& s = t.Values()[0];
+  if (s.size() < 3 || s.size() > 4) return false;
+  if (!std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  if (s.size() == 4 && (HasPrefix(s, "19") || HasPrefix(s, "20"))) return false;
+  return Atoi(s.substr(s.size() - 2)) != 0;
+}
+
+// A broadcast source: a row of type episode or series, or one of no type at all but the web
+// and the UMD movie disc (HDTV, PDTV, DSRiP, ...).
+bool TVSource(const Release& r, int i, TagFacts& facts) {
+  if (r.tags[i].TagType() != Source) return false;
+  const tagsift::Type type = facts.InfoType(r, i);
+  if (type == tagsift::Type::Episode || type == tagsift::Type::Series) return true;
+  if (type != tagsift::Type::Unknown || !facts.Info(r, i)) return false;
+  const std::string& norm = facts.Normalize(r, i);
+  return norm != "WEB" && norm != "UMDMOVIE";
+}
+
+// Packed episode codes: "Show.416.HDTV", "Show.1003.720p.HDTV", "Show.103.104.720p.HDTV",
+// in a name with no other season or episode marker; the code follows the title and is
+// followed, perhaps after a second code or a resolution, by a broadcast source.
+void FixPackedCodes(Release& r, int end, TagFacts& facts) {
+  int lastDate = -1;
+  for (int i = 0; i < static_cast<int>(r.tags.size()); ++i) {
+    if (r.tags[i].TagType() == Series) return;
+    if (i < end && r.tags[i].TagType() == Date) lastDate = i;
+  }
+  const auto skipDelims = [&](int i) {
+    while (i < end && IsDelimTag(r.tags[i])) ++i;
+    return i;
+  };
+  bool titleSeen = false;
+  for (int i = 0; i < end; ++i) {
+    const Tag& t = r.tags[i];
+    if (!PackedCode(t) || !titleSeen || i < lastDate) {
+      titleSeen = titleSeen || t.TagType() == Text;
+      continue;
+    }
+    int j = skipDelims(i + 1);
+    const int second = j < end && PackedCode(r.tags[j]) ? j : -1;
+    if (second >= 0) j = skipDelims(j + 1);
+    if (j < end && r.tags[j].TagType() == Resolution) j = skipDelims(j + 1);
+    if (j >= end || !TVSource(r, j, facts)) {
+      titleSeen = true;
+      continue;
+    }
+    for (int k : {i, second}) {
+      if (k < 0) continue;
+      const std::string code = r.tags[k].Values()[0];
+      const std::size_t cut = code.size() - 2;
+      r.tags[k] = NewTag(Series, nullptr, {code, code.substr(0, cut), code.substr(cut)});
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 void makeText(Release& r, std::size_t i) { r.tags[i] = r.tags[i].As(TagType::Text, nullptr); }
 
 void init(Release& r, const Finders& finders, TagFacts& facts) {
   const int end = FrontCount(r);
+  FixPackedCodes(r, end, facts);
   FixFirstDate(r, end);
 
   // The pivot: where the technical part of the name starts.

@@ -40,6 +40,22 @@ struct Row {
 // clang-format off
 const Row kRows[] = {
     // Movies.
+    // A number in the title is no packed episode code: a year follows it, or no broadcast
+    // source, or it is the first word.
+    {"Fahrenheit.451.1966.720p.BluRay.x264-GRP",
+     {.Type = "movie", .Title = "Fahrenheit 451", .Year = 1966, .Resolution = "720p",
+      .Group = "GRP"}},
+    {"300.2006.1080p.BluRay.x264-GRP",
+     {.Type = "movie", .Title = "300", .Year = 2006, .Resolution = "1080p", .Group = "GRP"}},
+    {"Room.237.2012.DVDRip.x264-GRP",
+     {.Type = "movie", .Title = "Room 237", .Year = 2012, .Group = "GRP"}},
+    {"The.Number.23.2007.720p.BluRay.x264-GRP",
+     {.Type = "movie", .Title = "The Number 23", .Year = 2007, .Resolution = "720p",
+      .Group = "GRP"}},
+    {"Blade.Runner.2049.2017.2160p.UHD.BluRay.x265-GRP",
+     {.Type = "movie", .Title = "Blade Runner 2049", .Year = 2017, .Resolution = "2160p",
+      .Group = "GRP"}},
+    {"Room.237.BluRay.x264-GRP", {.Type = "movie", .Title = "Room 237", .Group = "GRP"}},
     {"The.Copper.Meridian.2017.1080p.BluRay.x264-PHOBOS",
      {.Type = "movie", .Title = "The Copper Meridian", .Year = 2017, .Resolution = "1080p",
       .Group = "PHOBOS"}},
@@ -175,6 +191,18 @@ const Row kRows[] = {
     {"Iron.Tides.E05.720p.WEB.x264-STRiFE",
      {.Type = "episode", .Title = "Iron Tides", .Episode = 5, .Resolution = "720p",
       .Group = "STRiFE"}},
+    // Packed episode codes of TV groups: season and episode in one number before the source.
+    {"Ember.Island.416.HDTV.XviD-KILLERS",
+     {.Type = "episode", .Title = "Ember Island", .Season = 4, .Episode = 16, .Group = "KILLERS"}},
+    {"Ember.Island.1003.720p.HDTV.x264-KILLERS",
+     {.Type = "episode", .Title = "Ember Island", .Season = 10, .Episode = 3,
+      .Resolution = "720p", .Group = "KILLERS"}},
+    {"Ember.Island.103.104.720p.HDTV.x264-KILLERS",
+     {.Type = "episode", .Title = "Ember Island", .Season = 1, .Episode = 3,
+      .Resolution = "720p", .Group = "KILLERS"}},
+    {"Ember.Island.2009.416.hdtv-killers",
+     {.Type = "episode", .Title = "Ember Island", .Year = 2009, .Season = 4, .Episode = 16,
+      .Group = "killers"}},
     {"[Kaze] Starfall Academy - 07 [1080p].mkv",
      {.Type = "episode", .Title = "Starfall Academy", .Episode = 7, .Resolution = "1080p",
       .Group = "Kaze"}},
@@ -550,17 +578,17 @@ std::string Expected(const Row& row) {
   const Fields& a = row.Reader;
   const Fields& b = row.Rules;
   return Describe(OrNone(b.Type, a.Type), OrNone(b.Artist, a.Artist), OrNone(b.Title, a.Title),
-                  OrNone(b.Year, a.Year), OrNone(b.Season, a.Season),
-                  OrNone(b.Episode, a.Episode), OrNone(b.Resolution, a.Resolution),
-                  OrNone(b.Version, a.Version), OrNone(b.Group, a.Group));
+                  OrNone(b.Year, a.Year), OrNone(b.Season, a.Season), OrNone(b.Episode, a.Episode),
+                  OrNone(b.Resolution, a.Resolution), OrNone(b.Version, a.Version),
+                  OrNone(b.Group, a.Group));
 }
 
 // Every row is checked: against what the rules give where the row says so, otherwise
 // against the reader's expectation.
 void ExpectRow(const Row& row) {
   const Release r = ParseString(row.Name);
-  const std::string got = Describe(String(r.Type), r.Artist, r.Title, r.Year, r.Series,
-                                   r.Episode, r.Resolution, r.Version, r.Group);
+  const std::string got = Describe(String(r.Type), r.Artist, r.Title, r.Year, r.Series, r.Episode,
+                                   r.Resolution, r.Version, r.Group);
   EXPECT_EQ(got, Expected(row)) << row.Name;
 }
 
