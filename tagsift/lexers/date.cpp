@@ -88,6 +88,26 @@ bool ReadPart(std::string_view name, std::string_view value, DateParts& parts) {
   return true;
 }
 
+// "2012.16.02" is 16 February 2012: a dotted year, day and month, read so when the middle
+// number cannot be a month and the last can. Not at the very end of a name, where three
+// such numbers are as often a version or a count.
+bool YearDayMonth(const NamedCapture& c, std::size_t n, DateParts& parts) {
+  if (c.pairs.size() != 3 || c.pairs[0].first != "2006" || c.pairs[1].first != "01" ||
+      c.pairs[2].first != "02" || c.i >= n) {
+    return false;
+  }
+  const std::string_view text = c.text;
+  if (text.size() != 10 || text[4] != '.' || text[7] != '.') return false;
+  DateParts swapped;
+  if (!ReadPart("2006", c.pairs[0].second, swapped) ||
+      !ReadPart("01", c.pairs[2].second, swapped) || !ReadPart("02", c.pairs[1].second, swapped) ||
+      swapped.Day <= 12) {
+    return false;
+  }
+  parts = swapped;
+  return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& DatePatterns() {
@@ -118,7 +138,11 @@ std::shared_ptr<Lexer> NewDateLexer(const std::vector<std::string>& patterns) {
     DateParts parts;
     bool year = false, month = false, day = false;
     for (const auto& [name, value] : c.pairs) {
-      if (!ReadPart(name, value, parts)) return LexResult{i, n, false};
+      if (!ReadPart(name, value, parts)) {
+        if (!YearDayMonth(c, n, parts)) return LexResult{i, n, false};
+        year = month = day = true;
+        break;
+      }
       year = year || name == "2006" || name == "06" || name == "YY";
       month = month || name == "01" || name == "_1" || name == "Jan" || name == "January";
       day = day || name == "02" || name == "_2";

@@ -59,6 +59,7 @@ TEST(InspectTest, FieldsDecide) {
       {"Some.Show.S01.Special.x", T::Series},
       // A full date without season or episode is a broadcast.
       {"Some.Show.2019.03.14.HDTV.x264-GRP", T::Episode},
+      {"Some.Show.2012.16.02.PDTV.x264-GRP", T::Episode},
       // A version without resolution is an app; with one a movie.
       {"Some.App.v1.2.3-GRP", T::App},
       {"Some.Movie.v2.1080p.BluRay.x264-GRP", T::Movie},
