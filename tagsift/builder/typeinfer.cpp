@@ -64,6 +64,8 @@ std::optional<tagsift::Type> ByRows(const Release& r, const std::vector<RowHint>
         for (int j = t - 1; j >= 0; --j) {
           if (Is(hints[j].Type, {T::Comic, T::Education, T::Magazine})) return hints[j].Type;
         }
+        // A book with a full date is an issue of a periodical.
+        if (rowType == T::Book && r.Year != 0 && r.Month != 0 && r.Day != 0) return T::Magazine;
         return rowType;
       case T::Education:
         if (r.Series == 0 && r.Episode == 0) return rowType;
@@ -75,6 +77,9 @@ std::optional<tagsift::Type> ByRows(const Release& r, const std::vector<RowHint>
         if (Contains(r.Other, "BOXSET")) return T::Series;
         return T::Episode;
       case T::Music:
+        // A marker that music shares with video (SVCD, CD, SAT) says nothing against a
+        // season or an episode.
+        if (!hints[t].Excl && (r.Series != 0 || HasEpisode(r))) break;
         for (int j = t - 1; j >= 0; --j) {
           if (hints[j].Type == T::Audiobook) return T::Audiobook;
         }

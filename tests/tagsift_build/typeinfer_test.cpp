@@ -30,9 +30,16 @@ TEST(InspectTest, TableRowsDecide) {
       // A book source hands over to a comic source on its left.
       {"Some.Title.001.2019.Digital.Comic.eBook-GRP", T::Comic},
       {"Some.Book.2019.eBook-GRP", T::Book},
+      // With a full date a book is a magazine.
+      {"Weekly.News.2022.11.18.eBook-GRP", T::Magazine},
       // A music-only marker hands over to an audiobook source on its left.
       {"Some.Author-Some.Book.AUDiOBOOK.2019.320Kbps-GRP", T::Audiobook},
       {"Artist-Album-WEB-320Kbps-2019-GRP", T::Music},
+      // A marker music shares with video does not decide against a season or an episode.
+      {"Some.Show.S02E07.German.DVDRiP.SVCD-GRP", T::Episode},
+      {"Some.Show.Eps.01-02.SVCD.DVDRip-GRP", T::Episode},
+      {"Artist-Album-SVCD-2019-GRP", T::Music},
+      {"Some.Show.S02E07.320Kbps-GRP", T::Music},
       // A series-kind marker without season or episode: an episode, or with BOXSET a series.
       {"Some.Event.PPV.720p.HDTV.x264-GRP", T::Episode},
       {"Some.Show.2019.BOXSET.DVDRip-GRP", T::Series},

@@ -481,10 +481,9 @@ const Row kRows[] = {
     {"Railway.Modeller.June.2022.True.PDF-XRT",
      {.Type = "magazine", .Title = "Railway Modeller", .Year = 2022, .Group = "XRT"},
      {.Type = "book", .Title = "Railway Modeller June True"}},
-    // type inference rule 1: PDF is a book tag and nothing marks a magazine
+    // PDF is a book tag; with a full date the book is an issue
     {"Motor.Weekly.14.June.2023.PDF",
-     {.Type = "magazine", .Title = "Motor Weekly", .Year = 2023},
-     {.Type = "book"}},
+     {.Type = "magazine", .Title = "Motor Weekly", .Year = 2023}},
     {"Digital.Photographer.Issue.268.2023.MAGAZiNE-GRP",
      {.Type = "magazine", .Title = "Digital Photographer Issue 268", .Year = 2023, .Group = "GRP"}},
 
