@@ -24,7 +24,7 @@ class TagBuilder final : public Builder {
     builder::unset(r, facts);
     int n = builder::titles(*patterns_, r);
     builder::unused(*patterns_, r, n);
-    builder::leadingGroup(r);
+    builder::LeadingGroup(r);
     return r;
   }
 

@@ -162,7 +162,7 @@ void collect(Release& r, TagFacts& facts) {
   BackfillDate(r);
 }
 
-void leadingGroup(Release& r) {
+void LeadingGroup(Release& r) {
   if (!r.Group.empty() || r.Site.empty()) return;
   std::size_t k = 0;
   while (k < r.tags.size() && r.tags[k].TagType() == Whitespace) ++k;

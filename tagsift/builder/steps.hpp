@@ -37,9 +37,6 @@ class TagFacts;
 void init(Release& r, const Finders& finders, TagFacts& facts);
 // 2. Copies each tag's value into its field; back-fills the date parts.
 void collect(Release& r, TagFacts& facts);
-// A name led by a bracketed word and left without a group ("[Grp] Show - 05 [1080p]") has
-// its group there, as fansub releases are named, rather than a site.
-void leadingGroup(Release& r);
 // 3. The release type (may revert platform/arch words when allowRevert).
 Type inspect(Release& r, bool allowRevert, TagFacts& facts);
 // 4. A magazine's month from the word before its year.
@@ -50,6 +47,9 @@ void unset(Release& r, TagFacts& facts);
 int titles(const Patterns& p, Release& r);
 // 7. Files the leftover Text tags from position pos; the last may become Sum or Group.
 void unused(const Patterns& p, Release& r, int pos);
+// 8. A name led by a bracketed word and left without a group ("[Grp] Show - 05 [1080p]") has
+// its group there, as fansub releases are named, rather than a site.
+void LeadingGroup(Release& r);
 
 // Replaces the tag at i by its Text copy (kept values, remembered kind and finder).
 void makeText(Release& r, std::size_t i);
