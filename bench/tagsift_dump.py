@@ -41,7 +41,11 @@ def unescape(raw):
             k += 1
             continue
         e = raw[k + 1:k + 2]
-        if e == b"x":
+        if e in (b"u", b"U"):
+            width = 4 if e == b"u" else 8
+            out += chr(int(raw[k + 2:k + 2 + width], 16)).encode()
+            k += 2 + width
+        elif e == b"x":
             m = re.match(rb"[0-9a-fA-F]{1,2}", raw[k + 2:])
             out.append(int(m.group(0), 16) if m else 0)
             k += 2 + (len(m.group(0)) if m else 0)
