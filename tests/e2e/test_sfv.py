@@ -265,6 +265,18 @@ def run_within(seconds, *args):
     return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
 
 
+class OldMacLists(TempTree):
+    def test_lone_carriage_returns_end_lines(self):
+        self.write("Rel/a.rar", b"one")
+        self.write("Rel/b.rar", b"two")
+        lines = [f"a.rar {crc(b'one')}", "; made on an old Mac", f"b.rar {crc(b'two')}"]
+        self.write("Rel/mac.sfv", "\r".join(lines) + "\r")
+        code, out, err = run("sfv", "-v", self.path("Rel"))
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn("  ✓ a.rar\n  ✓ b.rar\n", out)
+        self.assertIn("  Total files:  2\n", out)
+
+
 class UntrustedLists(TempTree):
     """An SFV file from a stranger can name anything; only regular files inside the folder
     are ever read."""
