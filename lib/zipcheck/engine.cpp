@@ -101,31 +101,6 @@ Result<ZIPFile> ParseZIPFile(const std::string& path) {
   return std::move(listed->File);
 }
 
-namespace {
-
-// Reads the entry to its end. Watched, the bytes count as they come, so one large entry
-// moves the progress while it is read rather than at its end.
-std::expected<uint64_t, zipread::TestError> TestCounted(const zipread::Reader& reader,
-                                                        const zipread::Entry& entry,
-                                                        std::span<std::byte> buffer,
-                                                        zipread::ReadAhead* readAhead,
-                                                        ReadCounters* counters) {
-  if (counters == nullptr || buffer.empty()) return reader.TestEntry(entry, buffer, readAhead);
-  auto stream = reader.OpenEntry(entry, readAhead);
-  if (!stream) {
-    return std::unexpected(zipread::TestError{zipread::TestStage::Open, std::move(stream.error())});
-  }
-  for (;;) {
-    auto n = stream->Read(buffer);
-    if (!n)
-      return std::unexpected(zipread::TestError{zipread::TestStage::Read, std::move(n.error())});
-    if (*n == 0) return stream->BytesRead();
-    counters->AddRead(*n);
-  }
-}
-
-}  // namespace
-
 ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wanted,
                        std::span<std::byte> buffer, zipread::ReadAhead* readAhead,
                        ReadCounters* counters) {
@@ -147,7 +122,9 @@ ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wa
     return result;
   }
   if (counters != nullptr) counters->Opened(entry->UncompressedSize);
-  auto tested = TestCounted(*reader, *entry, buffer, readAhead, counters);
+  // Watched, the bytes count as they are read, so one large entry moves the progress.
+  auto tested =
+      reader->TestEntry(*entry, buffer, readAhead, counters != nullptr ? &counters->Read : nullptr);
   if (!tested) {
     const bool opening = tested.error().Stage == zipread::TestStage::Open;
     result.Error = Wrap(

@@ -163,7 +163,8 @@ Result<EntryStream> Reader::OpenEntry(const Entry& entry, ReadAhead* readAhead) 
 
 std::expected<uint64_t, TestError> Reader::TestEntry(const Entry& entry,
                                                      std::span<std::byte> buf,
-                                                     ReadAhead* readAhead) const {
+                                                     ReadAhead* readAhead,
+                                                     std::atomic<uint64_t>* bytesRead) const {
   std::array<std::byte, 4096> fallback;
   if (buf.empty()) buf = fallback;
   auto stream = OpenEntry(entry, readAhead);
@@ -172,6 +173,7 @@ std::expected<uint64_t, TestError> Reader::TestEntry(const Entry& entry,
     auto n = stream->Read(buf);
     if (!n) return std::unexpected(TestError{TestStage::Read, std::move(n.error())});
     if (*n == 0) return stream->BytesRead();
+    if (bytesRead != nullptr) bytesRead->fetch_add(*n, std::memory_order_relaxed);
   }
 }
 

@@ -2,6 +2,7 @@
 // A ZIP archive opened by path: its central directory, read once, and streams over its
 // entries. One Reader serves any number of entry tests; it is read-only after Open, and
 // streams keep the file open for as long as they live.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -62,8 +63,11 @@ class Reader {
   // readAhead, the header and the start of the data come through that window.
   Result<EntryStream> OpenEntry(const Entry& entry, ReadAhead* readAhead = nullptr) const;
   // Opens the entry and reads it to its end through buf; returns the uncompressed byte count.
+  // With bytesRead, each step's bytes are added to it as they come (relaxed), so a watcher
+  // sees one large entry advance while it is read.
   std::expected<uint64_t, TestError> TestEntry(const Entry& entry, std::span<std::byte> buf,
-                                               ReadAhead* readAhead = nullptr) const;
+                                               ReadAhead* readAhead = nullptr,
+                                               std::atomic<uint64_t>* bytesRead = nullptr) const;
 
  private:
   Reader(std::shared_ptr<const File> file, std::vector<Entry> entries);
