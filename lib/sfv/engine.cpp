@@ -105,21 +105,6 @@ const char* RefuseName(std::string_view name) {
   return nullptr;
 }
 
-bool IsASCII(std::string_view s) {
-  return std::ranges::all_of(s, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool EqualFoldASCII(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 class FolderNames {
@@ -134,31 +119,24 @@ class FolderNames {
       names_.clear();
       auto listing = fs::ListDir(folder);
       if (listing) {
-        for (auto& e : *listing) names_.push_back({std::move(e.Name), false});
-        for (auto& n : names_) n.ASCII = IsASCII(n.Name);
+        for (auto& e : *listing) names_.push_back(std::move(e.Name));
       }
     }
     const std::string* found = nullptr;
-    for (const auto& n : names_) {
-      const bool match = std::ranges::any_of(wanted, [&](std::string_view w) {
-        if (w.empty()) return false;
-        return n.ASCII && IsASCII(w) ? EqualFoldASCII(n.Name, w) : text::EqualFold(n.Name, w);
-      });
+    for (const auto& name : names_) {
+      const bool match = std::ranges::any_of(
+          wanted, [&](std::string_view w) { return !w.empty() && text::EqualFold(name, w); });
       if (!match) continue;
       if (found != nullptr) return {};
-      found = &n.Name;
+      found = &name;
     }
     return found != nullptr ? *found : std::string();
   }
 
  private:
-  struct Name {
-    std::string Name;
-    bool ASCII = false;
-  };
   std::string folder_;
   bool listed_ = false;
-  std::vector<Name> names_;
+  std::vector<std::string> names_;
 };
 
 const char* RefuseEntryName(const SFVEntry& entry) {

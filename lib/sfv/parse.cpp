@@ -11,19 +11,13 @@
 #include "support/paths.hpp"
 #include "text/case.hpp"
 #include "text/space.hpp"
+#include "text/utf8.hpp"
 
 namespace relvet::checksum {
 namespace {
 
 // Longest accepted line, its line feed not counted.
 constexpr size_t kMaxLine = 65535;
-
-bool IsASCII(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
 
 // The ASCII members of the white-space set.
 bool IsASCIISpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -125,7 +119,7 @@ class EntryReader {
     SFVEntry entry;
     std::string_view written;
     const LineKind kind =
-        IsASCII(raw) ? ParseASCIILine(raw, entry, written) : ParseAnyLine(raw, entry, written);
+        text::IsASCII(raw) ? ParseASCIILine(raw, entry, written) : ParseAnyLine(raw, entry, written);
     if (kind == LineKind::Skipped) return;
     const size_t index = file_.Entries.size();
     if (kind == LineKind::NotAnEntry) {

@@ -7,12 +7,7 @@
 namespace relvet::text {
 namespace {
 
-bool IsASCII(std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
+char LowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 char32_t Upper(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
@@ -49,6 +44,14 @@ std::string ToLower(std::string_view s) { return MapRunes(s, Lower); }
 
 bool EqualFold(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
+  // Two ASCII bytes are equal under folding exactly when they are equal ignoring ASCII case;
+  // the first other byte hands over to the decoding loop.
+  for (; i < a.size() && j < b.size(); ++i, ++j) {
+    if (static_cast<unsigned char>(a[i]) >= 0x80 || static_cast<unsigned char>(b[j]) >= 0x80) {
+      break;
+    }
+    if (LowerASCII(a[i]) != LowerASCII(b[j])) return false;
+  }
   while (i < a.size() && j < b.size()) {
     const Decoded da = DecodeRune(a, i), db = DecodeRune(b, j);
     i += da.Width;

@@ -89,6 +89,13 @@ void AppendRune(std::string& out, char32_t r) {
   }
 }
 
+bool IsASCII(std::string_view s) {
+  for (const unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
 bool IsValidUTF8(std::string_view s) { return NextInvalid(s, 0) == s.size(); }
 
 std::string ToValidUTF8(std::string_view s) {

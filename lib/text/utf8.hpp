@@ -28,6 +28,9 @@ void AppendRune(std::string& out, char32_t r);
 
 bool IsValidUTF8(std::string_view s);
 
+// Every byte below 0x80.
+bool IsASCII(std::string_view s);
+
 // Replaces every invalid byte with U+FFFD and resumes at the next byte, so "\xE2\x82"
 // becomes two replacement characters.
 std::string ToValidUTF8(std::string_view s);
