@@ -1,5 +1,5 @@
 #pragma once
-// Folder searches and tree walking shared by the SFV and ZIP searches.
+// The folder searches of the SFV and ZIP checks.
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,9 +32,5 @@ struct TreeSearch {
 // them and named in `unread`.
 TreeSearch SearchTree(const std::string& root,
                       const std::function<bool(const std::string&)>& match);
-
-// searchTree's finds alone.
-std::vector<std::string> FindFilesRecursive(const std::string& root,
-                                            const std::function<bool(const std::string&)>& match);
 
 }  // namespace relvet::checksum

@@ -9,6 +9,7 @@
 
 #include "engine/jobs.hpp"
 #include "engine/pool.hpp"
+#include "folders/walk.hpp"
 #include "fs/list_dir.hpp"
 #include "sfv/engine.hpp"
 #include "sfv/parse.hpp"
@@ -20,10 +21,6 @@
 
 namespace relvet::release {
 namespace {
-
-checksum::UnreadFolder Unreadable(const std::string& dir, const Error& e) {
-  return {dir, e.SysErrno != 0 ? ErrnoText(e.SysErrno) : e.Text()};
-}
 
 // Files that SFV files do not list by custom; the preset's rules say whether they must be
 // there.
@@ -39,37 +36,6 @@ bool NeverListed(const std::string& lowerExt) {
 
 bool IsToCheck(const std::string& name) {
   return checksum::HasSFVExtension(name) || checksum::HasZIPExtension(name) || IsVolumeName(name);
-}
-
-// Depth first in name order, like the sfv and zip searches; a sub-folder whose name reads as
-// a release of its own is that release's business.
-void Walk(const std::string& dir, bool setAside, ReleaseFiles& files) {
-  auto entries = fs::ListDir(dir);
-  if (!entries) {
-    files.Unread.push_back(Unreadable(dir, entries.error()));
-    return;
-  }
-  std::vector<std::string> names;
-  for (const auto& e : *entries) {
-    std::string path = paths::Join(dir, e.Name);
-    if (e.IsDir) {
-      ReleaseFolder sub = ReadFolderName(path);
-      if (!sub.Category.empty()) {
-        files.Nested.push_back(std::move(sub));
-      } else {
-        Walk(path, setAside || SetAside(e.Name), files);
-      }
-      continue;
-    }
-    names.push_back(e.Name);
-    if (checksum::HasSFVExtension(e.Name)) {
-      files.SFV.push_back(path);
-    } else if (checksum::HasZIPExtension(e.Name)) {
-      files.ZIP.push_back(path);
-    }
-    if (!setAside) files.Files.push_back(std::move(path));
-  }
-  for (auto& set : FindVolumeSets(dir, names)) files.VolumeSets.push_back(std::move(set));
 }
 
 SFVCheck CheckSFV(const std::string& path, const checksum::EngineOptions& engine,
@@ -148,46 +114,75 @@ ReleaseFolder ReadFolderName(const std::string& path) {
 
 ReleaseFiles FindReleaseFiles(const std::string& folder) {
   ReleaseFiles files;
-  Walk(folder, false, files);
+  // Depth first in name order, like the sfv and zip searches; a sub-folder whose name reads
+  // as a release of its own is that release's business.
+  constexpr uint32_t kSetAside = 1;
+  std::vector<std::vector<std::string>> names;  // the file names of each folder being walked
+  checksum::TreeWalk walk;
+  walk.Folder = [&](const std::string& path, int depth, uint32_t& marks) {
+    if (depth == 0) return checksum::Descend::Yes;
+    ReleaseFolder sub = ReadFolderName(path);
+    if (!sub.Category.empty()) {
+      files.Nested.push_back(std::move(sub));
+      return checksum::Descend::No;
+    }
+    if (SetAside(paths::Base(path))) marks |= kSetAside;
+    return checksum::Descend::Yes;
+  };
+  walk.Listed = [&](const std::string&, const std::vector<fs::DirEntry>& entries, uint32_t&) {
+    std::vector<std::string>& own = names.emplace_back();
+    for (const auto& e : entries) {
+      if (!e.IsDir) own.push_back(e.Name);
+    }
+  };
+  walk.File = [&](const std::string& path, const std::string& name, uint32_t marks) {
+    if (checksum::HasSFVExtension(name)) {
+      files.SFV.push_back(path);
+    } else if (checksum::HasZIPExtension(name)) {
+      files.ZIP.push_back(path);
+    }
+    if ((marks & kSetAside) == 0) files.Files.push_back(path);
+  };
+  // A folder's volume sets follow those of its sub-folders.
+  walk.Left = [&](const std::string& path) {
+    for (auto& set : FindVolumeSets(path, names.back())) files.VolumeSets.push_back(std::move(set));
+    names.pop_back();
+  };
+  walk.Unread = [&](const std::string& path, const std::string& reason, uint32_t) {
+    files.Unread.push_back({path, reason});
+  };
+  checksum::Walk(folder, walk);
   return files;
 }
 
 ReleaseSearch SearchReleases(const std::string& root) {
   ReleaseSearch search;
-  // Explicit stack instead of recursion: a very deep tree must not exhaust the call stack.
   // Below a folder of no category found for its files, only the releases nested in it are
   // looked for: its other files are its own.
-  struct Pending {
-    std::string Path;
-    bool InFound = false;
+  constexpr uint32_t kInFound = 1;
+  checksum::TreeWalk walk;
+  walk.KeepFile = IsToCheck;
+  walk.Folder = [&](const std::string& path, int, uint32_t&) {
+    // Each name is read once: the category found here goes with the release to its check.
+    ReleaseFolder folder = ReadFolderName(path);
+    if (folder.Category.empty()) return checksum::Descend::Yes;
+    search.Found.push_back(std::move(folder));
+    return checksum::Descend::No;
   };
-  std::vector<Pending> pending{{root}};
-  while (!pending.empty()) {
-    const bool inFound = pending.back().InFound;
-    ReleaseFolder folder = ReadFolderName(pending.back().Path);
-    pending.pop_back();
-    if (!folder.Category.empty()) {
-      search.Found.push_back(std::move(folder));
-      continue;
+  walk.Listed = [&](const std::string& path, const std::vector<fs::DirEntry>& entries,
+                    uint32_t& marks) {
+    if ((marks & kInFound) != 0) return;
+    if (std::any_of(entries.begin(), entries.end(),
+                    [](const fs::DirEntry& e) { return !e.IsDir; })) {
+      search.Found.push_back({path, {}});
+      marks |= kInFound;
     }
-    auto entries = fs::ListDir(folder.Path);
-    if (!entries) {
-      // Inside a found folder its own check names it.
-      if (!inFound) search.Unread.push_back(Unreadable(folder.Path, entries.error()));
-      continue;
-    }
-    bool found = inFound;
-    if (!found && std::any_of(entries->begin(), entries->end(), [](const fs::DirEntry& e) {
-          return !e.IsDir && IsToCheck(e.Name);
-        })) {
-      search.Found.push_back(folder);
-      found = true;
-    }
-    // Pushed in reverse so that the first name is visited next.
-    for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
-      if (it->IsDir) pending.push_back({paths::Join(folder.Path, it->Name), found});
-    }
-  }
+  };
+  // Inside a found folder its own check names it.
+  walk.Unread = [&](const std::string& path, const std::string& reason, uint32_t marks) {
+    if ((marks & kInFound) == 0) search.Unread.push_back({path, reason});
+  };
+  checksum::Walk(root, walk);
   return search;
 }
 

@@ -263,8 +263,4 @@ Result<std::vector<std::string>> FindSFVFiles(const std::string& dir) {
   return FindFiles(dir, HasSFVExtension, "no SFV files found in directory: ");
 }
 
-Result<std::vector<std::string>> FindSFVFilesRecursive(const std::string& root) {
-  return FindFilesRecursive(root, HasSFVExtension);
-}
-
 }  // namespace relvet::checksum

@@ -11,8 +11,6 @@ Result<SFVFile> ParseSFVFile(const std::string& path);
 
 // The SFV files directly inside one folder, in name order.
 Result<std::vector<std::string>> FindSFVFiles(const std::string& dir);
-// The SFV files anywhere below root (root included), in walk order; unreadable parts skipped.
-Result<std::vector<std::string>> FindSFVFilesRecursive(const std::string& root);
 
 // ".sfv" under simple case folding.
 bool HasSFVExtension(const std::string& name);

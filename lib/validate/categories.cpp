@@ -1,6 +1,6 @@
 #include "validate/categories.hpp"
 
-#include "fs/list_dir.hpp"
+#include "folders/walk.hpp"
 #include "support/paths.hpp"
 #include "tagsift/parse.hpp"
 
@@ -36,38 +36,31 @@ std::string DetectCategory(std::string_view folderPath, std::string_view overwri
 }
 
 bool HoldsReleaseFolders(const std::string& folder) {
-  auto entries = fs::ListDir(folder, [](const fs::DirEntry& e) { return e.IsDir; });
-  if (!entries) return false;
-  for (const auto& e : *entries) {
-    if (!CategoryOfName(e.Name).empty()) return true;
-  }
-  return false;
-}
-
-std::vector<std::string> FindFoldersRecursive(const std::string& root) {
-  return SearchReleaseFolders(root).Found;
+  bool holds = false;
+  checksum::TreeWalk walk;
+  walk.MaxDepth = 1;
+  walk.KeepFile = [](const std::string&) { return false; };
+  walk.Folder = [&](const std::string& path, int depth, uint32_t&) {
+    if (depth == 1 && !holds) holds = !CategoryOfName(paths::Base(path)).empty();
+    return checksum::Descend::Yes;
+  };
+  checksum::Walk(folder, walk);
+  return holds;
 }
 
 checksum::TreeSearch SearchReleaseFolders(const std::string& root) {
   checksum::TreeSearch search;
-  auto& found = search.Found;
-  // Explicit stack instead of recursion: a very deep tree must not exhaust the call stack.
-  std::vector<std::string> pending{root};
-  while (!pending.empty()) {
-    std::string folder = std::move(pending.back());
-    pending.pop_back();
-    if (!DetectCategory(folder, {}).empty()) found.push_back(folder);
-    auto entries = fs::ListDir(folder);
-    if (!entries) {
-      const Error& e = entries.error();
-      search.Unread.push_back({folder, e.SysErrno != 0 ? ErrnoText(e.SysErrno) : e.Text()});
-      continue;
-    }
-    // Pushed in reverse so that the first name is visited next.
-    for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
-      if (it->IsDir) pending.push_back(paths::Join(folder, it->Name));
-    }
-  }
+  checksum::TreeWalk walk;
+  walk.KeepFile = [](const std::string&) { return false; };
+  // A release folder is searched too: releases may hold releases (a season pack's episodes).
+  walk.Folder = [&](const std::string& path, int, uint32_t&) {
+    if (!DetectCategory(path, {}).empty()) search.Found.push_back(path);
+    return checksum::Descend::Yes;
+  };
+  walk.Unread = [&](const std::string& path, const std::string& reason, uint32_t) {
+    search.Unread.push_back({path, reason});
+  };
+  checksum::Walk(root, walk);
   return search;
 }
 

@@ -16,11 +16,8 @@ std::string DetectCategory(std::string_view folderPath, std::string_view overwri
 
 // The folders of the tree below root (root included, depth first, names in byte order,
 // symbolic links not followed) whose names read as a release, whatever category a run may
-// force. Unreadable folders are passed over; the search never fails.
-std::vector<std::string> FindFoldersRecursive(const std::string& root);
-
-// The same search, also naming the folders that could not be listed and why: what lies
-// below them was not searched.
+// force, and the folders that could not be listed and why: what lies below them was not
+// searched. The search never fails.
 checksum::TreeSearch SearchReleaseFolders(const std::string& root);
 
 // Whether a sub-folder of folder (its own, not deeper ones) reads as a release: a folder of

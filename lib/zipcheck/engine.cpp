@@ -77,10 +77,6 @@ Result<std::vector<std::string>> FindZIPFiles(const std::string& dir) {
   return FindFiles(dir, HasZIPExtension, "no ZIP files found in directory: ");
 }
 
-Result<std::vector<std::string>> FindZIPFilesRecursive(const std::string& root) {
-  return FindFilesRecursive(root, HasZIPExtension);
-}
-
 Result<ListedZIP> ListZIPFile(const std::string& path) {
   auto reader = zipread::Reader::Open(path);
   if (!reader) return std::unexpected(Wrap("failed to open ZIP file", reader.error()));

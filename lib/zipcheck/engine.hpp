@@ -14,8 +14,6 @@ namespace relvet::checksum {
 
 // Archives directly inside one folder, in name order.
 Result<std::vector<std::string>> FindZIPFiles(const std::string& dir);
-// Archives anywhere below root (root included), in walk order; unreadable parts skipped.
-Result<std::vector<std::string>> FindZIPFilesRecursive(const std::string& root);
 // ".zip" after Unicode simple lower-casing of the extension.
 bool HasZIPExtension(const std::string& name);
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "folders/discover.hpp"
 #include "sfv/parse.hpp"
 #include "test_util.hpp"
 
@@ -257,7 +258,7 @@ TEST(FindSFVFiles, Errors) {
             "failed to read directory: open " + (dir / "missing") + ": no such file or directory");
 }
 
-TEST(FindSFVFilesRecursive, WalkOrderHiddenAndUnreadable) {
+TEST(SFVTreeSearch, WalkOrderHiddenAndUnreadable) {
   TempDir dir;
   dir.Write("z.sfv", "");
   dir.Write("A/x.sfv", "");
@@ -267,12 +268,11 @@ TEST(FindSFVFilesRecursive, WalkOrderHiddenAndUnreadable) {
   dir.Write("b.sfv", "");
   std::filesystem::create_directory_symlink(dir / "A", dir / "link");
   chmod((dir / "locked").c_str(), 0);
-  auto found = FindSFVFilesRecursive(dir.Path());
-  ASSERT_TRUE(found);
+  const std::vector<std::string> found = SearchTree(dir.Path(), HasSFVExtension).Found;
   std::vector<std::string> want = {dir / ".hidden/h.sfv", dir / "A/B/y.SFV", dir / "A/x.sfv",
                                    dir / "b.sfv", dir / "z.sfv"};
   if (geteuid() == 0) want.insert(want.begin() + 4, dir / "locked/l.sfv");  // root reads anyway
-  EXPECT_EQ(*found, want);
+  EXPECT_EQ(found, want);
 }
 
 }  // namespace

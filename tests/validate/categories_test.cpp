@@ -60,7 +60,7 @@ TEST(DetectCategory, ReadsTheFolderName) {
   }
 }
 
-TEST(FindFoldersRecursive, ReleasesInWalkOrder) {
+TEST(SearchReleaseFolders, ReleasesInWalkOrder) {
   relvet::testutil::TempTree tree;
   const std::string root = "Harrow.Point.S02.1080p.BluRay.x264-ROVERS";
   tree.Add({
@@ -83,18 +83,18 @@ TEST(FindFoldersRecursive, ReleasesInWalkOrder) {
       top + "/ashen.kingdoms.2021.1080p.web.h264-grp",
       top + "/extras/Lanterns.Over.Kestrel.Bay.2022.1080p.BluRay.x264-GRP",
   };
-  EXPECT_EQ(FindFoldersRecursive(top), want);
+  EXPECT_EQ(SearchReleaseFolders(top).Found, want);
   // A plain root is passed over.
-  EXPECT_EQ(FindFoldersRecursive(tree.Path()), want);
+  EXPECT_EQ(SearchReleaseFolders(tree.Path()).Found, want);
 }
 
-TEST(FindFoldersRecursive, NeverFailsAndKeepsOnlyReleases) {
+TEST(SearchReleaseFolders, NeverFailsAndKeepsOnlyReleases) {
   relvet::testutil::TempTree tree;
   tree.Add({"Plain/inner/", "notes/", "file.txt"});
   tree.Link("Plain", "loop");
   // No folder name here reads as a release, forced category or not.
-  EXPECT_TRUE(FindFoldersRecursive(tree.Path()).empty());
-  EXPECT_TRUE(FindFoldersRecursive(tree.Path("missing")).empty());
+  EXPECT_TRUE(SearchReleaseFolders(tree.Path()).Found.empty());
+  EXPECT_TRUE(SearchReleaseFolders(tree.Path("missing")).Found.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "folders/discover.hpp"
 #include "zipcheck/engine.hpp"
 #include "test_util.hpp"
 
@@ -46,23 +47,24 @@ TEST(FindZIPFiles, NothingFoundOrUnreadable) {
             "failed to read directory: open " + (dir / "gone") + ": no such file or directory");
 }
 
-TEST(FindZIPFilesRecursive, DepthFirstNameOrderWithoutFollowingLinks) {
+TEST(ZIPTreeSearch, DepthFirstNameOrderWithoutFollowingLinks) {
   TempDir dir;
   for (const char* name : {"Top/z.zip", "Top/a.zip", "Top/.hidden/b.zip", "Top/sub/c.ZIP",
                            "Top/sub/deeper/d.zip", "Top/sub/notes.txt", "Other/o.zip"}) {
     dir.Write(name, "x");
   }
   ASSERT_EQ(symlink((dir / "Other").c_str(), (dir / "Top/link").c_str()), 0);
-  auto found = FindZIPFilesRecursive(dir / "Top");
-  ASSERT_TRUE(found);
-  EXPECT_EQ(*found, (std::vector<std::string>{dir / "Top/.hidden/b.zip", dir / "Top/a.zip",
+  const TreeSearch found = SearchTree(dir / "Top", HasZIPExtension);
+  EXPECT_TRUE(found.Unread.empty());
+  EXPECT_EQ(found.Found, (std::vector<std::string>{dir / "Top/.hidden/b.zip", dir / "Top/a.zip",
                                               dir / "Top/sub/c.ZIP", dir / "Top/sub/deeper/d.zip",
                                               dir / "Top/z.zip"}));
 
   dir.Write("Bare/readme.txt", "x");
-  auto none = FindZIPFilesRecursive(dir / "Bare");
-  ASSERT_TRUE(none);  // the caller reports an empty tree
-  EXPECT_TRUE(none->empty());
+  const TreeSearch none = SearchTree(dir / "Bare", HasZIPExtension);
+  // The caller reports an empty tree.
+  EXPECT_TRUE(none.Found.empty());
+  EXPECT_TRUE(none.Unread.empty());
 }
 
 }  // namespace
