@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "process/profiling.hpp"
+#include "report/diagnostics.hpp"
 #include "report/interrupt.hpp"
 #include "text/terminal.hpp"
 
@@ -75,7 +76,8 @@ Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& wo
   interrupt::InstallHandlers();
   const auto stopProfiling = process::SetupProfiling(cpuprofile);
   if (!stopProfiling) {
-    fmt::print(stderr, "Error: {}\n", text::TerminalSafe(stopProfiling.error().Text()));
+    checksum::Diagnostics::Run().Error(
+        fmt::format("Error: {}\n", text::TerminalSafe(stopProfiling.error().Text())));
     return Fail("");
   }
   const Status result = RunGuarded(work);
@@ -83,7 +85,7 @@ Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& wo
   if (!result || !flushed) {
     // The run's own error says more than a lost write; one line is enough.
     const Error& error = !result ? result.error() : flushed.error();
-    fmt::print(stderr, "Error: {}\n", text::TerminalSafe(error.Text()));
+    checksum::Diagnostics::Run().Error(fmt::format("Error: {}\n", text::TerminalSafe(error.Text())));
     // A failed check is exactly when a profile is wanted; leaving it unfinished would
     // leave an empty file.
     (*stopProfiling)();

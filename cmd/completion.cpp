@@ -9,6 +9,7 @@
 #include "cmd/registry.hpp"
 #include "fs/write.hpp"
 #include "preset/preset.hpp"
+#include "report/diagnostics.hpp"
 #include "text/terminal.hpp"
 
 namespace relvet::cmd {
@@ -16,7 +17,8 @@ namespace {
 
 Status WriteScript(std::string_view text) {
   if (const Status written = fs::WriteOut(stdout, text); !written) {
-    fmt::print(stderr, "Error: {}\n", text::TerminalSafe(written.error().Text()));
+    checksum::Diagnostics::Run().Error(
+        fmt::format("Error: {}\n", text::TerminalSafe(written.error().Text())));
     return Fail("");
   }
   return {};

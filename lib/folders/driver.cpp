@@ -16,6 +16,7 @@
 #include "engine/jobs.hpp"
 #include "engine/pool.hpp"
 #include "engine/relay.hpp"
+#include "report/diagnostics.hpp"
 #include "report/display.hpp"
 #include "support/paths.hpp"
 #include "text/terminal.hpp"
@@ -24,8 +25,6 @@ namespace relvet::checksum {
 namespace {
 
 using text::TerminalSafe;
-
-void PrintError(const std::string& text) { WriteNotice(text); }
 
 }  // namespace
 
@@ -66,27 +65,25 @@ std::string UnreadFolderWarning(const std::string& path, const std::string& reas
 namespace {
 
 // What the arguments came to, in order: lines to print and items to check.
+enum class StepKind { Item, Error, Unchecked };
+
 struct Step {
-  std::string Notice;  // printed when Item is empty
-  std::string Item;
+  StepKind Kind = StepKind::Item;
+  std::string Text;  // the item's path, or the line to print
 };
 
-struct Plan {
-  std::vector<Step> Steps;
-  bool Failed = false;
-};
-
-Plan PlanArguments(const std::vector<std::string>& folders, bool recursive,
-                   const FolderItems& items) {
-  Plan plan;
-  auto notice = [&](std::string text) {
-    plan.Steps.push_back({std::move(text), {}});
-    plan.Failed = true;
+std::vector<Step> PlanArguments(const std::vector<std::string>& folders, bool recursive,
+                                const FolderItems& items) {
+  std::vector<Step> steps;
+  auto error = [&](std::string text) { steps.push_back({StepKind::Error, std::move(text)}); };
+  // Even when quiet: it is the only word on why the run fails.
+  auto unchecked = [&](std::string text) {
+    steps.push_back({StepKind::Unchecked, std::move(text)});
   };
   for (const auto& folder : folders) {
     auto arg = CheckArgument(folder, items.IsItem);
     if (!arg) {
-      notice(arg.error().Text());
+      error(arg.error().Text());
       continue;
     }
     const std::string& abs = arg->Path;
@@ -96,23 +93,21 @@ Plan PlanArguments(const std::vector<std::string>& folders, bool recursive,
       found.push_back(abs);
     } else if (recursive) {
       TreeSearch search = items.FindInTree(abs);
-      // Even when quiet: it is the only word on why the run fails.
       for (const auto& unread : search.Unread) {
-        notice(UnreadFolderWarning(unread.Path, unread.Reason));
+        unchecked(UnreadFolderWarning(unread.Path, unread.Reason));
       }
       found = std::move(search.Found);
-      // Even when quiet: it is the only word on why the run fails.
       if (found.empty()) {
-        notice(fmt::format("No {} files found in {}\n", items.Kind, TerminalSafe(folder)));
+        unchecked(fmt::format("No {} files found in {}\n", items.Kind, TerminalSafe(folder)));
       }
     } else if (auto inFolder = items.FindInFolder(abs); !inFolder) {
-      notice(fmt::format("Error: {}\n", TerminalSafe(inFolder.error().Text())));
+      error(fmt::format("Error: {}\n", TerminalSafe(inFolder.error().Text())));
     } else {
       found = std::move(*inFolder);
     }
-    for (auto& path : found) plan.Steps.push_back({{}, std::move(path)});
+    for (auto& path : found) steps.push_back({StepKind::Item, std::move(path)});
   }
-  return plan;
+  return steps;
 }
 
 struct InFlight {
@@ -152,8 +147,8 @@ Result<Verdict> Finish(InFlight& f) {
 
 Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
                     const FolderItems& items) {
-  Plan plan = PlanArguments(folders, recursive, items);
-  bool failed = plan.Failed;
+  Diagnostics& diag = Diagnostics::Run();
+  const std::vector<Step> steps = PlanArguments(folders, recursive, items);
   const size_t inFlight = ItemsInFlight(items.Workers);
   {
     // Item threads never take SIGINT or SIGTERM: those go to the thread that draws. The
@@ -163,22 +158,25 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
     WorkerPool::Items().EnsureThreads(inFlight);
     WorkerPool::Shared().EnsureThreads(inFlight);
   }
-  const std::vector<Step>& steps = plan.Steps;
   const bool beside = inFlight > 1 && std::count_if(steps.begin(), steps.end(), [](const Step& s) {
-                                        return !s.Item.empty();
+                                        return s.Kind == StepKind::Item;
                                       }) > 1;
   std::deque<InFlight> running;
   Tally tally;
   size_t next = 0;  // the next step to launch
   auto fill = [&] {
     for (; next < steps.size() && running.size() < inFlight; ++next) {
-      if (!steps[next].Item.empty())
-        running.push_back(Launch(items, steps[next].Item, quiet, beside));
+      if (steps[next].Kind == StepKind::Item)
+        running.push_back(Launch(items, steps[next].Text, quiet, beside));
     }
   };
   for (size_t i = 0; i < steps.size(); ++i) {
-    if (steps[i].Item.empty()) {
-      PrintError(steps[i].Notice);
+    if (steps[i].Kind == StepKind::Error) {
+      diag.Error(steps[i].Text);
+      continue;
+    }
+    if (steps[i].Kind == StepKind::Unchecked) {
+      diag.Unchecked(steps[i].Text);
       continue;
     }
     fill();
@@ -187,10 +185,9 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
     fill();
     auto r = Finish(current);
     if (!r) {
-      PrintError(fmt::format("Error: {}\n", TerminalSafe(r.error().Text())));
-      failed = true;
+      diag.Error(fmt::format("Error: {}\n", TerminalSafe(r.error().Text())));
     } else if (*r == Verdict::Failed) {
-      failed = true;
+      diag.ItemFailed();
     }
     tally.Add(r ? *r : Verdict::Failed);
     if (OutputLost()) {
@@ -199,8 +196,8 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
       return std::unexpected(OutputLostError());
     }
   }
-  if (items.TallyNoun != nullptr && !tally.Empty()) PrintError(tally.Line(items.TallyNoun));
-  if (failed) return Fail("one or more folders had errors");
+  if (items.TallyNoun != nullptr && !tally.Empty()) diag.Notice(tally.Line(items.TallyNoun));
+  if (diag.Failed()) return Fail("one or more folders had errors");
   return {};
 }
 

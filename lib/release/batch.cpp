@@ -4,6 +4,7 @@
 
 #include "folders/driver.hpp"
 #include "release/report.hpp"
+#include "report/diagnostics.hpp"
 #include "report/display.hpp"
 #include "report/run_line.hpp"
 #include "text/terminal.hpp"
@@ -15,38 +16,31 @@ namespace {
 using text::TerminalSafe;
 
 // The releases named by the arguments, with the warnings of the searches; never empty
-// handed unless every argument failed, which the caller has reported.
-struct Releases {
-  std::vector<ReleaseFolder> Found;
-  bool Failed = false;
-};
-
-Releases CollectReleases(const std::vector<std::string>& folders, const ReleaseOptions& options) {
-  Releases out;
+// handed unless every argument failed, which has been reported.
+std::vector<ReleaseFolder> CollectReleases(const std::vector<std::string>& folders,
+                                           const ReleaseOptions& options) {
+  checksum::Diagnostics& diag = checksum::Diagnostics::Run();
+  std::vector<ReleaseFolder> out;
   for (const auto& folder : folders) {
     auto abs = checksum::CheckFolderArgument(folder);
     if (!abs) {
-      checksum::WriteNotice(abs.error().Text());
-      out.Failed = true;
+      diag.Error(abs.error().Text());
       continue;
     }
     if (!options.Recursive) {
-      out.Found.push_back(ReadFolderName(*abs));
+      out.push_back(ReadFolderName(*abs));
       continue;
     }
     auto search = SearchReleases(*abs);
     // Even when quiet: it is the only word on why the run fails.
     for (const auto& unread : search.Unread) {
-      checksum::WriteNotice(checksum::UnreadFolderWarning(unread.Path, unread.Reason));
-      out.Failed = true;
+      diag.Unchecked(checksum::UnreadFolderWarning(unread.Path, unread.Reason));
     }
     // A folder argument with nothing to check fails the run, as sfv -r and zip -r do.
     if (search.Found.empty()) {
-      checksum::WriteNotice(
-          fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
-      out.Failed = true;
+      diag.Unchecked(fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
     }
-    for (auto& release : search.Found) out.Found.push_back(std::move(release));
+    for (auto& release : search.Found) out.push_back(std::move(release));
   }
   return out;
 }
@@ -60,6 +54,8 @@ void Count(const ReleaseResult& r, checksum::Tally& tally) {
 }  // namespace
 
 Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptions& options) {
+  checksum::Diagnostics& diag = checksum::Diagnostics::Run();
+  diag.Begin();
   validate::ValidateOptions presets;
   presets.PresetPath = options.PresetPath;
   presets.ForcedCategory = options.ForcedCategory;
@@ -69,26 +65,25 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
   if (!config) return std::unexpected(config.error());
   ReleaseOptions run = options;
   run.ForcedCategory = presets.ForcedCategory;
-  Releases releases = CollectReleases(folders, run);
-  bool failed = releases.Failed;
+  const std::vector<ReleaseFolder> releases = CollectReleases(folders, run);
   const bool live = !options.Quiet && !IsMachineReadable(options.Format);
-  checksum::RunLine line(live, "releases", static_cast<int64_t>(releases.Found.size()));
+  checksum::RunLine line(live, "releases", static_cast<int64_t>(releases.size()));
   checksum::Tally tally;
-  for (const auto& release : releases.Found) {
+  for (const auto& release : releases) {
     ReleaseResult result = CheckRelease(release, *config, run, line);
     line.Clear();
     const checksum::Verdict verdict = DisplayRelease(result, run);
     Count(result, tally);
-    if (verdict == checksum::Verdict::Failed) failed = true;
+    if (verdict == checksum::Verdict::Failed) diag.ItemFailed();
     if (checksum::OutputLost()) return std::unexpected(checksum::OutputLostError());
     line.ItemDone();
   }
   line.Clear();
   if (checksum::WantsTally(options.Format, options.Quiet, options.Recursive, folders.size()) &&
       !tally.Empty()) {
-    checksum::WriteNotice(tally.Line("releases"));
+    diag.Notice(tally.Line("releases"));
   }
-  if (failed) return Fail("one or more releases failed");
+  if (diag.Failed()) return Fail("one or more releases failed");
   return {};
 }
 

@@ -25,11 +25,6 @@ void WriteOut(std::FILE* out, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), out);
 }
 
-void WriteNotice(const std::string& text) {
-  std::fflush(stdout);
-  WriteOut(stderr, text);
-}
-
 std::FILE* ReportStream() { return stdout; }
 
 namespace {

@@ -105,10 +105,6 @@ std::vector<std::string> FileTreeLines(const std::vector<std::string>& files);
 // Writes text to a stream, ignoring console write errors.
 void WriteOut(std::FILE* out, const std::string& text);
 
-// A diagnostic (error, warning, quiet summary line) on standard error, after whatever report
-// text is still buffered on standard output, so the two keep their order in a terminal.
-void WriteNotice(const std::string& text);
-
 // The stream the reports are written to: standard output.
 std::FILE* ReportStream();
 

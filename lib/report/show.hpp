@@ -4,6 +4,7 @@
 // report otherwise. A report that cannot be written fails the item.
 #include <string>
 
+#include "report/diagnostics.hpp"
 #include "report/display.hpp"
 #include "report/document.hpp"
 #include "support/error.hpp"
@@ -24,7 +25,7 @@ Verdict ShowItem(bool failed, OutputFormat format, bool quiet, WriteDocumentFn w
     return VerdictOf(failed);
   }
   if (quiet) {
-    if (failed) WriteNotice(quietLine());
+    if (failed) Diagnostics::Run().Notice(quietLine());
     return VerdictOf(failed);
   }
   if (const Status st = WriteReport(textReport()); !st) {

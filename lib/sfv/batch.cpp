@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "folders/driver.hpp"
+#include "report/diagnostics.hpp"
 #include "report/display.hpp"
 #include "sfv/display.hpp"
 #include "sfv/engine.hpp"
@@ -62,6 +63,7 @@ class SFVItem final : public ItemCheck {
 }  // namespace
 
 Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
+  Diagnostics::Run().Begin();
   return CheckFolders(
       folders, settings.Quiet, settings.Recursive,
       {"SFV", HasSFVExtension, FindSFVFiles,

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "folders/driver.hpp"
+#include "report/diagnostics.hpp"
 #include "report/display.hpp"
 #include "text/terminal.hpp"
 #include "validate/categories.hpp"
@@ -12,9 +13,6 @@ namespace relvet::validate {
 namespace {
 
 using text::TerminalSafe;
-
-// Diagnostics follow whatever report text came before them.
-void PrintError(const std::string& text) { checksum::WriteNotice(text); }
 
 // An --overwrite value that names no category of the preset; the list shows what would do.
 std::string UnknownCategoryMessage(const std::string& forced, const preset::PresetConfig& config) {
@@ -34,7 +32,8 @@ checksum::Verdict ValidateSingleFolder(const std::string& folderPath,
   if (category.empty()) {
     ShowUnknownCategory(folderPath, config, options);
     if (HoldsReleaseFolders(folderPath)) {
-      PrintError(fmt::format("  ({} holds release folders: use -r)\n", TerminalSafe(folderPath)));
+      checksum::Diagnostics::Run().Notice(
+          fmt::format("  ({} holds release folders: use -r)\n", TerminalSafe(folderPath)));
     }
     return checksum::Verdict::Failed;
   }
@@ -47,7 +46,8 @@ Result<preset::PresetConfig> LoadRunPresets(ValidateOptions& options) {
   if (!created.empty()) ShowPresetCreated(created, options);
   // Even when quiet: the user's own preset is not what the run checks against.
   if (!fallback.empty()) {
-    PrintError(fmt::format("Warning: {}; using the built-in rules\n", TerminalSafe(fallback)));
+    checksum::Diagnostics::Run().Warning(
+        fmt::format("Warning: {}; using the built-in rules\n", TerminalSafe(fallback)));
   }
   if (!config) return std::unexpected(Wrap("failed to load presets", config.error()));
   if (!options.ForcedCategory.empty()) {
@@ -59,22 +59,22 @@ Result<preset::PresetConfig> LoadRunPresets(ValidateOptions& options) {
 }
 
 Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options) {
+  checksum::Diagnostics& diag = checksum::Diagnostics::Run();
+  diag.Begin();
   ValidateOptions run = options;
   auto config = LoadRunPresets(run);
   if (!config) return std::unexpected(config.error());
-  bool failed = false;
   checksum::Tally tally;
   auto validate = [&](const std::string& path) {
     const checksum::Verdict v = ValidateSingleFolder(path, *config, run);
     tally.Add(v);
-    if (v == checksum::Verdict::Failed) failed = true;
+    if (v == checksum::Verdict::Failed) diag.ItemFailed();
   };
   for (const auto& folder : folders) {
     // Same argument checks and messages as the sfv command.
     auto abs = checksum::CheckFolderArgument(folder);
     if (!abs) {
-      PrintError(abs.error().Text());
-      failed = true;
+      diag.Error(abs.error().Text());
       continue;
     }
     if (!run.Recursive) {
@@ -85,14 +85,12 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
     auto search = SearchReleaseFolders(*abs);
     // Even when quiet: it is the only word on why the run fails.
     for (const auto& unread : search.Unread) {
-      PrintError(checksum::UnreadFolderWarning(unread.Path, unread.Reason));
-      failed = true;
+      diag.Unchecked(checksum::UnreadFolderWarning(unread.Path, unread.Reason));
     }
     const auto& releases = search.Found;
     // A folder argument with nothing to check fails the run, as sfv -r and zip -r do.
     if (releases.empty()) {
-      PrintError(fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
-      failed = true;
+      diag.Unchecked(fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
     }
     for (const auto& release : releases) {
       validate(release);
@@ -101,9 +99,9 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
   }
   if (checksum::WantsTally(run.Format, run.Quiet, run.Recursive, folders.size()) &&
       !tally.Empty()) {
-    PrintError(tally.Line("folders"));
+    diag.Notice(tally.Line("folders"));
   }
-  if (failed) return Fail("one or more folders had errors");
+  if (diag.Failed()) return Fail("one or more folders had errors");
   return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "report/diagnostics.hpp"
 #include "report/display.hpp"
 #include "report/document.hpp"
 #include "report/show.hpp"
@@ -13,9 +14,6 @@ namespace relvet::validate {
 namespace {
 
 using text::TerminalSafe;
-
-// Error lines follow whatever report text came before them.
-void WriteErr(const std::string& text) { checksum::WriteNotice(text); }
 
 std::string RuleLine(const RuleResult& r) {
   std::string line = fmt::format("  {} {}", r.Valid ? kSuccessColor("✓") : kErrorColor("✗"),
@@ -84,15 +82,15 @@ void ShowPresetCreated(const std::string& path, const ValidateOptions& options) 
   // A file that appears in the home folder unannounced surprises people; scripts reading
   // reports want no extra words.
   if (options.Quiet || IsMachineReadable(options.Format)) return;
-  WriteErr(fmt::format("Created default preset file: {}\n", TerminalSafe(path)));
+  checksum::Diagnostics::Run().Notice(fmt::format("Created default preset file: {}\n", TerminalSafe(path)));
 }
 
 void ShowUnknownCategory(const std::string& folderPath, const preset::PresetConfig& config,
                          const ValidateOptions& options) {
   // A quiet run that fails still says why, in the one-line form of its other failures.
   if (options.Quiet) {
-    WriteErr(fmt::format("{}: unknown or unsupported release category\n",
-                         TerminalSafe(folderPath)));
+    checksum::Diagnostics::Run().Notice(
+        fmt::format("{}: unknown or unsupported release category\n", TerminalSafe(folderPath)));
     return;
   }
   std::string text = fmt::format("Warning: {} - unknown or unsupported release category\n",
@@ -102,7 +100,7 @@ void ShowUnknownCategory(const std::string& folderPath, const preset::PresetConf
   if (!IsMachineReadable(options.Format) && !categories.empty()) {
     text += fmt::format("  (use --overwrite CATEGORY; categories: {})\n", TerminalSafe(categories));
   }
-  WriteErr(text);
+  checksum::Diagnostics::Run().Warning(text);
 }
 
 }  // namespace relvet::validate

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "folders/driver.hpp"
+#include "report/diagnostics.hpp"
 #include "report/display.hpp"
 #include "zipcheck/engine.hpp"
 #include "zipcheck/report.hpp"
@@ -62,6 +63,7 @@ class ZIPItem final : public ItemCheck {
 }  // namespace
 
 Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
+  Diagnostics::Run().Begin();
   return CheckFolders(
       folders, settings.Quiet, settings.Recursive,
       {"ZIP", HasZIPExtension, FindZIPFiles,
