@@ -26,8 +26,14 @@ namespace {
 
 using text::TerminalSafe;
 
-}  // namespace
+// A command-line argument once looked up: a folder to search, or one item to check.
+struct CheckedArgument {
+  std::string Path;  // absolute and cleaned
+  bool IsFolder = true;
+};
 
+// What an argument names, or the complete "Error: ..." line explaining why it cannot be
+// checked. A file passes only when isItem accepts its name (no isItem: folders only).
 Result<CheckedArgument> CheckArgument(const std::string& arg,
                                       const std::function<bool(const std::string&)>& isItem) {
   auto abs = paths::Abs(arg);
@@ -51,18 +57,11 @@ Result<CheckedArgument> CheckArgument(const std::string& arg,
   return Fail(fmt::format("Error: {} is not a directory\n", TerminalSafe(arg)));
 }
 
-Result<std::string> CheckFolderArgument(const std::string& folder) {
-  auto checked = CheckArgument(folder, nullptr);
-  if (!checked) return std::unexpected(checked.error());
-  return std::move(checked->Path);
-}
-
+// The warning line for a folder a recursive search could not look into.
 std::string UnreadFolderWarning(const std::string& path, const std::string& reason) {
   return fmt::format("Warning: {} - folder not searched: {}\n", TerminalSafe(path),
                      TerminalSafe(reason));
 }
-
-namespace {
 
 // What the arguments came to, in order: lines to print and items to check.
 enum class StepKind { Item, Error, Unchecked };
@@ -98,7 +97,7 @@ std::vector<Step> PlanArguments(const std::vector<std::string>& folders, bool re
       }
       found = std::move(search.Found);
       if (found.empty()) {
-        unchecked(fmt::format("No {} files found in {}\n", items.Kind, TerminalSafe(folder)));
+        unchecked(fmt::format("{}{}\n", items.NothingFound, TerminalSafe(folder)));
       }
     } else if (auto inFolder = items.FindInFolder(abs); !inFolder) {
       error(fmt::format("Error: {}\n", TerminalSafe(inFolder.error().Text())));
@@ -106,6 +105,10 @@ std::vector<Step> PlanArguments(const std::vector<std::string>& folders, bool re
       found = std::move(*inFolder);
     }
     for (auto& path : found) steps.push_back({StepKind::Item, std::move(path)});
+  }
+  if (items.NoticesFirst) {
+    std::stable_partition(steps.begin(), steps.end(),
+                          [](const Step& s) { return s.Kind != StepKind::Item; });
   }
   return steps;
 }
@@ -145,10 +148,59 @@ Result<Verdict> Finish(InFlight& f) {
 
 }  // namespace
 
+namespace {
+
+// Prints a step that is a line rather than an item; false for an item.
+bool PrintLine(const Step& step) {
+  switch (step.Kind) {
+    case StepKind::Item:
+      return false;
+    case StepKind::Error:
+      Diagnostics::Run().Error(step.Text);
+      return true;
+    case StepKind::Unchecked:
+      Diagnostics::Run().Unchecked(step.Text);
+      return true;
+  }
+  return false;
+}
+
+// Each item checked and printed in its turn, on this thread.
+Status CheckEachInTurn(const std::vector<Step>& steps, size_t itemCount, const FolderItems& items,
+                       Tally& tally) {
+  size_t n = 0;
+  for (const Step& step : steps) {
+    if (PrintLine(step)) continue;
+    if (n == 0 && items.Starting) items.Starting(itemCount);
+    if (items.CheckInTurn(step.Text, n++, tally) == Verdict::Failed) {
+      Diagnostics::Run().ItemFailed();
+    }
+    if (OutputLost()) return std::unexpected(OutputLostError());
+  }
+  return {};
+}
+
+// The tally line, and the run's status from its diagnostics.
+Status Conclude(const FolderItems& items, const Tally& tally) {
+  Diagnostics& diag = Diagnostics::Run();
+  if (items.TallyNoun != nullptr && !tally.Empty()) diag.Notice(tally.Line(items.TallyNoun));
+  if (diag.Failed()) return Fail(items.Failure);
+  return {};
+}
+
+}  // namespace
+
 Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
                     const FolderItems& items) {
   Diagnostics& diag = Diagnostics::Run();
   const std::vector<Step> steps = PlanArguments(folders, recursive, items);
+  const size_t itemCount = std::count_if(steps.begin(), steps.end(),
+                                         [](const Step& s) { return s.Kind == StepKind::Item; });
+  Tally tally;
+  if (items.CheckInTurn) {
+    if (Status st = CheckEachInTurn(steps, itemCount, items, tally); !st) return st;
+    return Conclude(items, tally);
+  }
   const size_t inFlight = ItemsInFlight(items.Workers);
   {
     // Item threads never take SIGINT or SIGTERM: those go to the thread that draws. The
@@ -158,11 +210,8 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
     WorkerPool::Items().EnsureThreads(inFlight);
     WorkerPool::Shared().EnsureThreads(inFlight);
   }
-  const bool beside = inFlight > 1 && std::count_if(steps.begin(), steps.end(), [](const Step& s) {
-                                        return s.Kind == StepKind::Item;
-                                      }) > 1;
+  const bool beside = inFlight > 1 && itemCount > 1;
   std::deque<InFlight> running;
-  Tally tally;
   size_t next = 0;  // the next step to launch
   auto fill = [&] {
     for (; next < steps.size() && running.size() < inFlight; ++next) {
@@ -171,14 +220,7 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
     }
   };
   for (size_t i = 0; i < steps.size(); ++i) {
-    if (steps[i].Kind == StepKind::Error) {
-      diag.Error(steps[i].Text);
-      continue;
-    }
-    if (steps[i].Kind == StepKind::Unchecked) {
-      diag.Unchecked(steps[i].Text);
-      continue;
-    }
+    if (PrintLine(steps[i])) continue;
     fill();
     InFlight current = std::move(running.front());
     running.pop_front();
@@ -196,9 +238,7 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
       return std::unexpected(OutputLostError());
     }
   }
-  if (items.TallyNoun != nullptr && !tally.Empty()) diag.Notice(tally.Line(items.TallyNoun));
-  if (diag.Failed()) return Fail("one or more folders had errors");
-  return {};
+  return Conclude(items, tally);
 }
 
 }  // namespace relvet::checksum

@@ -29,41 +29,35 @@ class ItemCheck {
 
 // How one command finds its items in a folder and checks one item.
 struct FolderItems {
-  const char* Kind;  // "SFV" or "ZIP", for "No %s files found in %s"
+  // What a tree with no item in it is told with: "No SFV files found in " and the argument.
+  const char* NothingFound = nullptr;
   // Whether a file argument, by its name, is one of the items: it is then checked alone.
+  // Null: folder arguments only.
   std::function<bool(const std::string& name)> IsItem;
   std::function<Result<std::vector<std::string>>(const std::string& dir)> FindInFolder;
   std::function<TreeSearch(const std::string& root)> FindInTree;
-  // The check of one item.
+  // The check of one item, run ahead of its turn (set this or CheckInTurn).
   std::function<std::unique_ptr<ItemCheck>(const std::string& path)> Make;
   // Workers the user asked for (0: automatic); it also bounds the items in flight.
   int64_t Workers = 0;
   // The items in the tally line ("SFV files", "archives"); no tally when null.
   const char* TallyNoun = nullptr;
+  // The check of one item, run and printed in its turn on the calling thread; n is its place
+  // among the items found, from 0. It adds what it checked to tally.
+  std::function<Verdict(const std::string& path, size_t n, Tally& tally)> CheckInTurn = nullptr;
+  // Before the first item checked in turn (after the lines printed before it): how many
+  // items there are.
+  std::function<void(size_t items)> Starting = nullptr;
+  // The searches' errors and warnings all come before the first item.
+  bool NoticesFirst = false;
+  // The run's error when anything failed.
+  const char* Failure = "one or more folders had errors";
 };
 
-// Every argument in turn: every item in a folder, or the item a file argument names. The
-// items of the whole run are checked a few at a time ahead of the one shown, and printed in
-// order. Returns "one or more folders had errors" when anything failed.
+// Every argument in turn: every item in a folder, or the item a file argument names. Checks
+// made ahead (Make) run a few at a time ahead of the one shown; every item is printed in
+// order. Returns items.Failure when the run's diagnostics say it failed.
 Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
                     const FolderItems& items);
-
-// A command-line argument once looked up: a folder to search, or one item to check.
-struct CheckedArgument {
-  std::string Path;  // absolute and cleaned
-  bool IsFolder = true;
-};
-
-// What an argument names, or the complete "Error: ..." line explaining why it cannot be
-// checked. A file passes only when isItem accepts its name (no isItem: folders only).
-Result<CheckedArgument> CheckArgument(const std::string& arg,
-                                      const std::function<bool(const std::string&)>& isItem);
-
-// Absolute path of a folder argument, or the complete "Error: ..." line explaining why it
-// cannot be checked (shared by the folder-checking commands).
-Result<std::string> CheckFolderArgument(const std::string& folder);
-
-// The warning line for a folder a recursive search could not look into.
-std::string UnreadFolderWarning(const std::string& path, const std::string& reason);
 
 }  // namespace relvet::checksum

@@ -1,49 +1,17 @@
 #include "release/batch.hpp"
 
-#include <fmt/format.h>
+#include <optional>
+#include <utility>
 
 #include "folders/driver.hpp"
 #include "release/report.hpp"
 #include "report/diagnostics.hpp"
 #include "report/display.hpp"
 #include "report/run_line.hpp"
-#include "text/terminal.hpp"
 #include "validate/batch.hpp"
 
 namespace relvet::release {
 namespace {
-
-using text::TerminalSafe;
-
-// The releases named by the arguments, with the warnings of the searches; never empty
-// handed unless every argument failed, which has been reported.
-std::vector<ReleaseFolder> CollectReleases(const std::vector<std::string>& folders,
-                                           const ReleaseOptions& options) {
-  checksum::Diagnostics& diag = checksum::Diagnostics::Run();
-  std::vector<ReleaseFolder> out;
-  for (const auto& folder : folders) {
-    auto abs = checksum::CheckFolderArgument(folder);
-    if (!abs) {
-      diag.Error(abs.error().Text());
-      continue;
-    }
-    if (!options.Recursive) {
-      out.push_back(ReadFolderName(*abs));
-      continue;
-    }
-    auto search = SearchReleases(*abs);
-    // Even when quiet: it is the only word on why the run fails.
-    for (const auto& unread : search.Unread) {
-      diag.Unchecked(checksum::UnreadFolderWarning(unread.Path, unread.Reason));
-    }
-    // A folder argument with nothing to check fails the run, as sfv -r and zip -r do.
-    if (search.Found.empty()) {
-      diag.Unchecked(fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
-    }
-    for (auto& release : search.Found) out.push_back(std::move(release));
-  }
-  return out;
-}
 
 // Every release shown counts: nested ones have lines of their own.
 void Count(const ReleaseResult& r, checksum::Tally& tally) {
@@ -54,8 +22,7 @@ void Count(const ReleaseResult& r, checksum::Tally& tally) {
 }  // namespace
 
 Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptions& options) {
-  checksum::Diagnostics& diag = checksum::Diagnostics::Run();
-  diag.Begin();
+  checksum::Diagnostics::Run().Begin();
   validate::ValidateOptions presets;
   presets.PresetPath = options.PresetPath;
   presets.ForcedCategory = options.ForcedCategory;
@@ -65,26 +32,46 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
   if (!config) return std::unexpected(config.error());
   ReleaseOptions run = options;
   run.ForcedCategory = presets.ForcedCategory;
-  const std::vector<ReleaseFolder> releases = CollectReleases(folders, run);
-  const bool live = !options.Quiet && !IsMachineReadable(options.Format);
-  checksum::RunLine line(live, "releases", static_cast<int64_t>(releases.size()));
-  checksum::Tally tally;
-  for (const auto& release : releases) {
-    ReleaseResult result = CheckRelease(release, *config, run, line);
-    line.Clear();
+  // The releases in the order the driver checks them, each name read once.
+  std::vector<ReleaseFolder> releases;
+  checksum::FolderItems items;
+  // A folder argument with nothing to check fails the run, as sfv -r and zip -r do.
+  items.NothingFound = "No valid release folders found in ";
+  items.FindInFolder = [&](const std::string& dir) -> Result<std::vector<std::string>> {
+    releases.push_back(ReadFolderName(dir));
+    return std::vector<std::string>{dir};
+  };
+  items.FindInTree = [&](const std::string& root) {
+    ReleaseSearch search = SearchReleases(root);
+    checksum::TreeSearch found{{}, std::move(search.Unread)};
+    for (auto& release : search.Found) {
+      found.Found.push_back(release.Path);
+      releases.push_back(std::move(release));
+    }
+    return found;
+  };
+  // The live line counts the releases of all arguments, so their searches come first.
+  items.NoticesFirst = true;
+  std::optional<checksum::RunLine> line;
+  items.Starting = [&](size_t total) {
+    const bool live = !options.Quiet && !IsMachineReadable(options.Format);
+    line.emplace(live, "releases", static_cast<int64_t>(total));
+  };
+  items.CheckInTurn = [&](const std::string&, size_t n, checksum::Tally& tally) {
+    ReleaseResult result = CheckRelease(releases[n], *config, run, *line);
+    line->Clear();
     const checksum::Verdict verdict = DisplayRelease(result, run);
     Count(result, tally);
-    if (verdict == checksum::Verdict::Failed) diag.ItemFailed();
-    if (checksum::OutputLost()) return std::unexpected(checksum::OutputLostError());
-    line.ItemDone();
+    if (checksum::OutputLost()) return verdict;
+    line->ItemDone();
+    if (n + 1 == releases.size()) line->Clear();
+    return verdict;
+  };
+  if (checksum::WantsTally(options.Format, options.Quiet, options.Recursive, folders.size())) {
+    items.TallyNoun = "releases";
   }
-  line.Clear();
-  if (checksum::WantsTally(options.Format, options.Quiet, options.Recursive, folders.size()) &&
-      !tally.Empty()) {
-    diag.Notice(tally.Line("releases"));
-  }
-  if (diag.Failed()) return Fail("one or more releases failed");
-  return {};
+  items.Failure = "one or more releases failed";
+  return checksum::CheckFolders(folders, options.Quiet, options.Recursive, items);
 }
 
 }  // namespace relvet::release

@@ -66,7 +66,7 @@ Status ValidateFolders(const std::vector<std::string>& folders, const CheckSetti
   Diagnostics::Run().Begin();
   return CheckFolders(
       folders, settings.Quiet, settings.Recursive,
-      {"SFV", HasSFVExtension, FindSFVFiles,
+      {"No SFV files found in ", HasSFVExtension, FindSFVFiles,
        [](const std::string& root) { return SearchTree(root, HasSFVExtension); },
        [&](const std::string& sfv) { return std::make_unique<SFVItem>(sfv, settings); },
        settings.Engine.Workers,

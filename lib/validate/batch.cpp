@@ -59,50 +59,27 @@ Result<preset::PresetConfig> LoadRunPresets(ValidateOptions& options) {
 }
 
 Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options) {
-  checksum::Diagnostics& diag = checksum::Diagnostics::Run();
-  diag.Begin();
+  checksum::Diagnostics::Run().Begin();
   ValidateOptions run = options;
   auto config = LoadRunPresets(run);
   if (!config) return std::unexpected(config.error());
-  checksum::Tally tally;
-  auto validate = [&](const std::string& path) {
+  checksum::FolderItems items;
+  // Same argument checks and messages as the sfv command; a folder argument with nothing to
+  // check fails the run, as sfv -r and zip -r do.
+  items.NothingFound = "No valid release folders found in ";
+  items.FindInFolder = [](const std::string& dir) -> Result<std::vector<std::string>> {
+    return std::vector<std::string>{dir};
+  };
+  items.FindInTree = SearchReleaseFolders;
+  items.CheckInTurn = [&](const std::string& path, size_t, checksum::Tally& tally) {
     const checksum::Verdict v = ValidateSingleFolder(path, *config, run);
     tally.Add(v);
-    if (v == checksum::Verdict::Failed) diag.ItemFailed();
+    return v;
   };
-  for (const auto& folder : folders) {
-    // Same argument checks and messages as the sfv command.
-    auto abs = checksum::CheckFolderArgument(folder);
-    if (!abs) {
-      diag.Error(abs.error().Text());
-      continue;
-    }
-    if (!run.Recursive) {
-      validate(*abs);
-      if (checksum::OutputLost()) return std::unexpected(checksum::OutputLostError());
-      continue;
-    }
-    auto search = SearchReleaseFolders(*abs);
-    // Even when quiet: it is the only word on why the run fails.
-    for (const auto& unread : search.Unread) {
-      diag.Unchecked(checksum::UnreadFolderWarning(unread.Path, unread.Reason));
-    }
-    const auto& releases = search.Found;
-    // A folder argument with nothing to check fails the run, as sfv -r and zip -r do.
-    if (releases.empty()) {
-      diag.Unchecked(fmt::format("No valid release folders found in {}\n", TerminalSafe(folder)));
-    }
-    for (const auto& release : releases) {
-      validate(release);
-      if (checksum::OutputLost()) return std::unexpected(checksum::OutputLostError());
-    }
+  if (checksum::WantsTally(run.Format, run.Quiet, run.Recursive, folders.size())) {
+    items.TallyNoun = "folders";
   }
-  if (checksum::WantsTally(run.Format, run.Quiet, run.Recursive, folders.size()) &&
-      !tally.Empty()) {
-    diag.Notice(tally.Line("folders"));
-  }
-  if (diag.Failed()) return Fail("one or more folders had errors");
-  return {};
+  return checksum::CheckFolders(folders, run.Quiet, run.Recursive, items);
 }
 
 }  // namespace relvet::validate

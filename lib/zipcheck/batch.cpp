@@ -66,7 +66,7 @@ Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSe
   Diagnostics::Run().Begin();
   return CheckFolders(
       folders, settings.Quiet, settings.Recursive,
-      {"ZIP", HasZIPExtension, FindZIPFiles,
+      {"No ZIP files found in ", HasZIPExtension, FindZIPFiles,
        [](const std::string& root) { return SearchTree(root, HasZIPExtension); },
        [&](const std::string& zip) { return std::make_unique<ZIPItem>(zip, settings); },
        settings.Engine.Workers,

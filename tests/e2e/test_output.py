@@ -303,6 +303,28 @@ class Tallies(ItemTree):
         self.assertEqual(err, "")
 
 
+class ArgumentOrder(ItemTree):
+    def test_a_bad_argument_is_reported_in_its_place(self):
+        one, two = self.items("One"), self.items("Two")
+        missing = self.path("missing")
+        error = f"Error: {missing} does not exist"
+        for command in ("sfv", "zip", "validate", "check"):
+            with self.subTest(command=command):
+                # Both streams in one, in the order they were written.
+                p = subprocess.run([BIN, command, "-r", "--jsonl", one, missing, two],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                   timeout=120, env=dict(os.environ, HOME=self.root))
+                out = p.stdout.decode()
+                self.assertEqual(p.returncode, 1, out)
+                where = out.index(error)
+                if command == "check":
+                    # Its live count covers the releases of all arguments: every argument is
+                    # searched, and its problems said, before the first release.
+                    self.assertLess(where, out.index(one + "/"))
+                else:
+                    self.assertLess(out.index(one + "/"), where)
+                    self.assertLess(where, out.index(two + "/"))
+
 class YamlStreams(ItemTree):
     def test_three_reports_read_back_as_three_documents(self):
         for i in range(3):
