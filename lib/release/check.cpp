@@ -59,11 +59,7 @@ checksum::ZIPValidationResult CheckZIP(const std::string& path,
     listed = std::unexpected(Wrap("failed to validate ZIP", result.error()));
   }
   // Reported the way the zip command reports an archive it cannot list.
-  checksum::ZIPValidationResult unlisted;
-  unlisted.ZIPFile.Path = path;
-  unlisted.InvalidEntries = 1;
-  unlisted.Errors.push_back(listed.error());
-  return unlisted;
+  return checksum::UnlistedZIP(path, listed.error());
 }
 
 bool Passed(const SFVCheck& c) {

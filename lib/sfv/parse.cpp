@@ -178,8 +178,6 @@ std::unexpected<Error> LineTooLong() {
 
 }  // namespace
 
-void SFVEntry::JoinPath(const std::string& dir) { Path = paths::Join(dir, Filename); }
-
 Result<SFVFile> ParseSFVFile(const std::string& path) {
   // A folder fails at its first read, with the reading's wording.
   auto opened = fs::OpenRegularFile(path, {.AllowDirectory = true, .NameSocket = true});

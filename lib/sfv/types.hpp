@@ -22,7 +22,6 @@ struct SFVEntry {
   // not an entry.
   std::string Path;
 
-  void JoinPath(const std::string& dir);
   bool NotAnEntry() const { return Checksum.empty(); }
 };
 

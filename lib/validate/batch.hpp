@@ -15,12 +15,12 @@ namespace relvet::validate {
 // before the first folder (an unloadable preset, an unknown forced category).
 Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options);
 
-// Detects, checks and prints one folder.
 // The presets of a run: says when the default file was created (text runs), and resolves
 // options.ForcedCategory to the preset's own key (exact, else the one key equal without regard
 // to case); an unknown one fails with the list of categories.
 Result<preset::PresetConfig> LoadRunPresets(ValidateOptions& options);
 
+// Detects, checks and prints one folder.
 checksum::Verdict ValidateSingleFolder(const std::string& folderPath,
                                        const preset::PresetConfig& config,
                                        const ValidateOptions& options);

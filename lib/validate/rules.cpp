@@ -54,12 +54,6 @@ Result<int64_t> CountMatches(FolderListing& listing, std::string_view pattern, b
   return count;
 }
 
-Result<int64_t> CountMatches(const std::string& folderPath, std::string_view pattern,
-                             bool countDirs, bool regex) {
-  FolderListing listing(folderPath);
-  return CountMatches(listing, pattern, countDirs, regex);
-}
-
 RuleResult ValidateRule(FolderListing& listing, const Rule& rule) {
   RuleResult result{rule, 0, false, std::nullopt, rule.Description};
   auto count = CountMatches(listing, rule.Pattern, rule.Type == "dir", rule.Regex);
@@ -78,11 +72,6 @@ RuleResult ValidateRule(FolderListing& listing, const Rule& rule) {
     result.Valid = true;
   }
   return result;
-}
-
-RuleResult ValidateRule(const std::string& folderPath, const Rule& rule) {
-  FolderListing listing(folderPath);
-  return ValidateRule(listing, rule);
 }
 
 Result<std::vector<std::string>> FindUnexpectedFiles(FolderListing& listing,
@@ -134,12 +123,6 @@ Result<std::vector<std::string>> FindUnexpectedFiles(FolderListing& listing,
     }
   }
   return unexpected;
-}
-
-Result<std::vector<std::string>> FindUnexpectedFiles(const std::string& folderPath,
-                                                     std::span<const preset::Rule> rules) {
-  FolderListing listing(folderPath);
-  return FindUnexpectedFiles(listing, rules);
 }
 
 }  // namespace relvet::validate

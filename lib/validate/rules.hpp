@@ -26,19 +26,14 @@ struct RuleResult {
 
 // Entries of the folder matching the pattern: folders when countDirs is set, other entries
 // otherwise; a pattern with both '/' and '{' counts files inside the matching sub-folders.
-Result<int64_t> CountMatches(const std::string& folderPath, std::string_view pattern,
-                             bool countDirs, bool regex);
 Result<int64_t> CountMatches(FolderListing& listing, std::string_view pattern, bool countDirs,
                              bool regex);
 
 // Counts the rule's matches and checks them against its bounds. Never fails as a call.
-RuleResult ValidateRule(const std::string& folderPath, const Rule& rule);
 RuleResult ValidateRule(FolderListing& listing, const Rule& rule);
 
 // Entries that no rule accounts for: top-level names, and "Sub/name" inside sub-folders that
 // a rule with '/' expects, in byte order of names.
-Result<std::vector<std::string>> FindUnexpectedFiles(const std::string& folderPath,
-                                                     std::span<const preset::Rule> rules);
 Result<std::vector<std::string>> FindUnexpectedFiles(FolderListing& listing,
                                                      std::span<const preset::Rule> rules);
 

@@ -25,11 +25,7 @@ class ZIPItem final : public ItemCheck {
   void Run(ProgressObserver& observer) override {
     auto listed = ListZIPFile(path_);
     if (!listed) {
-      ZIPValidationResult unlisted;
-      unlisted.ZIPFile.Path = path_;
-      unlisted.InvalidEntries = 1;
-      unlisted.Errors.push_back(listed.error());
-      outcome_ = std::move(unlisted);
+      outcome_ = UnlistedZIP(path_, listed.error());
       unlisted_ = true;
       return;
     }

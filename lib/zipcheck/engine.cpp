@@ -77,6 +77,14 @@ Result<std::vector<std::string>> FindZIPFiles(const std::string& dir) {
   return FindFiles(dir, HasZIPExtension, "no ZIP files found in directory: ");
 }
 
+ZIPValidationResult UnlistedZIP(const std::string& path, Error why) {
+  ZIPValidationResult unlisted;
+  unlisted.ZIPFile.Path = path;
+  unlisted.InvalidEntries = 1;
+  unlisted.Errors.push_back(std::move(why));
+  return unlisted;
+}
+
 Result<ListedZIP> ListZIPFile(const std::string& path) {
   auto reader = zipread::Reader::Open(path);
   if (!reader) return std::unexpected(Wrap("failed to open ZIP file", reader.error()));

@@ -27,6 +27,8 @@ struct ListedZIP {
   std::optional<zipread::Reader> Reader;
 };
 Result<ListedZIP> ListZIPFile(const std::string& path);
+// The record of an archive that could not be listed: one failed entry, and why.
+ZIPValidationResult UnlistedZIP(const std::string& path, Error why);
 
 // Tests one entry on its own: opens the archive, finds the entry by name and reads it whole.
 ZIPResult ValidateZIPEntry(const std::string& zipPath, const std::string& entryName);

@@ -7,6 +7,7 @@
 #include "sfv/output.hpp"
 #include "report/json_out.hpp"
 #include "report/yaml_writer.hpp"
+#include "support/paths.hpp"
 
 namespace relvet::checksum {
 namespace {
@@ -27,8 +28,7 @@ ValidationResult ResultOf(const std::string& dir, const std::vector<std::string>
   r.SFVFile.Path = dir + "/x.sfv";
   r.SFVFile.Dir = dir;
   for (size_t i = 0; i < names.size(); ++i) {
-    SFVEntry e{names[i], i % 2 ? "00000000" : "1A2B3C4D", ""};
-    e.JoinPath(dir);
+    SFVEntry e{names[i], i % 2 ? "00000000" : "1A2B3C4D", paths::Join(dir, names[i])};
     r.SFVFile.Entries.push_back(e);
   }
   for (size_t i = 0; i < names.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "engine/jobs.hpp"
 #include "sfv/engine.hpp"
 #include "sfv/parse.hpp"
+#include "support/paths.hpp"
 #include "test_util.hpp"
 
 namespace relvet::checksum {
@@ -170,8 +171,7 @@ TEST(ValidateSFV, RefusedNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     SFVFile file{dir / "rel/a.sfv", {}, dir / "rel", {}, {}};
-    SFVEntry entry{c.Name, c.Checksum, ""};
-    entry.JoinPath(file.Dir);
+    SFVEntry entry{c.Name, c.Checksum, paths::Join(file.Dir, c.Name)};
     file.Entries.push_back(entry);
     auto r = ValidateSFV(file, {}, noProgress);
     ASSERT_TRUE(r);

@@ -52,14 +52,16 @@ TEST_F(Counting, Modes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Pattern);
-    auto got = CountMatches(tree_.Path(), c.Pattern, c.Dirs, c.Regex);
+    FolderListing listing(tree_.Path());
+    auto got = CountMatches(listing, c.Pattern, c.Dirs, c.Regex);
     ASSERT_TRUE(got) << got.error().Text();
     EXPECT_EQ(*got, c.Want);
   }
 }
 
 TEST_F(Counting, MissingFolder) {
-  auto got = CountMatches(tree_.Path("nope"), "*", false, false);
+  FolderListing listing(tree_.Path("nope"));
+  auto got = CountMatches(listing, "*", false, false);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().Text(),
             "failed to read directory: open " + tree_.Path("nope") + ": no such file or directory");
@@ -86,7 +88,8 @@ TEST(ValidateRule, BoundsAndMessages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Rule.Pattern + " " + c.Rule.Type);
-    RuleResult r = ValidateRule(tree.Path(), c.Rule);
+    FolderListing listing(tree.Path());
+    RuleResult r = ValidateRule(listing, c.Rule);
     EXPECT_EQ(r.Matched, c.Matched);
     EXPECT_EQ(r.Description, c.Rule.Description);
     EXPECT_EQ(r.Rule.Pattern, c.Rule.Pattern);
@@ -103,7 +106,8 @@ TEST(ValidateRule, BoundsAndMessages) {
 TEST(ValidateRule, UnlistableFolder) {
   relvet::testutil::TempTree tree;
   tree.Add({"file"});
-  RuleResult r = ValidateRule(tree.Path("file"), Rule{"*", "", 0, 0, "any", false});
+  FolderListing listing(tree.Path("file"));
+  RuleResult r = ValidateRule(listing, Rule{"*", "", 0, 0, "any", false});
   EXPECT_FALSE(r.Valid);
   EXPECT_EQ(r.Matched, 0);
   EXPECT_EQ(r.Description, "any");

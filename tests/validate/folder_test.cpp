@@ -123,7 +123,8 @@ TEST(FolderListing, ReadsEachFolderOnce) {
   ASSERT_TRUE(unexpected);
   EXPECT_TRUE(unexpected->empty());
   // A fresh listing sees the change.
-  EXPECT_EQ(*CountMatches(tree.Path(), "*.nfo", false, false), 0);
+  FolderListing fresh(tree.Path());
+  EXPECT_EQ(*CountMatches(fresh, "*.nfo", false, false), 0);
 }
 
 }  // namespace

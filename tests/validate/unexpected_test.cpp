@@ -38,7 +38,8 @@ TEST_P(Unexpected, Lists) {
   for (const std::string& p : GetParam().Tree) tree.Add({p});
   auto rules = Defaults().GetRulesForCategory(GetParam().Category);
   ASSERT_TRUE(rules);
-  auto got = FindUnexpectedFiles(tree.Path(), *rules);
+  FolderListing listing(tree.Path());
+  auto got = FindUnexpectedFiles(listing, *rules);
   ASSERT_TRUE(got) << got.error().Text();
   EXPECT_EQ(*got, GetParam().Want);
 }
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UnexpectedRules, NoRulesMeansEverythingIsUnexpected) {
   relvet::testutil::TempTree tree;
   tree.Add({"b.txt", "A/", "A/inner.txt", "c/"});
-  auto got = FindUnexpectedFiles(tree.Path(), {});
+  FolderListing listing(tree.Path());
+  auto got = FindUnexpectedFiles(listing, {});
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, (Paths{"A", "b.txt", "c"}));
 }
@@ -87,14 +89,16 @@ TEST(UnexpectedRules, SubFolderRulesWithoutBracesAndRegex) {
       {"^Oth.*$/a\\.txt", "", 0, 0, "", true},  // both parts as regular expressions
       {"*.TXT", "", 0, 0, "", false},
   };
-  auto got = FindUnexpectedFiles(tree.Path(), rules);
+  FolderListing listing(tree.Path());
+  auto got = FindUnexpectedFiles(listing, rules);
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, (Paths{"Extras/b.bin", "top.txt"}));
 }
 
 TEST(UnexpectedRules, FolderThatCannotBeListed) {
   relvet::testutil::TempTree tree;
-  auto got = FindUnexpectedFiles(tree.Path("missing"), {});
+  FolderListing listing(tree.Path("missing"));
+  auto got = FindUnexpectedFiles(listing, {});
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().Text(), "failed to read directory: open " + tree.Path("missing") +
                                     ": no such file or directory");
