@@ -65,8 +65,7 @@ class ProgressDisplay final : public ProgressObserver {
   void Started(int64_t total, int64_t workers) override;
   void Advanced(int64_t done, uint64_t bytes) override;
   void Finished() override;
-  ReadCounters* Counters() override { return &counters_; }
-  void Poll() override;
+  void Reading(const ReadCounters& counters) override;
 
  private:
   // The share of the run done: of the items begun, the share of their bytes read; for the
@@ -74,7 +73,10 @@ class ProgressDisplay final : public ProgressObserver {
   double Share() const;
   double ByteRate();
 
-  ReadCounters counters_;
+  // The workers' reads as last reported.
+  int64_t begun_ = 0;
+  uint64_t sized_ = 0;
+  uint64_t read_ = 0;
   int64_t done_ = 0;
   uint64_t finishedBytes_ = 0;
   Display display_;

@@ -296,7 +296,7 @@ Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const EngineOptions
 }
 
 Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& options,
-                                     ProgressObserver& observer) {
+                                     ProgressObserver& observer, const Schedule& schedule) {
   if (input.Entries.empty()) return Fail("no entries to validate");
   ValidationResult result;
   result.SFVFile = std::move(input);
@@ -308,8 +308,8 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& optio
   result.Results.resize(sfvFile.Entries.size());
   result.TotalFiles = count;
   const Status ran = RunChecks(
-      result.Results, workerCount, observer,
-      [&, counters = observer.Counters()] {
+      result.Results, workerCount, observer, schedule,
+      [&, counters = schedule.Counters] {
         return [&sfvFile, counters, buffer = std::make_shared<PooledBuffer>(bufSize),
                 names = std::make_shared<FolderNames>()](size_t index) {
           const SFVEntry& entry = sfvFile.Entries[index];
