@@ -163,12 +163,6 @@ void Display::ShowProgress(int64_t total) {
   bar_ = std::make_unique<ProgressBar>(total, kProgressDescription, out_);
 }
 
-void Display::UpdateProgress(int64_t current, double byteRate) {
-  if (quiet_ || !bar_) return;
-  bar_->Set(current);
-  bar_->Update(0, byteRate);
-}
-
 void Display::UpdateProgressShare(double fraction, double byteRate) {
   if (quiet_ || !bar_) return;
   bar_->Update(fraction, byteRate);
@@ -183,7 +177,7 @@ void Display::FinishProgress() {
 }
 
 ProgressDisplay::ProgressDisplay(const CheckSettings& settings, std::vector<std::string> tree)
-    : display_(NewFormatter(settings.Verbose)), tree_(std::move(tree)) {
+    : display_(Formatter()), tree_(std::move(tree)) {
   display_.SetQuiet(settings.Quiet);
   display_.SetOutput(DisplayStream(settings.Format));
 }

@@ -1,7 +1,5 @@
 #include "sfv/engine.hpp"
 
-#include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <isa-l/crc.h>
@@ -10,7 +8,6 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include <fmt/format.h>
 
