@@ -4,8 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <new>
-#include <system_error>
+#include <exception>
 
 #include "process/profiling.hpp"
 #include "report/diagnostics.hpp"
@@ -63,10 +62,8 @@ bool ErrorsLost() { return std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
 Status RunGuarded(const std::function<Status()>& work) {
   try {
     return work();
-  } catch (const std::bad_alloc&) {
-    return Fail("out of memory");
-  } catch (const std::system_error& e) {
-    return Fail(std::string("failed to start a thread: ") + e.what());
+  } catch (...) {
+    return Fail(ExceptionText(std::current_exception()));
   }
 }
 

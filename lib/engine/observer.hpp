@@ -1,14 +1,14 @@
 #pragma once
 // What an engine takes besides its input, and how it tells its caller about a run while it
 // goes: the text display draws the file list and the progress bar from the observer's calls;
-// runs that show nothing pass NoProgress.
+// runs that show nothing pass NoProgress. Every call comes on the thread that started the run.
 #include <atomic>
 #include <cstdint>
 
 namespace relvet::checksum {
 
 struct EngineOptions {
-  int64_t Workers = 0;     // 0: calculateOptimalWorkers
+  int64_t Workers = 0;     // 0: CalculateOptimalWorkers
   int64_t BufferSize = 0;  // read buffer in bytes; 0: the default
 };
 
@@ -26,6 +26,7 @@ struct alignas(64) ReadCounters {
   void AddRead(uint64_t n) { Read.fetch_add(n, std::memory_order_relaxed); }
 };
 
+// Reports only: what to count and where to run is the run's Schedule (engine/schedule.hpp).
 class ProgressObserver {
  public:
   virtual ~ProgressObserver() = default;
@@ -35,13 +36,9 @@ class ProgressObserver {
   virtual void Advanced(int64_t done, uint64_t bytes) = 0;
   // Every item has finished.
   virtual void Finished() = 0;
-  // The counters the workers feed, or none when nobody looks at them.
-  virtual ReadCounters* Counters() { return nullptr; }
-  // Called on the calling thread after each batch of results, and every few tens of
-  // milliseconds while none arrive: the time to sample the counters.
-  virtual void Poll() {}
-  // Other checks run beside this one, keeping the processors busy between them.
-  virtual bool OthersRunBeside() const { return false; }
+  // Where the workers' reads stand, in a run that counts them: after each batch of results
+  // and every few tens of milliseconds while none arrive.
+  virtual void Reading(const ReadCounters& /*counters*/) {}
 };
 
 class NoProgress final : public ProgressObserver {

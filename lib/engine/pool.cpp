@@ -1,11 +1,36 @@
 #include "engine/pool.hpp"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
 
 namespace relvet::checksum {
+namespace {
+
+// While one lives, threads started by this thread do not take SIGINT or SIGTERM: the handler
+// runs on the main thread.
+class SignalsToCaller {
+ public:
+  SignalsToCaller() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalsToCaller() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsToCaller(const SignalsToCaller&) = delete;
+  SignalsToCaller& operator=(const SignalsToCaller&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+}  // namespace
 
 WorkerPool& WorkerPool::Shared() {
   static WorkerPool pool;
@@ -68,7 +93,10 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::EnsureThreads(size_t n) {
   std::lock_guard lock(mu_);
+  if (threads_.size() >= n) return;
   threads_.reserve(n);
+  // A thread starts with the signal mask of the thread that starts it.
+  SignalsToCaller signalsToCaller;
   while (threads_.size() < n) threads_.emplace_back([this] { Serve(); });
 }
 

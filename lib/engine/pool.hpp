@@ -28,7 +28,8 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   // Starts threads until there are at least n; throws std::system_error when one cannot be
-  // started (those started stay).
+  // started (those started stay). Pool threads never take SIGINT or SIGTERM: those go to the
+  // main thread.
   void EnsureThreads(size_t n);
   // Runs task on a pool thread, tasks in the order they were handed in.
   void Submit(Task task);

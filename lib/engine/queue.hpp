@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,28 +35,6 @@ class BlockingQueue {
     if (consumersWaiting_ > 0 && size() >= wakeAt_) notEmpty_.notify_one();
   }
 
-  // Waits for an item; nothing once the queue is closed and drained.
-  std::optional<T> Pop() {
-    std::unique_lock lock(mu_);
-    if (size() == 0 && !closed_) {
-      ++consumersWaiting_;
-      notEmpty_.wait(lock, [&] { return size() > 0 || closed_; });
-      --consumersWaiting_;
-    }
-    if (size() == 0) return std::nullopt;
-    T value = std::move(items_[head_++]);
-    if (head_ == items_.size()) {
-      items_.clear();  // keeps the storage for later pushes
-      head_ = 0;
-    } else if (head_ >= 1024 && 2 * head_ >= items_.size()) {
-      // A queue that never runs empty drops its taken items now and then.
-      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
-      head_ = 0;
-    }
-    if (producersWaiting_ > 0) notFull_.notify_one();
-    return value;
-  }
-
   // Waits until wakeAt items are queued, the queue is closed, or maxWait has passed, then
   // appends everything queued to out. False once the queue is closed and drained. Into an
   // empty out the items move by exchanging storage: a consumer that clears out and comes
@@ -70,12 +47,11 @@ class BlockingQueue {
       --consumersWaiting_;
     }
     if (size() == 0) return !closed_;
-    if (head_ == 0 && out.empty()) {
+    if (out.empty()) {
       out.swap(items_);
     } else {
-      for (size_t i = head_; i < items_.size(); ++i) out.push_back(std::move(items_[i]));
+      for (T& item : items_) out.push_back(std::move(item));
       items_.clear();
-      head_ = 0;
     }
     if (producersWaiting_ > 0) notFull_.notify_all();
     return true;
@@ -93,18 +69,16 @@ class BlockingQueue {
     std::lock_guard lock(mu_);
     closed_ = abandoned_ = true;
     items_.clear();
-    head_ = 0;
     notEmpty_.notify_all();
     notFull_.notify_all();
   }
 
  private:
-  size_t size() const { return items_.size() - head_; }
+  size_t size() const { return items_.size(); }
 
   std::mutex mu_;
   std::condition_variable notEmpty_, notFull_;
-  std::vector<T> items_;  // queued items start at head_
-  size_t head_ = 0;
+  std::vector<T> items_;
   size_t capacity_;
   size_t wakeAt_;
   int consumersWaiting_ = 0;

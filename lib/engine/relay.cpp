@@ -1,6 +1,19 @@
 #include "engine/relay.hpp"
 
+#include <utility>
+
 namespace relvet::checksum {
+
+void Relay::Offer(std::unique_ptr<ProgressObserver> view) {
+  std::lock_guard lock(mu_);
+  counted_ = view != nullptr;
+  offered_ = std::move(view);
+}
+
+Schedule Relay::ForEngine() {
+  std::lock_guard lock(mu_);
+  return {counted_ ? &counters_ : nullptr, beside_};
+}
 
 void Relay::Started(int64_t total, int64_t workers) {
   std::lock_guard lock(mu_);
@@ -24,19 +37,22 @@ void Relay::Finished() {
   if (target_ != nullptr) target_->Finished();
 }
 
-void Relay::Poll() {
+void Relay::Reading(const ReadCounters& counters) {
   std::lock_guard lock(mu_);
-  if (target_ == nullptr) return;
-  MirrorCounters();
-  target_->Poll();
+  if (target_ != nullptr) target_->Reading(counters);
 }
 
-void Relay::MirrorCounters() {
-  ReadCounters* to = target_->Counters();
-  if (to == nullptr) return;
-  to->Begun.store(counters_.Begun.load(std::memory_order_relaxed), std::memory_order_relaxed);
-  to->Sized.store(counters_.Sized.load(std::memory_order_relaxed), std::memory_order_relaxed);
-  to->Read.store(counters_.Read.load(std::memory_order_relaxed), std::memory_order_relaxed);
+void Relay::MarkEnded(std::optional<std::string> failure) {
+  std::lock_guard lock(mu_);
+  ended_ = true;
+  failure_ = std::move(failure);
+  changed_.notify_all();
+}
+
+std::unique_ptr<ProgressObserver> Relay::TakeView() {
+  std::unique_lock lock(mu_);
+  changed_.wait(lock, [&] { return started_ || ended_; });
+  return std::move(offered_);
 }
 
 void Relay::Attach(ProgressObserver* target) {
@@ -45,25 +61,15 @@ void Relay::Attach(ProgressObserver* target) {
   if (target_ == nullptr || !started_) return;
   // Up to where the run stands, in one step.
   target_->Started(total_, workers_);
-  MirrorCounters();
   if (done_ > 0) target_->Advanced(done_, bytes_);
+  if (counted_) target_->Reading(counters_);
   if (finished_) target_->Finished();
 }
 
-void Relay::MarkEnded() {
-  std::lock_guard lock(mu_);
-  ended_ = true;
-  changed_.notify_all();
-}
-
-void Relay::WaitStartedOrEnded() {
-  std::unique_lock lock(mu_);
-  changed_.wait(lock, [&] { return started_ || ended_; });
-}
-
-void Relay::WaitEnded() {
+std::optional<std::string> Relay::WaitEnded() {
   std::unique_lock lock(mu_);
   changed_.wait(lock, [&] { return ended_; });
+  return failure_;
 }
 
 }  // namespace relvet::checksum

@@ -113,36 +113,35 @@ std::vector<Step> PlanArguments(const std::vector<std::string>& folders, bool re
   return steps;
 }
 
+// A check under way on an item thread. The check itself is touched by the calling thread
+// only once the relay says it has ended.
 struct InFlight {
   std::shared_ptr<ItemCheck> Check;
   std::shared_ptr<Relay> Progress;
-  std::shared_ptr<std::optional<std::string>> Failure;  // a failure that escaped the check
 };
 
-InFlight Launch(const FolderItems& items, const std::string& path, bool quiet, bool beside) {
-  InFlight f{items.Make(path), std::make_shared<Relay>(!quiet, beside),
-             std::make_shared<std::optional<std::string>>()};
-  WorkerPool::Items().Submit([check = f.Check, relay = f.Progress, failure = f.Failure] {
+InFlight Launch(const FolderItems& items, const std::string& path, bool beside) {
+  InFlight f{items.Make(path), std::make_shared<Relay>(beside)};
+  WorkerPool::Items().Submit([check = f.Check, relay = f.Progress] {
+    std::optional<std::string> failure;
     try {
       check->Run(*relay);
-    } catch (const std::bad_alloc&) {
-      *failure = "out of memory";
-    } catch (const std::exception& e) {
-      *failure = e.what();
+    } catch (...) {
+      failure = ExceptionText(std::current_exception());
     }
-    relay->MarkEnded();
+    relay->MarkEnded(std::move(failure));
   });
   return f;
 }
 
+// On the calling thread, which owns the item's view from here on and draws it.
 Result<Verdict> Finish(InFlight& f) {
-  f.Progress->WaitStartedOrEnded();
-  std::unique_ptr<ProgressObserver> display = f.Check->Display();
-  f.Progress->Attach(display.get());
-  f.Progress->WaitEnded();
+  std::unique_ptr<ProgressObserver> view = f.Progress->TakeView();
+  f.Progress->Attach(view.get());
+  const std::optional<std::string> failure = f.Progress->WaitEnded();
   f.Progress->Attach(nullptr);
-  display.reset();
-  if (*f.Failure) return Fail(**f.Failure);
+  view.reset();
+  if (failure) return Fail(*failure);
   return f.Check->Show();
 }
 
@@ -190,7 +189,7 @@ Status Conclude(const FolderItems& items, const Tally& tally) {
 
 }  // namespace
 
-Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
+Status CheckFolders(const std::vector<std::string>& folders, bool recursive,
                     const FolderItems& items) {
   Diagnostics& diag = Diagnostics::Run();
   const std::vector<Step> steps = PlanArguments(folders, recursive, items);
@@ -202,21 +201,17 @@ Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool re
     return Conclude(items, tally);
   }
   const size_t inFlight = ItemsInFlight(items.Workers);
-  {
-    // Item threads never take SIGINT or SIGTERM: those go to the thread that draws. The
-    // workers' pool gets a thread per item in flight, so that items with one entry each
-    // (an archive of one large file) are tested side by side.
-    SignalsToCaller signalsToCaller;
-    WorkerPool::Items().EnsureThreads(inFlight);
-    WorkerPool::Shared().EnsureThreads(inFlight);
-  }
+  // The workers' pool gets a thread per item in flight, so that items with one entry each
+  // (an archive of one large file) are tested side by side.
+  WorkerPool::Items().EnsureThreads(inFlight);
+  WorkerPool::Shared().EnsureThreads(inFlight);
   const bool beside = inFlight > 1 && itemCount > 1;
   std::deque<InFlight> running;
   size_t next = 0;  // the next step to launch
   auto fill = [&] {
     for (; next < steps.size() && running.size() < inFlight; ++next) {
       if (steps[next].Kind == StepKind::Item)
-        running.push_back(Launch(items, steps[next].Text, quiet, beside));
+        running.push_back(Launch(items, steps[next].Text, beside));
     }
   };
   for (size_t i = 0; i < steps.size(); ++i) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/observer.hpp"
+#include "engine/relay.hpp"
 #include "folders/discover.hpp"
 #include "report/display.hpp"
 #include "support/error.hpp"
@@ -18,11 +18,10 @@ namespace relvet::checksum {
 class ItemCheck {
  public:
   virtual ~ItemCheck() = default;
-  // Does the work, on a thread of its own, reporting to observer.
-  virtual void Run(ProgressObserver& observer) = 0;
-  // On the calling thread, once Run has started its engine or ended: the live display of
-  // the item, or none.
-  virtual std::unique_ptr<ProgressObserver> Display() = 0;
+  // Does the work on an item thread: offers the item's live view to relay, if it has one,
+  // and runs its engine with relay as the observer and relay.ForEngine() as the schedule.
+  // All it hands the calling thread goes through relay, or waits for Show.
+  virtual void Run(Relay& relay) = 0;
   // On the calling thread, once Run has ended: prints the outcome.
   virtual Result<Verdict> Show() = 0;
 };
@@ -57,7 +56,7 @@ struct FolderItems {
 // Every argument in turn: every item in a folder, or the item a file argument names. Checks
 // made ahead (Make) run a few at a time ahead of the one shown; every item is printed in
 // order. Returns items.Failure when the run's diagnostics say it failed.
-Status CheckFolders(const std::vector<std::string>& folders, bool quiet, bool recursive,
+Status CheckFolders(const std::vector<std::string>& folders, bool recursive,
                     const FolderItems& items);
 
 }  // namespace relvet::checksum

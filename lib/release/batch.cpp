@@ -71,7 +71,7 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
     items.TallyNoun = "releases";
   }
   items.Failure = "one or more releases failed";
-  return checksum::CheckFolders(folders, options.Quiet, options.Recursive, items);
+  return checksum::CheckFolders(folders, options.Recursive, items);
 }
 
 }  // namespace relvet::release

@@ -158,12 +158,6 @@ void Display::ShowProgress(int64_t total) {
   bar_ = std::make_unique<ProgressBar>(total, kProgressDescription, out_);
 }
 
-void Display::UpdateProgress(int64_t current, double byteRate) {
-  if (quiet_ || !bar_) return;
-  bar_->Set(current);
-  bar_->Update(0, byteRate);
-}
-
 void Display::UpdateProgressShare(double fraction, double byteRate) {
   if (quiet_ || !bar_) return;
   bar_->Update(fraction, byteRate);
@@ -178,7 +172,7 @@ void Display::FinishProgress() {
 }
 
 ProgressDisplay::ProgressDisplay(const CheckSettings& settings, std::vector<std::string> tree)
-    : display_(NewFormatter(settings.Verbose)), tree_(std::move(tree)) {
+    : display_(Formatter()), tree_(std::move(tree)) {
   display_.SetQuiet(settings.Quiet);
   display_.SetOutput(DisplayStream(settings.Format));
 }
@@ -198,22 +192,25 @@ void ProgressDisplay::Advanced(int64_t done, uint64_t bytes) {
 double ProgressDisplay::Share() const {
   const int64_t total = tracker_->Total;
   if (total <= 0) return 1;
-  const uint64_t sized = counters_.Sized.load(std::memory_order_relaxed);
   const auto items = static_cast<double>(total);
-  if (sized == 0) return static_cast<double>(done_) / items;
-  const uint64_t read = counters_.Read.load(std::memory_order_relaxed);
-  const int64_t begun = std::max(counters_.Begun.load(std::memory_order_relaxed), done_);
-  return std::min(1.0, static_cast<double>(read) / static_cast<double>(sized)) *
+  if (sized_ == 0) return static_cast<double>(done_) / items;
+  const int64_t begun = std::max(begun_, done_);
+  return std::min(1.0, static_cast<double>(read_) / static_cast<double>(sized_)) *
          std::min(1.0, static_cast<double>(begun) / items);
 }
 
 double ProgressDisplay::ByteRate() {
   // An engine that does not count its reads still reports each finished item's bytes.
-  tracker_->SetBytes(std::max(counters_.Read.load(std::memory_order_relaxed), finishedBytes_));
+  tracker_->SetBytes(std::max(read_, finishedBytes_));
   return tracker_->GetByteRate();
 }
 
-void ProgressDisplay::Poll() { display_.UpdateProgressShare(Share(), ByteRate()); }
+void ProgressDisplay::Reading(const ReadCounters& counters) {
+  begun_ = counters.Begun.load(std::memory_order_relaxed);
+  sized_ = counters.Sized.load(std::memory_order_relaxed);
+  read_ = counters.Read.load(std::memory_order_relaxed);
+  display_.UpdateProgressShare(Share(), ByteRate());
+}
 
 void ProgressDisplay::Finished() {
   display_.UpdateProgressShare(Share(), ByteRate());

@@ -41,7 +41,6 @@ class Display {
 
   void ShowFiles(const std::vector<std::string>& files, int64_t workers);
   void ShowProgress(int64_t total);
-  void UpdateProgress(int64_t current, double byteRate);
   // The share done, 0 to 1, when it is known better than by finished items.
   void UpdateProgressShare(double fraction, double byteRate);
   void FinishProgress();
@@ -54,7 +53,6 @@ class Display {
   std::unique_ptr<ProgressBar> bar_;
   bool quiet_ = false;
 };
-inline Display NewDisplay(Formatter formatter) { return Display(formatter); }
 
 // The live side of a text run, fed by an engine: the worker count and the file tree when
 // tree paths are given, then the progress bar with the read rate. The bar follows the bytes
@@ -65,8 +63,7 @@ class ProgressDisplay final : public ProgressObserver {
   void Started(int64_t total, int64_t workers) override;
   void Advanced(int64_t done, uint64_t bytes) override;
   void Finished() override;
-  ReadCounters* Counters() override { return &counters_; }
-  void Poll() override;
+  void Reading(const ReadCounters& counters) override;
 
  private:
   // The share of the run done: of the items begun, the share of their bytes read; for the
@@ -74,25 +71,16 @@ class ProgressDisplay final : public ProgressObserver {
   double Share() const;
   double ByteRate();
 
-  ReadCounters counters_;
+  // The workers' reads as last reported.
+  int64_t begun_ = 0;
+  uint64_t sized_ = 0;
+  uint64_t read_ = 0;
   int64_t done_ = 0;
   uint64_t finishedBytes_ = 0;
   Display display_;
   std::vector<std::string> tree_;
   std::optional<ProgressTracker> tracker_;
 };
-
-// Runs an engine (run takes a ProgressObserver&) with the live display of a text run, or with
-// none in a quiet one.
-template <class Run>
-auto WithProgress(const CheckSettings& settings, std::vector<std::string> tree, Run run) {
-  if (settings.Quiet) {
-    NoProgress none;
-    return run(none);
-  }
-  ProgressDisplay display(settings, std::move(tree));
-  return run(display);
-}
 
 // What a check of one item came to.
 enum class Verdict { Passed, Failed };

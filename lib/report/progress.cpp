@@ -28,36 +28,16 @@ std::string Formatter::FormatBytes(uint64_t n) const {
 }
 
 ProgressTracker::ProgressTracker(int64_t total)
-    : Total(total), StartTime(Clock::now()), lastUpdate_(StartTime) {}
+    : Total(total), StartTime(Clock::now()) {}
 
 void ProgressTracker::Update(int64_t current) {
   std::lock_guard lock(mu_);
   Current = current;
-  lastUpdate_ = Clock::now();
 }
 
 static double SecondsBetween(ProgressTracker::Clock::time_point a,
                              ProgressTracker::Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
-}
-
-double ProgressTracker::GetRate() {
-  std::lock_guard lock(mu_);
-  auto now = Clock::now();
-  if (SecondsBetween(lastUpdate_, now) < 0.1) {
-    double sinceStart = SecondsBetween(StartTime, now);
-    if (sinceStart < 0.1) return 0;
-    return static_cast<double>(Current) / sinceStart;
-  }
-  if (Current - lastCount_ > 0) {
-    return static_cast<double>(Current - lastCount_) / SecondsBetween(lastUpdate_, now);
-  }
-  return 0;
-}
-
-void ProgressTracker::AddBytes(uint64_t n) {
-  std::lock_guard lock(mu_);
-  bytes_ += n;
 }
 
 void ProgressTracker::SetBytes(uint64_t total) {
@@ -122,11 +102,6 @@ void ProgressBar::Update(double fraction, double bytesPerSecond) {
   Redraw();
 }
 
-void ProgressBar::SetDescription(std::string description) {
-  description_ = std::move(description);
-  Redraw();
-}
-
 void ProgressBar::Finish() {
   if (finished_) return;
   finished_ = true;
@@ -176,7 +151,7 @@ void ProgressBar::Render(bool final) {
   // bar does not move when it appears or grows.
   std::string rate;
   if (terminal_ || rate_ > 0) {
-    rate = fmt::format("[{}/s]", Formatter(false).FormatBytes(static_cast<uint64_t>(rate_)));
+    rate = fmt::format("[{}/s]", Formatter().FormatBytes(static_cast<uint64_t>(rate_)));
     rate = terminal_ ? fmt::format(" {:<{}}", rate, kRateWidth) : " " + rate;
   }
   const int percent = static_cast<int>(fraction * 100);

@@ -10,15 +10,9 @@ namespace relvet::checksum {
 
 class Formatter {
  public:
-  explicit Formatter(bool verbose) : verbose_(verbose) {}
-  bool Verbose() const { return verbose_; }
   // A count of bytes in IEC units: "9 B", "1023 B", "1.5 KiB", "10 KiB".
   std::string FormatBytes(uint64_t n) const;
-
- private:
-  bool verbose_;
 };
-inline Formatter NewFormatter(bool verbose) { return Formatter(verbose); }
 
 class ProgressTracker {
  public:
@@ -26,11 +20,7 @@ class ProgressTracker {
   explicit ProgressTracker(int64_t total);
 
   void Update(int64_t current);
-  // Items per second (the average since the start, in practice).
-  double GetRate();
-  // Bytes of finished items (or of every item so far, as a total), and their rate per
-  // second since the start.
-  void AddBytes(uint64_t n);
+  // Bytes of every item so far, and their rate per second since the start.
   void SetBytes(uint64_t total);
   double GetByteRate();
 
@@ -40,8 +30,6 @@ class ProgressTracker {
 
  private:
   std::mutex mu_;
-  Clock::time_point lastUpdate_;
-  int64_t lastCount_ = 0;
   uint64_t bytes_ = 0;
 };
 
@@ -63,7 +51,6 @@ class ProgressBar {
   void Set(int64_t value);
   // The share done, 0 to 1, and the bytes read per second. The bar never moves back.
   void Update(double fraction, double bytesPerSecond);
-  void SetDescription(std::string description);
   // Jumps to 100 % and ends the line.
   void Finish();
 

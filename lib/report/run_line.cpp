@@ -62,7 +62,7 @@ void RunLine::DrawLocked(bool force) {
   if (!force && now - lastDraw_ < kRedrawEvery) return;
   lastDraw_ = now;
   const std::string text = fmt::format("Checking {}: {}/{}, {} read", noun_, done_, total_,
-                                       Formatter(false).FormatBytes(bytes_));
+                                       Formatter().FormatBytes(bytes_));
   std::string line = "\r" + text;
   if (text.size() < shown_) line += std::string(shown_ - text.size(), ' ');
   std::fflush(stdout);

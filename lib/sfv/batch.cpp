@@ -20,31 +20,28 @@ class SFVItem final : public ItemCheck {
   SFVItem(std::string path, const CheckSettings& settings)
       : path_(std::move(path)), settings_(settings) {}
 
-  void Run(ProgressObserver& observer) override {
+  void Run(Relay& relay) override {
     auto file = ParseSFVFile(path_);
     if (!file) {
       outcome_ = std::unexpected(Wrap("failed to parse SFV file " + path_, file.error()));
-      unparsed_ = true;
       return;
     }
-    // A single folder's short list is shown as a tree before it is checked.
-    if (!settings_.Recursive && file->Entries.size() <= kFileTreeLimit) {
-      for (const SFVEntry& e : file->Entries) {
-        if (!e.NotAnEntry()) tree_.push_back(e.Path);
+    if (!settings_.Quiet) {
+      // A single folder's short list is shown as a tree before it is checked.
+      std::vector<std::string> tree;
+      if (!settings_.Recursive && file->Entries.size() <= kFileTreeLimit) {
+        for (const SFVEntry& e : file->Entries) {
+          if (!e.NotAnEntry()) tree.push_back(e.Path);
+        }
       }
+      relay.Offer(std::make_unique<ProgressDisplay>(settings_, std::move(tree)));
     }
-    auto result = ValidateSFV(std::move(*file), settings_.Engine, observer);
+    auto result = ValidateSFV(std::move(*file), settings_.Engine, relay, relay.ForEngine());
     if (!result) {
       outcome_ = std::unexpected(Wrap("failed to validate SFV", result.error()));
       return;
     }
     outcome_ = std::move(*result);
-  }
-
-  std::unique_ptr<ProgressObserver> Display() override {
-    // (Read only once Run has started the engine or ended, so never while Run writes them.)
-    if (settings_.Quiet || unparsed_) return nullptr;
-    return std::make_unique<ProgressDisplay>(settings_, tree_);
   }
 
   Result<Verdict> Show() override {
@@ -55,9 +52,7 @@ class SFVItem final : public ItemCheck {
  private:
   std::string path_;
   const CheckSettings& settings_;
-  std::vector<std::string> tree_;
   Result<ValidationResult> outcome_ = Fail("not checked");
-  bool unparsed_ = false;
 };
 
 }  // namespace
@@ -65,14 +60,13 @@ class SFVItem final : public ItemCheck {
 Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
   Diagnostics::Run().Begin();
   return CheckFolders(
-      folders, settings.Quiet, settings.Recursive,
+      folders, settings.Recursive,
       {"No SFV files found in ", HasSFVExtension, FindSFVFiles,
        [](const std::string& root) { return SearchTree(root, HasSFVExtension); },
        [&](const std::string& sfv) { return std::make_unique<SFVItem>(sfv, settings); },
        settings.Engine.Workers,
-       WantsTally(settings.Format, settings.Quiet, settings.Recursive, folders.size())
-           ? "SFV files"
-           : nullptr});
+       WantsTally(settings.Format, settings.Quiet, settings.Recursive, folders.size()) ? "SFV files"
+                                                                                       : nullptr});
 }
 
 }  // namespace relvet::checksum

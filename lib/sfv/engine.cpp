@@ -1,7 +1,5 @@
 #include "sfv/engine.hpp"
 
-#include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <isa-l/crc.h>
@@ -10,7 +8,6 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -296,7 +293,7 @@ Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const EngineOptions
 }
 
 Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& options,
-                                     ProgressObserver& observer) {
+                                     ProgressObserver& observer, const Schedule& schedule) {
   if (input.Entries.empty()) return Fail("no entries to validate");
   ValidationResult result;
   result.SFVFile = std::move(input);
@@ -308,8 +305,8 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& optio
   result.Results.resize(sfvFile.Entries.size());
   result.TotalFiles = count;
   const Status ran = RunChecks(
-      result.Results, workerCount, observer,
-      [&, counters = observer.Counters()] {
+      result.Results, workerCount, observer, schedule,
+      [&, counters = schedule.Counters] {
         return [&sfvFile, counters, buffer = std::make_shared<PooledBuffer>(bufSize),
                 names = std::make_shared<FolderNames>()](size_t index) {
           const SFVEntry& entry = sfvFile.Entries[index];

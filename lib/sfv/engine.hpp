@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/observer.hpp"
+#include "engine/schedule.hpp"
 #include "sfv/types.hpp"
 
 namespace relvet::checksum {
@@ -13,9 +14,10 @@ namespace relvet::checksum {
 // run goes.
 Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const EngineOptions& options,
                                      ProgressObserver& observer);
-// The same for a file the caller no longer needs: the result takes it over instead of a copy.
+// The same for a file the caller no longer needs: the result takes it over instead of a copy;
+// schedule says whether reads are counted and whether other checks run beside.
 Result<ValidationResult> ValidateSFV(SFVFile&& sfvFile, const EngineOptions& options,
-                                     ProgressObserver& observer);
+                                     ProgressObserver& observer, const Schedule& schedule = {});
 
 // The read-buffer size actually used for a --buffer-size value.
 size_t EffectiveBufferSize(int64_t bufferSize);
@@ -34,9 +36,9 @@ class FolderNames;
 // with '/' in place of each '\' when it has one, then as written (blank runs kept, when
 // they were reduced), then ignoring case when exactly one name in its folder matches that
 // way. counters, when given, are told of the file's size when it opens and of each read.
-SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
-                       std::span<std::byte> buffer, ReadCounters* counters = nullptr,
-                       std::string_view written = {}, FolderNames* names = nullptr);
+SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir, std::span<std::byte> buffer,
+                       ReadCounters* counters = nullptr, std::string_view written = {},
+                       FolderNames* names = nullptr);
 
 // CRC-32 (IEEE) of a whole file as 8 upper-case hex digits; bytesRead gets the size read.
 Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> buffer,

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 namespace relvet {
 
@@ -19,6 +21,21 @@ Error SysError(std::string_view op, std::string_view path, int err) {
   msg.reserve(op.size() + path.size() + 40);
   msg.append(op).append(" ").append(path).append(": ").append(ErrnoText(err));
   return Error{std::move(msg), err};
+}
+
+std::string ExceptionText(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::system_error& err) {
+    // Only a thread or its locks throw these here.
+    return std::string("failed to start a thread: ") + err.what();
+  } catch (const std::exception& err) {
+    return err.what();
+  } catch (...) {
+    return "unknown failure";
+  }
 }
 
 }  // namespace relvet

@@ -1,6 +1,7 @@
 #pragma once
 // Errors travel as values. Each layer wraps the one below with a short phrase:
 // "failed to open SFV file: open /x: no such file or directory".
+#include <exception>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ Error SysError(std::string_view op, std::string_view path, int err);
 
 // strerror text with a lower-case first letter.
 std::string ErrnoText(int err);
+
+// The text of an exception that escaped a run: memory or a thread that could not be had, or
+// what the exception says.
+std::string ExceptionText(std::exception_ptr e);
 
 }  // namespace relvet
 

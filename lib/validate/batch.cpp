@@ -79,7 +79,7 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
   if (checksum::WantsTally(run.Format, run.Quiet, run.Recursive, folders.size())) {
     items.TallyNoun = "folders";
   }
-  return checksum::CheckFolders(folders, run.Quiet, run.Recursive, items);
+  return checksum::CheckFolders(folders, run.Recursive, items);
 }
 
 }  // namespace relvet::validate

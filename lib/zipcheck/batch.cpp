@@ -16,32 +16,26 @@ namespace relvet::checksum {
 
 namespace {
 
-// An archive that cannot be listed is reported as one failure, not returned as an error.
+// An archive that cannot be listed is reported as one failure, not returned as an error, and
+// shows no live view.
 class ZIPItem final : public ItemCheck {
  public:
   ZIPItem(std::string path, const CheckSettings& settings)
       : path_(std::move(path)), settings_(settings) {}
 
-  void Run(ProgressObserver& observer) override {
+  void Run(Relay& relay) override {
     auto listed = ListZIPFile(path_);
     if (!listed) {
       outcome_ = UnlistedZIP(path_, listed.error());
-      unlisted_ = true;
       return;
     }
-    auto result = ValidateListedZIP(std::move(*listed), settings_.Engine, observer);
+    if (!settings_.Quiet) relay.Offer(std::make_unique<ProgressDisplay>(settings_));
+    auto result = ValidateListedZIP(std::move(*listed), settings_.Engine, relay, relay.ForEngine());
     if (!result) {
       outcome_ = std::unexpected(Wrap("failed to validate ZIP", result.error()));
       return;
     }
     outcome_ = std::move(*result);
-  }
-
-  std::unique_ptr<ProgressObserver> Display() override {
-    // An archive that could not be listed shows no display. (Read only once Run has started
-    // the engine or ended, so never while Run writes it.)
-    if (settings_.Quiet || unlisted_) return nullptr;
-    return std::make_unique<ProgressDisplay>(settings_);
   }
 
   Result<Verdict> Show() override {
@@ -53,7 +47,6 @@ class ZIPItem final : public ItemCheck {
   std::string path_;
   const CheckSettings& settings_;
   Result<ZIPValidationResult> outcome_ = Fail("not tested");
-  bool unlisted_ = false;
 };
 
 }  // namespace
@@ -61,14 +54,13 @@ class ZIPItem final : public ItemCheck {
 Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
   Diagnostics::Run().Begin();
   return CheckFolders(
-      folders, settings.Quiet, settings.Recursive,
+      folders, settings.Recursive,
       {"No ZIP files found in ", HasZIPExtension, FindZIPFiles,
        [](const std::string& root) { return SearchTree(root, HasZIPExtension); },
        [&](const std::string& zip) { return std::make_unique<ZIPItem>(zip, settings); },
        settings.Engine.Workers,
-       WantsTally(settings.Format, settings.Quiet, settings.Recursive, folders.size())
-           ? "archives"
-           : nullptr});
+       WantsTally(settings.Format, settings.Quiet, settings.Recursive, folders.size()) ? "archives"
+                                                                                       : nullptr});
 }
 
 }  // namespace relvet::checksum

@@ -158,7 +158,8 @@ Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const EngineOptions& 
 }
 
 Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const EngineOptions& options,
-                                              ProgressObserver& observer) {
+                                              ProgressObserver& observer,
+                                              const Schedule& schedule) {
   if (listed.File.Entries.empty()) return Fail("no entries to validate");
   const auto count = static_cast<int64_t>(listed.File.Entries.size());
   const int64_t workerCount = WorkerCountFor(options.Workers, count);
@@ -170,8 +171,8 @@ Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const EngineOp
   result.Results.resize(zipFile.Entries.size());
   result.TotalEntries = count;
   const Status ran = RunChecks(
-      result.Results, workerCount, observer,
-      [&, counters = observer.Counters()] {
+      result.Results, workerCount, observer, schedule,
+      [&, counters = schedule.Counters] {
         return [&zipFile, tester = std::make_shared<EntryTester>(readers, counters)](size_t index) {
           return tester->Test(zipFile.Entries[index]);
         };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/observer.hpp"
+#include "engine/schedule.hpp"
 #include "zipcheck/types.hpp"
 #include "zipread/reader.hpp"
 
@@ -48,7 +49,9 @@ Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, const EngineOpti
 // The same, moving the listing (and its opened archive) into the run instead of copying it.
 Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const EngineOptions& options,
                                         ProgressObserver& observer);
+// schedule says whether reads are counted and whether other checks run beside.
 Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const EngineOptions& options,
-                                              ProgressObserver& observer);
+                                              ProgressObserver& observer,
+                                              const Schedule& schedule = {});
 
 }  // namespace relvet::checksum

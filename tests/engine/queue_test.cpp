@@ -12,17 +12,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(BlockingQueue, PopKeepsOrderAndEndsAfterClose) {
+// Everything the queue hands over until it is closed and drained.
+std::vector<int> Drain(BlockingQueue<int>& q) {
+  std::vector<int> all, batch;
+  while (q.PopAll(batch, 10ms)) {
+    all.insert(all.end(), batch.begin(), batch.end());
+    batch.clear();
+  }
+  return all;
+}
+
+TEST(BlockingQueue, KeepsOrderAndEndsAfterClose) {
   BlockingQueue<int> q(8);
-  for (int i = 0; i < 5; ++i) q.Push(i);
-  EXPECT_EQ(q.Pop(), 0);
-  EXPECT_EQ(q.Pop(), 1);
-  q.Push(5);  // pushed behind items that are still queued
+  for (int i = 0; i < 2; ++i) q.Push(i);
+  std::vector<int> first;
+  ASSERT_TRUE(q.PopAll(first, 10ms));
+  EXPECT_EQ(first, (std::vector<int>{0, 1}));
+  for (int i = 2; i < 6; ++i) q.Push(i);
   q.Close();
-  std::vector<int> rest;
-  while (auto v = q.Pop()) rest.push_back(*v);
-  EXPECT_EQ(rest, (std::vector<int>{2, 3, 4, 5}));
-  EXPECT_EQ(q.Pop(), std::nullopt);
+  EXPECT_EQ(Drain(q), (std::vector<int>{2, 3, 4, 5}));
+  std::vector<int> none;
+  EXPECT_FALSE(q.PopAll(none, 10ms));
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(BlockingQueue, FullQueueMakesProducerWait) {
@@ -37,23 +48,28 @@ TEST(BlockingQueue, FullQueueMakesProducerWait) {
   });
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(pushed.load(), 2);  // the third push waits for room
-  std::vector<int> got;
-  while (auto v = q.Pop()) got.push_back(*v);
+  const std::vector<int> got = Drain(q);
   producer.join();
   EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-// Taking items from a queue that is never empty must not lose or repeat any of them, however
-// the queue tidies its storage meanwhile.
-TEST(BlockingQueue, OrderKeptWhileNeverEmpty) {
+// Taking items round after round, into storage handed back empty (exchanged) or still
+// holding items (appended), must not lose or repeat any of them.
+TEST(BlockingQueue, OrderKeptAcrossRounds) {
   BlockingQueue<int> q(100000);
   int next = 0, expected = 0;
-  for (int round = 0; round < 5; ++round) {
+  std::vector<int> out;
+  for (int round = 0; round < 6; ++round) {
     for (int i = 0; i < 2000; ++i) q.Push(next++);
-    for (int i = 0; i < 1500; ++i) ASSERT_EQ(q.Pop(), expected++);
+    ASSERT_TRUE(q.PopAll(out, 10ms));
+    if (round % 2 == 1) {
+      for (int v : out) ASSERT_EQ(v, expected++);
+      out.clear();
+    }
   }
   q.Close();
-  while (auto v = q.Pop()) ASSERT_EQ(*v, expected++);
+  EXPECT_FALSE(q.PopAll(out, 10ms));
+  EXPECT_EQ(static_cast<int>(out.size()), 0);
   EXPECT_EQ(expected, next);
 }
 
@@ -66,7 +82,7 @@ TEST(BlockingQueue, LongRunThroughSmallQueue) {
     q.Close();
   });
   int expected = 0;
-  while (auto v = q.Pop()) ASSERT_EQ(*v, expected++);
+  for (int v : Drain(q)) ASSERT_EQ(v, expected++);
   producer.join();
   EXPECT_EQ(expected, kItems);
 }
@@ -98,13 +114,12 @@ TEST(BlockingQueue, PopAllTakesEverythingQueued) {
   }
 }
 
-TEST(BlockingQueue, PopAllAfterPopSkipsTakenItems) {
+TEST(BlockingQueue, PopAllReusesStorageAndAppends) {
   BlockingQueue<int> q(16);
   for (int i = 0; i < 4; ++i) q.Push(i);
-  EXPECT_EQ(q.Pop(), 0);
   std::vector<int> out;
   ASSERT_TRUE(q.PopAll(out, 10ms));
-  EXPECT_EQ(out, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(out, (std::vector<int>{0, 1, 2, 3}));
   // The storage handed back is reused; the queue still behaves.
   out.clear();
   q.Push(7);

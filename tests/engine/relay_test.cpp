@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,49 +23,81 @@ class Recorder final : public ProgressObserver {
     Calls.push_back("advanced " + std::to_string(done) + " " + std::to_string(bytes));
   }
   void Finished() override { Calls.push_back("finished"); }
-  ReadCounters* Counters() override { return &counters; }
-  void Poll() override { Calls.push_back("poll read " + std::to_string(counters.Read.load())); }
+  void Reading(const ReadCounters& counters) override {
+    Calls.push_back("read " + std::to_string(counters.Read.load()));
+  }
   std::vector<std::string> Calls;
-  ReadCounters counters;
 };
 
+// A relay as a check's thread leaves it once a view is offered: the engine's schedule counts
+// the reads into the relay.
+ReadCounters& OfferView(Relay& relay) {
+  relay.Offer(std::make_unique<NoProgress>());
+  return *relay.ForEngine().Counters;
+}
+
 TEST(Relay, AttachedLateCatchesUpInOneStepThenFollows) {
-  Relay relay(true);
+  Relay relay;
+  ReadCounters& counters = OfferView(relay);
   relay.Started(10, 2);
   relay.Advanced(1, 100);
   relay.Advanced(2, 50);
-  relay.Counters()->AddRead(170);
-  relay.Poll();  // nobody looks yet
+  counters.AddRead(170);
+  relay.Reading(counters);  // nobody looks yet
   Recorder shown;
   relay.Attach(&shown);
   relay.Advanced(3, 25);
-  relay.Counters()->AddRead(25);
-  relay.Poll();
+  counters.AddRead(25);
+  relay.Reading(counters);
   relay.Finished();
   relay.Attach(nullptr);
   relay.Advanced(4, 1);  // after detaching nothing more arrives
-  EXPECT_EQ(shown.Calls, (std::vector<std::string>{"started 10 2", "advanced 2 150",
-                                                   "advanced 3 25", "poll read 195", "finished"}));
+  EXPECT_EQ(shown.Calls, (std::vector<std::string>{"started 10 2", "advanced 2 150", "read 170",
+                                                   "advanced 3 25", "read 195", "finished"}));
+}
+
+// What the check's thread hands over reaches the main thread through the relay alone: the
+// offered view once the engine has started, the failure once the check has ended. Reads are
+// counted only for a run that offered a view.
+TEST(Relay, HandsOverTheViewAndTheFailure) {
+  for (const bool offered : {false, true}) {
+    SCOPED_TRACE(offered ? "view offered" : "no view");
+    Relay relay(true);
+    std::thread check([&] {
+      if (offered) relay.Offer(std::make_unique<Recorder>());
+      const Schedule schedule = relay.ForEngine();
+      EXPECT_EQ(schedule.Counters != nullptr, offered);
+      EXPECT_TRUE(schedule.OthersRunBeside);
+      relay.Started(1, 1);
+      relay.MarkEnded("disk on fire");
+    });
+    std::unique_ptr<ProgressObserver> view = relay.TakeView();
+    EXPECT_EQ(view != nullptr, offered);
+    EXPECT_EQ(relay.WaitEnded(), "disk on fire");
+    check.join();
+  }
 }
 
 TEST(Relay, AttachedAfterTheEndShowsTheWholeRun) {
-  Relay relay(true);
+  Relay relay;
+  OfferView(relay).AddRead(9);
   relay.Started(3, 1);
   relay.Advanced(3, 9);
   relay.Finished();
   relay.MarkEnded();
-  relay.WaitStartedOrEnded();
-  relay.WaitEnded();
+  EXPECT_TRUE(relay.TakeView() != nullptr);
+  EXPECT_EQ(relay.WaitEnded(), std::nullopt);
   Recorder shown;
   relay.Attach(&shown);
-  EXPECT_EQ(shown.Calls, (std::vector<std::string>{"started 3 1", "advanced 3 9", "finished"}));
+  EXPECT_EQ(shown.Calls,
+            (std::vector<std::string>{"started 3 1", "advanced 3 9", "read 9", "finished"}));
 }
 
 // A check that ends without starting its engine (an unreadable list) releases its waiter.
 TEST(Relay, EndWithoutStartReleasesTheWaiter) {
-  Relay relay(true);
+  Relay relay;
   std::thread checker([&] { relay.MarkEnded(); });
-  relay.WaitStartedOrEnded();
+  EXPECT_TRUE(relay.TakeView() == nullptr);
   relay.WaitEnded();
   checker.join();
   Recorder shown;
@@ -75,7 +109,7 @@ TEST(WorkerPool, RunsEveryTaskInOrderOnItsThreads) {
   WorkerPool pool;
   pool.EnsureThreads(1);
   std::vector<int> order;
-  Relay done(false);
+  Relay done;
   for (int i = 0; i < 100; ++i) pool.Submit([&order, i] { order.push_back(i); });
   pool.Submit([&done] { done.MarkEnded(); });
   done.WaitEnded();

@@ -15,7 +15,7 @@ namespace relvet::checksum {
 namespace {
 
 TEST(FormatBytes, Units) {
-  Formatter f(false);
+  Formatter f;
   const std::pair<uint64_t, std::string> cases[] = {
       {0, "0 B"},          {9, "9 B"},           {10, "10 B"},           {1023, "1023 B"},
       {1024, "1.0 KiB"},   {1536, "1.5 KiB"},    {10240, "10 KiB"},      {1048576, "1.0 MiB"},

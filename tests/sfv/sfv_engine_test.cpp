@@ -7,6 +7,7 @@
 #include <functional>
 #include <new>
 #include <system_error>
+#include <thread>
 
 #include "engine/jobs.hpp"
 #include "sfv/engine.hpp"
@@ -307,13 +308,20 @@ TEST(ValidateSFV, NoEntries) {
   EXPECT_EQ(r.error().Text(), "no entries to validate");
 }
 
+// RunJobs with nothing to poll and no schedule of its own.
+Status RunAll(size_t jobCount, size_t workers, const std::function<Job()>& makeWorker,
+              const std::function<void(size_t)>& collect) {
+  return RunJobs(jobCount, workers, {}, makeWorker, collect, [] {});
+}
+
 TEST(RunJobs, EveryIndexExactlyOnce) {
   for (size_t workers : {1u, 2u, 7u, 64u}) {
+    std::vector<size_t> kept(500, 0);
     std::vector<int> seen(500, 0);
-    RunJobs<size_t>(
-        seen.size(), workers, [] { return [](size_t i) { return i * 2; }; },
-        [&](size_t i, size_t v) {
-          EXPECT_EQ(v, i * 2);
+    RunAll(
+        seen.size(), workers, [&]() -> Job { return [&](size_t i) { kept[i] = i * 2; }; },
+        [&](size_t i) {
+          EXPECT_EQ(kept[i], i * 2);
           ++seen[i];
         });
     for (int s : seen) EXPECT_EQ(s, 1);
@@ -325,10 +333,41 @@ TEST(RunJobs, WorkerThreadsCapped) {
   const std::pair<size_t, size_t> cases[] = {{100000, 1000}, {100000, 10}, {300, 1000}};
   for (auto [asked, jobs] : cases) {
     size_t made = 0;
-    auto st = RunJobs<int>(
-        jobs, asked, [&] { ++made; return [](size_t) { return 0; }; }, [](size_t, int) {});
+    auto st = RunAll(
+        jobs, asked, [&]() -> Job { ++made; return [](size_t) {}; }, [](size_t) {});
     ASSERT_TRUE(st);
     EXPECT_EQ(made, std::min<size_t>({asked, jobs, 256})) << asked << " for " << jobs;
+  }
+}
+
+// A small run that nobody counts, beside other checks, runs on the calling thread; any other
+// run hands its jobs to the pool.
+TEST(RunJobs, SmallUncountedRunBesideOthersRunsInline) {
+  ReadCounters counters;
+  struct Case {
+    const char* Label;
+    size_t Jobs;
+    Schedule Given;
+    bool Inline;
+  } cases[] = {
+      {"small, beside others", kInlineJobs, {nullptr, true}, true},
+      {"alone", kInlineJobs, {nullptr, false}, false},
+      {"counted", kInlineJobs, {&counters, true}, false},
+      {"large", kInlineJobs + 1, {nullptr, true}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const std::thread::id caller = std::this_thread::get_id();
+    size_t onCaller = 0, collected = 0;
+    auto st = RunJobs(
+        c.Jobs, 4, c.Given,
+        [&]() -> Job {
+          return [&](size_t) { onCaller += std::this_thread::get_id() == caller ? 1 : 0; };
+        },
+        [&](size_t) { ++collected; }, [] {});
+    ASSERT_TRUE(st);
+    EXPECT_EQ(collected, c.Jobs);
+    EXPECT_EQ(onCaller, c.Inline ? c.Jobs : 0);
   }
 }
 
@@ -354,19 +393,18 @@ TEST(RunJobs, FailuresBecomeErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Where);
     size_t made = 0;
-    auto st = RunJobs<size_t>(
+    auto st = RunAll(
         1000, 8,
-        [&] {
+        [&]() -> Job {
           if (c.InMake && ++made == 3) {
             throw std::system_error(
                 std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
           }
           return [&](size_t i) {
             if (c.InWork) c.InWork(i);
-            return i;
           };
         },
-        [&](size_t i, size_t) {
+        [&](size_t i) {
           if (c.InCollect) c.InCollect(i);
         });
     ASSERT_FALSE(st);
