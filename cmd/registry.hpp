@@ -1,6 +1,6 @@
 #pragma once
 // Each command file adds its command to the root with one static registrar:
-//   const Registrar registerSfv(newSfvCommand);
+//   const Registrar kRegisterSfv(NewSfvCommand);
 // The executable is linked from the command object files, so every registrar runs.
 #include <memory>
 #include <vector>

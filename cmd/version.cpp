@@ -26,9 +26,9 @@ std::unique_ptr<Command> NewVersionCommand() {
   cmd->Run = [opts](const std::vector<std::string>&) -> Status {
     const std::optional<BuildInfo> info = ReadBuildInfo();
     const OutputFormat format = OutputFormatFor(opts->Json, opts->Yaml);
-    const int status = selfupdate::ShowVersion(selfupdate::ResolveVersion(VersionSetting(), info),
-                                   selfupdate::ResolveBuildTime(BuildTimeSetting(), info), format, stdout,
-                                   stderr);
+    const int status = selfupdate::ShowVersion(
+        selfupdate::ResolveVersion(VersionSetting(), info),
+        selfupdate::ResolveBuildTime(BuildTimeSetting(), info), format, stdout, stderr);
     // A failed write was reported by ShowVersion itself.
     if (status != 0) return Fail("");
     return {};

@@ -82,7 +82,8 @@ std::size_t TagParser::next(std::string_view name, std::string_view work, std::s
                             bool& started) const {
   // An ellipsis before a delimiter run: "...." is "..." and ".".
   if (n - i >= kEllipsis.size() && name.substr(i, kEllipsis.size()) == kEllipsis) {
-    front.push_back(NewTag(TagType::Delim, nullptr, {std::string(kEllipsis), std::string(kEllipsis)}));
+    front.push_back(
+        NewTag(TagType::Delim, nullptr, {std::string(kEllipsis), std::string(kEllipsis)}));
     return i + kEllipsis.size();
   }
   if (DelimAt(name, i)) {

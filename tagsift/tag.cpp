@@ -24,11 +24,11 @@ const std::string& Tag::slot(std::size_t k) const {
 
 std::int64_t Tag::number(std::size_t k) const { return Atoi(slot(k)); }
 
-std::span<const std::string> Tag::placeholders() const {
+std::span<const std::string> Tag::Placeholders() const {
   return std::span<const std::string>(v_).subspan(2 <= v_.size() ? 2 : v_.size());
 }
 
-std::string Tag::normalized() const { return normalize(slot(1), placeholders()); }
+std::string Tag::normalized() const { return normalize(slot(1), Placeholders()); }
 
 Tag Tag::As(tagsift::TagType typ, taginfo::FinderPtr f) const {
   Tag t = *this;
@@ -83,7 +83,7 @@ std::string FillPlaceholders(std::string s, std::span<const std::string> values)
 std::string Tag::InfoTitle() const {
   const taginfo::Taginfo* info = Info();
   if (!info) return "";
-  return FillPlaceholders(info->Title(), placeholders());
+  return FillPlaceholders(info->Title(), Placeholders());
 }
 
 std::string Tag::normalize(std::string_view s, std::span<const std::string> placeholders) const {

@@ -99,7 +99,7 @@ class Tag {
 
   const std::string& slot(std::size_t k) const;
   std::int64_t number(std::size_t k) const;
-  std::span<const std::string> placeholders() const;
+  std::span<const std::string> Placeholders() const;
   std::string normalized() const;
 
   tagsift::TagType typ_ = tagsift::TagType::Whitespace;

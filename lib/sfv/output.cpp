@@ -163,7 +163,9 @@ Status WriteValidationResult(std::FILE* out, const ValidationResult& result,
     writer.Add(rest.substr(0, lineStart));
     size_t i = 0;
     if (list == 0) {
-      for (const auto& e : result.SFVFile.Entries) writeItem(EntryRecord(e, yaml), indent, i++ == 0);
+      for (const auto& e : result.SFVFile.Entries) {
+        writeItem(EntryRecord(e, yaml), indent, i++ == 0);
+      }
     } else if (list == 1) {
       for (const auto& r : result.Results) writeItem(ResultRecord(r), indent, i++ == 0);
     } else {

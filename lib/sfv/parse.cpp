@@ -118,8 +118,8 @@ class EntryReader {
     ++line_;
     SFVEntry entry;
     std::string_view written;
-    const LineKind kind =
-        text::IsASCII(raw) ? ParseASCIILine(raw, entry, written) : ParseAnyLine(raw, entry, written);
+    const LineKind kind = text::IsASCII(raw) ? ParseASCIILine(raw, entry, written)
+                                             : ParseAnyLine(raw, entry, written);
     if (kind == LineKind::Skipped) return;
     const size_t index = file_.Entries.size();
     if (kind == LineKind::NotAnEntry) {

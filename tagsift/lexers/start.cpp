@@ -633,7 +633,7 @@ Start Start::Of(std::string_view pattern, int* groups) {
   return out;
 }
 
-bool Start::headsMatch(std::string_view text, std::size_t i) const {
+bool Start::HeadsMatch(std::string_view text, std::size_t i) const {
   const std::size_t room = text.size() - i;
   for (const Head& h : heads_) {
     if (h.len > room && !h.open) continue;

@@ -58,7 +58,7 @@ class Start {
     if (i >= text.size()) return false;
     const auto b0 = static_cast<unsigned char>(text[i]);
     if (!first_.test(b0)) return false;
-    if (headsKnown_) return headsMatch(text, i);
+    if (headsKnown_) return HeadsMatch(text, i);
     // After a non-ASCII byte anything may follow.
     if (b0 >= 0x80 || single_.test(b0)) return true;
     return i + 1 < text.size() && slot_[b0] != 0 &&
@@ -82,7 +82,7 @@ class Start {
   std::vector<ByteSet> seconds_;           // the bytes that can follow
 
   // Whether the text at i begins like one of the heads.
-  bool headsMatch(std::string_view text, std::size_t i) const;
+  bool HeadsMatch(std::string_view text, std::size_t i) const;
 };
 
 }  // namespace tagsift::lexers

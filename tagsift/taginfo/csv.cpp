@@ -20,7 +20,7 @@ std::string ParseError(int start, int line, std::size_t col, std::string_view wh
 
 }  // namespace
 
-bool CSVReader::readLine(std::string* line) {
+bool CSVReader::ReadLine(std::string* line) {
   if (pos_ >= data_.size()) return false;
   const std::size_t nl = data_.find('\n', pos_);
   const std::size_t end = nl == std::string_view::npos ? data_.size() : nl + 1;
@@ -40,7 +40,7 @@ CSVReader::Status CSVReader::Read(std::vector<std::string>* record, std::string*
   std::string buf;
   bool more = false;
   do {
-    more = readLine(&buf);
+    more = ReadLine(&buf);
   } while (more && buf.size() == LengthNL(buf));  // empty lines
   if (!more) return Status::End;
 
@@ -97,7 +97,7 @@ CSVReader::Status CSVReader::Read(std::vector<std::string>* record, std::string*
         field.append(line);
         col += line.size();
         // The field goes on in the next line; pending keeps that line alive.
-        if (!readLine(&pending)) {
+        if (!ReadLine(&pending)) {
           *error = ParseError(start, line_, col, kQuote);
           return Status::Error;
         }

@@ -21,7 +21,7 @@ class CSVReader {
 
  private:
   // The next line with its "\n" (CR LF read as LF); false at end of input.
-  bool readLine(std::string* line);
+  bool ReadLine(std::string* line);
 
   std::string_view data_;
   std::size_t pos_ = 0;

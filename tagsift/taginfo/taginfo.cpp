@@ -83,7 +83,9 @@ bool Taginfo::Match(std::string_view text) const { return re_->Test(text); }
 
 // A row; with check the expression is compiled (and refused) right away.
 Expected<Taginfo> newRow(const std::vector<std::string>& fields, bool check) {
-  if (fields.size() != kFields) return Unexpected(fmt::format("tag info must have {} fields", kFields));
+  if (fields.size() != kFields) {
+    return Unexpected(fmt::format("tag info must have {} fields", kFields));
+  }
   Taginfo info;
   info.tag_ = fields[0];
   if (info.tag_.empty()) return Unexpected("must define tag");

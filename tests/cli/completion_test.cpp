@@ -11,27 +11,27 @@ namespace {
 // A tree with what the scripts must tell apart: a group of commands, a hidden command,
 // switches, flags with files, folders, plain values and values computed from the line.
 struct Tree {
-  std::unique_ptr<Command> root = std::make_unique<Command>("tool", "Tool", "Tool does things.");
-  bool quiet = false;
-  int64_t workers = 0;
-  std::string source, kind, out, dir;
-  std::string written;
+  std::unique_ptr<Command> Root = std::make_unique<Command>("tool", "Tool", "Tool does things.");
+  bool Quiet = false;
+  int64_t Workers = 0;
+  std::string Source, Kind, Out, Dir;
+  std::string Written;
 
   Tree() {
     auto check = std::make_unique<Command>("check [dir...]", "Check things\nmore words");
     check->ArgsHint = ValueHint::Folders;
-    check->Flags.Bool(&quiet, "quiet", 'q', "Quiet");
-    check->Flags.Int64(&workers, "workers", 'w', "Workers [0 = auto]");
-    check->Flags.String(&source, "source", 's', "Where kinds come from");
-    check->Flags.String(&kind, "kind", 'k', "Kind: it's one of the source's");
-    check->Flags.String(&out, "out", 0, "Output file");
-    check->Flags.String(&dir, "dir", 0, "Work folder");
+    check->Flags.Bool(&Quiet, "quiet", 'q', "Quiet");
+    check->Flags.Int64(&Workers, "workers", 'w', "Workers [0 = auto]");
+    check->Flags.String(&Source, "source", 's', "Where kinds come from");
+    check->Flags.String(&Kind, "kind", 'k', "Kind: it's one of the source's");
+    check->Flags.String(&Out, "out", 0, "Output file");
+    check->Flags.String(&Dir, "dir", 0, "Work folder");
     check->Flags.SetHint("out", ValueHint::Files);
     check->Flags.SetHint("dir", ValueHint::Folders);
     check->Flags.SetValues("kind", [this] {
-      if (source == "other") return std::vector<std::string>{"other-a", "other-b"};
+      if (Source == "other") return std::vector<std::string>{"other-a", "other-b"};
       // Values from a hostile file: only those a shell can show as one plain line remain.
-      if (source == "hostile") {
+      if (Source == "hostile") {
         return std::vector<std::string>{
             "h$(touch${IFS}x)", "h'q\"", "hline\nbreak", "hesc\x1b[2J", "hc1\xc2\x9b",
             "hbad\xff", "htab\t", "hdel\x7f", "h\xc3\xa9t\xc3\xa9", ""};
@@ -39,20 +39,20 @@ struct Tree {
       return std::vector<std::string>{"alpha", "beta", "bravo"};
     });
     check->Run = [](const std::vector<std::string>&) -> Status { return {}; };
-    root->AddCommand(std::move(check));
+    Root->AddCommand(std::move(check));
 
     auto write = [this](std::string_view text) -> Status {
-      written += text;
+      Written += text;
       return {};
     };
-    root->AddCommand(NewCompletionCommand("tool", write));
-    root->AddCommand(NewCompleteCommand(write));
+    Root->AddCommand(NewCompletionCommand("tool", write));
+    Root->AddCommand(NewCompleteCommand(write));
   }
 };
 
 struct ValuesCase {
-  std::vector<std::string> words;
-  std::vector<std::string> values;
+  std::vector<std::string> Words;
+  std::vector<std::string> Values;
 };
 
 TEST(CompleteFlagValues, OffersTheFlagsValuesThatStartWithTheWord) {
@@ -79,15 +79,15 @@ TEST(CompleteFlagValues, OffersTheFlagsValuesThatStartWithTheWord) {
       {{}, {}},
   };
   for (const ValuesCase& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.words));
+    SCOPED_TRACE(::testing::PrintToString(c.Words));
     Tree tree;
-    EXPECT_EQ(CompleteFlagValues(*tree.root, c.words), c.values);
+    EXPECT_EQ(CompleteFlagValues(*tree.Root, c.Words), c.Values);
   }
 }
 
 struct Output {
-  Status status;
-  std::string out, err;
+  relvet::Status Status;
+  std::string Out, Err;
 };
 
 Output RunLine(Tree& tree, const std::vector<std::string>& args) {
@@ -95,11 +95,11 @@ Output RunLine(Tree& tree, const std::vector<std::string>& args) {
   size_t outLen = 0, errLen = 0;
   std::FILE* out = open_memstream(&outBuf, &outLen);
   std::FILE* err = open_memstream(&errBuf, &errLen);
-  Output result{ExecuteCommand(*tree.root, args, out, err), "", ""};
+  Output result{ExecuteCommand(*tree.Root, args, out, err), "", ""};
   std::fclose(out);
   std::fclose(err);
-  result.out.assign(outBuf, outLen);
-  result.err.assign(errBuf, errLen);
+  result.Out.assign(outBuf, outLen);
+  result.Err.assign(errBuf, errLen);
   std::free(outBuf);
   std::free(errBuf);
   return result;
@@ -108,21 +108,21 @@ Output RunLine(Tree& tree, const std::vector<std::string>& args) {
 TEST(CompleteCommand, WritesOneValuePerLineAndTakesFlagsAsWords) {
   Tree tree;
   const Output got = RunLine(tree, {"__complete", "check", "-s", "other", "--kind", ""});
-  ASSERT_TRUE(got.status.has_value()) << got.err;
-  EXPECT_EQ(tree.written, "other-a\nother-b\n");
-  EXPECT_EQ(got.out + got.err, "");
+  ASSERT_TRUE(got.Status.has_value()) << got.Err;
+  EXPECT_EQ(tree.Written, "other-a\nother-b\n");
+  EXPECT_EQ(got.Out + got.Err, "");
 }
 
 TEST(CompletionCommand, HiddenCommandIsNeitherListedNorSuggested) {
   Tree tree;
   const Output help = RunLine(tree, {"--help"});
-  EXPECT_EQ(help.out.find("__complete"), std::string::npos) << help.out;
-  EXPECT_NE(help.out.find("\n  completion  Generate the autocompletion script for the specified "
+  EXPECT_EQ(help.Out.find("__complete"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("\n  completion  Generate the autocompletion script for the specified "
                           "shell\n"),
             std::string::npos)
-      << help.out;
+      << help.Out;
   const Output typo = RunLine(tree, {"__complet"});
-  EXPECT_EQ(typo.err,
+  EXPECT_EQ(typo.Err,
             "Error: unknown command \"__complet\" for \"tool\"\n"
             "Run 'tool --help' for usage.\n");
 }
@@ -138,17 +138,17 @@ TEST(CompletionCommand, UnknownShellIsAnUnknownCommand) {
     SCOPED_TRACE(::testing::PrintToString(args));
     Tree tree;
     const Output got = RunLine(tree, args);
-    ASSERT_FALSE(got.status.has_value());
-    EXPECT_EQ(got.status.error().Text(), message);
-    EXPECT_EQ(got.err, "Error: " + message + "\nRun 'tool completion --help' for usage.\n");
-    EXPECT_EQ(got.out + tree.written, "");
+    ASSERT_FALSE(got.Status.has_value());
+    EXPECT_EQ(got.Status.error().Text(), message);
+    EXPECT_EQ(got.Err, "Error: " + message + "\nRun 'tool completion --help' for usage.\n");
+    EXPECT_EQ(got.Out + tree.Written, "");
   }
 }
 
 TEST(CompletionCommand, ListsTheShellsAndExplainsEach) {
   Tree tree;
   const Output group = RunLine(tree, {"completion"});
-  EXPECT_EQ(group.out,
+  EXPECT_EQ(group.Out,
             "Generate the autocompletion script for tool for the specified shell.\n"
             "See each sub-command's help for details on how to use the generated script.\n\n"
             "Usage:\n  tool completion [command]\n\nAvailable Commands:\n"
@@ -158,12 +158,12 @@ TEST(CompletionCommand, ListsTheShellsAndExplainsEach) {
             "Flags:\n  -h, --help   help for completion\n\n"
             "Use \"tool completion [command] --help\" for more information about a command.\n");
   const Output bash = RunLine(tree, {"help", "completion", "bash"});
-  EXPECT_TRUE(bash.out.starts_with("Generate the autocompletion script for the bash shell.\n"));
-  EXPECT_NE(bash.out.find("\tsource <(tool completion bash)\n"), std::string::npos) << bash.out;
+  EXPECT_TRUE(bash.Out.starts_with("Generate the autocompletion script for the bash shell.\n"));
+  EXPECT_NE(bash.Out.find("\tsource <(tool completion bash)\n"), std::string::npos) << bash.Out;
   EXPECT_TRUE(
-      bash.out.ends_with("\n\nUsage:\n  tool completion bash\n\nFlags:\n"
+      bash.Out.ends_with("\n\nUsage:\n  tool completion bash\n\nFlags:\n"
                          "  -h, --help   help for bash\n"))
-      << bash.out;
+      << bash.Out;
 }
 
 TEST(CompletionCommand, WritesTheScriptOfEachShell) {
@@ -171,9 +171,9 @@ TEST(CompletionCommand, WritesTheScriptOfEachShell) {
     SCOPED_TRACE(shell);
     Tree tree;
     const Output got = RunLine(tree, {"completion", std::string(shell)});
-    ASSERT_TRUE(got.status.has_value()) << got.err;
-    EXPECT_EQ(got.out + got.err, "");
-    EXPECT_EQ(tree.written, CompletionScript(*tree.root, shell).value());
+    ASSERT_TRUE(got.Status.has_value()) << got.Err;
+    EXPECT_EQ(got.Out + got.Err, "");
+    EXPECT_EQ(tree.Written, CompletionScript(*tree.Root, shell).value());
   }
 }
 
@@ -181,7 +181,7 @@ TEST(CompletionScript, NamesEveryCommandAndFlagButTheHiddenOne) {
   for (const std::string_view shell : CompletionShells()) {
     SCOPED_TRACE(shell);
     Tree tree;
-    const std::string script = CompletionScript(*tree.root, shell).value();
+    const std::string script = CompletionScript(*tree.Root, shell).value();
     for (const char* word : {"check", "completion", "bash", "zsh", "fish", "quiet", "workers",
                              "source", "kind", "out", "dir", "help"}) {
       EXPECT_NE(script.find(word), std::string::npos) << word;
@@ -191,13 +191,13 @@ TEST(CompletionScript, NamesEveryCommandAndFlagButTheHiddenOne) {
     EXPECT_NE(script.find("__complete"), std::string::npos);  // called back for --kind
   }
   Tree tree;
-  EXPECT_EQ(CompletionScript(*tree.root, "tcsh").error().Text(), "unsupported shell: tcsh");
+  EXPECT_EQ(CompletionScript(*tree.Root, "tcsh").error().Text(), "unsupported shell: tcsh");
 }
 
 // What the bash script's tables say about the tree, line by line.
 TEST(CompletionScript, BashTablesFollowTheTree) {
   Tree tree;
-  const std::string script = CompletionScript(*tree.root, "bash").value();
+  const std::string script = CompletionScript(*tree.Root, "bash").value();
   for (const char* line : {
            "    '')\n        commands='check completion'\n        flags='--help -h'\n",
            "    'check')\n        flags='--dir --help -h --kind -k --out --quiet -q --source -s "
@@ -217,7 +217,7 @@ TEST(CompletionScript, BashTablesFollowTheTree) {
 
 TEST(CompletionScript, QuotesDescriptionsForZshAndFish) {
   Tree tree;
-  const std::string zsh = CompletionScript(*tree.root, "zsh").value();
+  const std::string zsh = CompletionScript(*tree.Root, "zsh").value();
   EXPECT_NE(zsh.find("'(-w --workers)'{-w+,--workers=}'[Workers \\[0 = auto\\]]:value: '"),
             std::string::npos)
       << zsh;
@@ -230,7 +230,7 @@ TEST(CompletionScript, QuotesDescriptionsForZshAndFish) {
   EXPECT_NE(zsh.find("_describe -t commands 'tool command' commands\n"), std::string::npos);
   EXPECT_NE(zsh.find("_describe -t commands 'tool completion command' commands\n"),
             std::string::npos);
-  const std::string fish = CompletionScript(*tree.root, "fish").value();
+  const std::string fish = CompletionScript(*tree.Root, "fish").value();
   EXPECT_NE(fish.find("complete -c tool -n '__tool_at \\'check\\'' -s k -l 'kind' -x -a "
                       "'(__tool_values --kind)' -d 'Kind: it\\'s one of the source\\'s'\n"),
             std::string::npos)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace relvet::support {
 namespace {
@@ -13,7 +15,7 @@ struct QuoteCase {
   std::string Want;  // the scalar as written
 };
 
-// Test names and listings stay ASCII on one line whatever the input bytes are.
+// Listings and failure messages stay ASCII on one line whatever the input bytes are.
 void PrintTo(const QuoteCase& c, std::ostream* os) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   *os << '[';
@@ -25,6 +27,28 @@ void PrintTo(const QuoteCase& c, std::ostream* os) {
     }
   }
   *os << ']';
+}
+
+// A test name made of the input: letters and digits as they are, anything else '_', and then,
+// so that inputs that differ only there get names of their own, a hash of the whole input.
+std::string CaseName(const testing::TestParamInfo<QuoteCase>& info) {
+  const std::string& input = info.param.Input;
+  if (input.empty()) return "Empty";
+  std::string name;
+  bool replaced = false;
+  for (const unsigned char ch : input) {
+    const bool keep =
+        (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    name += keep ? static_cast<char>(ch) : '_';
+    replaced = replaced || !keep;
+  }
+  if (!replaced) return name;
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const unsigned char ch : input) hash = (hash ^ ch) * 16777619u;
+  static constexpr char kHex[] = "0123456789abcdef";
+  name += '_';
+  for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(hash >> shift) & 0xF];
+  return name;
 }
 
 class YamlQuoteTest : public ::testing::TestWithParam<QuoteCase> {};
@@ -50,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"12-14-2001", "12-14-2001"}, QuoteCase{"x.nfo", "x.nfo"},
         QuoteCase{".nfo", ".nfo"}, QuoteCase{"found 0 of 1", "found 0 of 1"},
         QuoteCase{"Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"},
-        QuoteCase{"nb\u00A0sp", "nb\u00A0sp"}, QuoteCase{"\xF0\x9F\x8E\xAC", "\xF0\x9F\x8E\xAC"}));
+        QuoteCase{"nb\u00A0sp", "nb\u00A0sp"}, QuoteCase{"\xF0\x9F\x8E\xAC", "\xF0\x9F\x8E\xAC"}),
+    CaseName);
 
 // Plain text that a reader would turn into another type: double quotes.
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"2001-12-14t21:59:43.10-05:00", R"("2001-12-14t21:59:43.10-05:00")"},
         QuoteCase{"2001-12-14T21:59:43Z", R"("2001-12-14T21:59:43Z")"},
         QuoteCase{"2001-12-14 21:59:43.10 -5", R"("2001-12-14 21:59:43.10 -5")"},
-        QuoteCase{"2001-12-15 2:59:43.10", R"("2001-12-15 2:59:43.10")"}));
+        QuoteCase{"2001-12-15 2:59:43.10", R"("2001-12-15 2:59:43.10")"}),
+    CaseName);
 
 // Only the YAML syntax forbids the plain form: single quotes.
 INSTANTIATE_TEST_SUITE_P(
@@ -99,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       QuoteCase{"*a", "'*a'"}, QuoteCase{"!a", "'!a'"}, QuoteCase{"|a", "'|a'"},
                       QuoteCase{">a", "'>a'"}, QuoteCase{"%a", "'%a'"}, QuoteCase{"@a", "'@a'"},
                       QuoteCase{"`a", "'`a'"}, QuoteCase{"'a'", "'''a'''"},
-                      QuoteCase{"\"a\"", "'\"a\"'"}, QuoteCase{"it's: x", "'it''s: x'"}));
+                      QuoteCase{"\"a\"", "'\"a\"'"}, QuoteCase{"it's: x", "'it''s: x'"}),
+    CaseName);
 
 // Breaks, tabs and non-printable characters: double quotes with escapes.
 INSTANTIATE_TEST_SUITE_P(
@@ -114,14 +141,16 @@ INSTANTIATE_TEST_SUITE_P(
                       QuoteCase{"\xEF\xBB\xBFx", R"("\uFEFFx")"},
                       QuoteCase{"\xEF\xBF\xBE", R"("\uFFFE")"},
                       QuoteCase{"q\"\\\n", R"("q\"\\\n")"}, QuoteCase{"yes\n", R"("yes\n")"},
-                      QuoteCase{"\xC3\xA9\t\xF0\x9F\x8E\xAC", "\"\xC3\xA9\\t\xF0\x9F\x8E\xAC\""}));
+                      QuoteCase{"\xC3\xA9\t\xF0\x9F\x8E\xAC", "\"\xC3\xA9\\t\xF0\x9F\x8E\xAC\""}),
+    CaseName);
 
 // Invalid UTF-8 is cleaned first; the replacement character is printable.
 INSTANTIATE_TEST_SUITE_P(InvalidUtf8, YamlQuoteTest,
                          ::testing::Values(QuoteCase{"a\xFFz", "a\xEF\xBF\xBDz"},
                                            QuoteCase{"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},
                                            QuoteCase{"\xFF\n", "\"\xEF\xBF\xBD\\n\""},
-                                           QuoteCase{" \xC0", "' \xEF\xBF\xBD'"}));
+                                           QuoteCase{" \xC0", "' \xEF\xBF\xBD'"}),
+                         CaseName);
 
 TEST(ChooseQuoteStyleTest, PicksTheWeakestStyleThatReadsBack) {
   EXPECT_EQ(ChooseQuoteStyle("movie"), QuoteStyle::Plain);

@@ -62,8 +62,10 @@ TEST_P(StreamContent, DeliversEveryByteWhateverTheBufferSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BufferSizes, StreamContent,
-                         ::testing::Values(1, 7, 4096, 65536, 1 << 20));
+INSTANTIATE_TEST_SUITE_P(BufferSizes, StreamContent, ::testing::Values(1, 7, 4096, 65536, 1 << 20),
+                         [](const auto& testInfo) {
+                           return "Bytes" + std::to_string(testInfo.param);
+                         });
 
 struct Outcome {
   const char* Label;
