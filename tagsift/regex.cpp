@@ -17,7 +17,7 @@
 namespace tagsift {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+using text::kReplacement;
 
 // A text with every invalid byte replaced by U+FFFD (three bytes), and the way back.
 struct ByteRepair {
