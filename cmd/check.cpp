@@ -1,12 +1,9 @@
 #include "cmd/check.hpp"
 
-#include <fmt/format.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <new>
 #include <system_error>
 
+#include "fs/write.hpp"
 #include "process/profiling.hpp"
 #include "report/interrupt.hpp"
 #include "text/terminal.hpp"
@@ -45,18 +42,10 @@ checksum::CheckSettings SettingsFrom(const EngineFlags& engine, const ReportFlag
 
 namespace {
 
-// Whatever is still buffered must reach standard output too: a run whose output was lost
-// has not done its job, even when every check passed.
-Status FlushOutput() {
-  errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    return std::unexpected(SysError("write", "/dev/stdout", errno != 0 ? errno : EIO));
-  }
-  return {};
+// The one error line of a run.
+void PrintRunError(const Error& error) {
+  (void)fs::WriteErr("Error: " + text::TerminalSafe(error.Text()) + "\n");
 }
-
-// A failure to write on standard error cannot be told to anyone; it still fails the run.
-bool ErrorsLost() { return std::fflush(stderr) != 0 || std::ferror(stderr) != 0; }
 
 // Memory or threads that cannot be had end the run like any other error, not with an abort.
 Status RunGuarded(const std::function<Status()>& work) {
@@ -75,22 +64,25 @@ Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& wo
   interrupt::InstallHandlers();
   const auto stopProfiling = process::SetupProfiling(cpuprofile);
   if (!stopProfiling) {
-    fmt::print(stderr, "Error: {}\n", text::TerminalSafe(stopProfiling.error().Text()));
+    PrintRunError(stopProfiling.error());
     return Fail("");
   }
   const Status result = RunGuarded(work);
-  const Status flushed = FlushOutput();
+  // Whatever is still buffered must reach standard output too: a run whose output was lost
+  // has not done its job, even when every check passed.
+  const Status flushed = fs::StandardOutput().Flush();
   if (!result || !flushed) {
     // The run's own error says more than a lost write; one line is enough.
     const Error& error = !result ? result.error() : flushed.error();
-    fmt::print(stderr, "Error: {}\n", text::TerminalSafe(error.Text()));
+    PrintRunError(error);
     // A failed check is exactly when a profile is wanted; leaving it unfinished would
     // leave an empty file.
     (*stopProfiling)();
     return Fail("");
   }
   (*stopProfiling)();
-  if (ErrorsLost()) return Fail("");
+  // A failure to write on standard error cannot be told to anyone; it still fails the run.
+  if (!fs::StandardError().Flush()) return Fail("");
   return {};
 }
 

@@ -2,7 +2,6 @@
 // scripts call back for flag values.
 #include "cmd/completion.hpp"
 
-#include <fmt/format.h>
 #include <unistd.h>
 
 #include "cli/completion.hpp"
@@ -15,8 +14,8 @@ namespace relvet::cmd {
 namespace {
 
 Status WriteScript(std::string_view text) {
-  if (const Status written = fs::WriteOut(stdout, text); !written) {
-    fmt::print(stderr, "Error: {}\n", text::TerminalSafe(written.error().Text()));
+  if (const Status written = fs::WriteOut(text); !written) {
+    (void)fs::WriteErr("Error: " + text::TerminalSafe(written.error().Text()) + "\n");
     return Fail("");
   }
   return {};
