@@ -29,6 +29,20 @@ Json ResultRecord(const SFVResult& r) {
   return item;
 }
 
+// The document of one SFV file around its three lists; a list that is null is left out.
+Json Document(const ValidationResult& result, Json entries, Json results, Json errors) {
+  Json doc;
+  doc["sfv_file"] = {
+      {"path", result.SFVFile.Path}, {"dir", result.SFVFile.Dir}, {"entries", std::move(entries)}};
+  doc["total_files"] = result.TotalFiles;
+  doc["valid_files"] = result.ValidFiles;
+  doc["invalid_files"] = result.InvalidFiles;
+  doc["missing_files"] = result.MissingFiles;
+  if (!results.is_null()) doc["results"] = std::move(results);
+  if (!errors.is_null()) doc["errors"] = std::move(errors);
+  return doc;
+}
+
 // Writes text with every line indented by indent blanks.
 Status WriteIndented(const fs::Writer& out, std::string_view text, size_t indent) {
   const std::string pad(indent, ' ');
@@ -47,25 +61,18 @@ Status WriteIndented(const fs::Writer& out, std::string_view text, size_t indent
 nlohmann::ordered_json ConvertValidationResult(const ValidationResult& result,
                                                OutputFormat format) {
   const bool yaml = format == OutputFormat::Yaml;
-  nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+  Json entries = Json::array();
   for (const auto& e : result.SFVFile.Entries) entries.push_back(EntryRecord(e, yaml));
-  nlohmann::ordered_json doc;
-  doc["sfv_file"] = {{"path", result.SFVFile.Path},
-                     {"dir", result.SFVFile.Dir},
-                     {"entries", std::move(entries)}};
-  doc["total_files"] = result.TotalFiles;
-  doc["valid_files"] = result.ValidFiles;
-  doc["invalid_files"] = result.InvalidFiles;
-  doc["missing_files"] = result.MissingFiles;
+  Json results, errors;
   if (!result.Results.empty()) {
-    auto& results = doc["results"] = nlohmann::ordered_json::array();
+    results = Json::array();
     for (const auto& r : result.Results) results.push_back(ResultRecord(r));
   }
   if (!result.Errors.empty()) {
-    auto& errors = doc["errors"] = nlohmann::ordered_json::array();
+    errors = Json::array();
     for (const auto* e : result.Errors) errors.push_back(e->Text());
   }
-  return doc;
+  return Document(result, std::move(entries), std::move(results), std::move(errors));
 }
 
 // The report of a large SFV file would take several times the memory of the check itself
@@ -90,15 +97,9 @@ Status WriteValidationResult(const fs::Writer& out, const ValidationResult& resu
   for (;;) {
     Json entries = Json::array();
     if (!result.SFVFile.Entries.empty()) entries.push_back(markOf(0));
-    Json doc;
-    doc["sfv_file"] = {
-        {"path", result.SFVFile.Path}, {"dir", result.SFVFile.Dir}, {"entries", entries}};
-    doc["total_files"] = result.TotalFiles;
-    doc["valid_files"] = result.ValidFiles;
-    doc["invalid_files"] = result.InvalidFiles;
-    doc["missing_files"] = result.MissingFiles;
-    if (withResults) doc["results"] = Json::array({markOf(1)});
-    if (withErrors) doc["errors"] = Json::array({markOf(2)});
+    const Json doc =
+        Document(result, std::move(entries), withResults ? Json::array({markOf(1)}) : Json(),
+                 withErrors ? Json::array({markOf(2)}) : Json());
     frame = yaml ? support::DumpYamlDocument(doc) : support::DumpJson(doc);
     size_t seen = 0;
     for (size_t at = frame.find(mark); at != std::string::npos; at = frame.find(mark, at + 1)) {
