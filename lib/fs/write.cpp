@@ -46,7 +46,9 @@ Status WriteErr(std::string_view text) {
 }
 
 void BufferStandardOutput() {
-  if (isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, nullptr, _IOFBF, kOutputBuffer);
+  // glibc keeps its own size when given no buffer.
+  static char buffer[kOutputBuffer];
+  if (isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 void HoldClosedStandardStreams() {
