@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <new>
+#include <system_error>
 
+#include "fs/write.hpp"
 #include "process/profiling.hpp"
 #include "report/diagnostics.hpp"
 #include "report/interrupt.hpp"
@@ -45,19 +48,7 @@ checksum::CheckSettings SettingsFrom(const EngineFlags& engine, const ReportFlag
 
 namespace {
 
-// Whatever is still buffered must reach standard output too: a run whose output was lost
-// has not done its job, even when every check passed.
-Status FlushOutput() {
-  errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    return std::unexpected(SysError("write", "/dev/stdout", errno != 0 ? errno : EIO));
-  }
-  return {};
-}
-
-// A failure to write on standard error cannot be told to anyone; it still fails the run.
-bool ErrorsLost() { return std::fflush(stderr) != 0 || std::ferror(stderr) != 0; }
-
+// The one error line of a run.
 // Memory or threads that cannot be had end the run like any other error, not with an abort.
 Status RunGuarded(const std::function<Status()>& work) {
   try {
@@ -78,7 +69,9 @@ Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& wo
     return Fail("");
   }
   const Status result = RunGuarded(work);
-  const Status flushed = FlushOutput();
+  // Whatever is still buffered must reach standard output too: a run whose output was lost
+  // has not done its job, even when every check passed.
+  const Status flushed = fs::StandardOutput().Flush();
   if (!result || !flushed) {
     // The run's own error says more than a lost write; one line is enough.
     const Error& error = !result ? result.error() : flushed.error();
@@ -89,7 +82,8 @@ Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& wo
     return Fail("");
   }
   (*stopProfiling)();
-  if (ErrorsLost()) return Fail("");
+  // A failure to write on standard error cannot be told to anyone; it still fails the run.
+  if (!fs::StandardError().Flush()) return Fail("");
   return {};
 }
 

@@ -16,7 +16,7 @@ namespace relvet::cmd {
 namespace {
 
 Status WriteScript(std::string_view text) {
-  if (const Status written = fs::WriteOut(stdout, text); !written) {
+  if (const Status written = fs::WriteOut(text); !written) {
     checksum::Diagnostics::Run().Error(
         fmt::format("Error: {}\n", text::TerminalSafe(written.error().Text())));
     return Fail("");

@@ -5,6 +5,7 @@
 int main(int argc, char** argv) {
   relvet::fs::HoldClosedStandardStreams();
   relvet::fs::ReportBrokenPipesAsWriteErrors();
+  relvet::fs::BufferStandardOutput();
   relvet::process::SetUpHeap();
   return relvet::cmd::Execute(argc, argv);
 }

@@ -1,8 +1,7 @@
 #include "cmd/root.hpp"
 
-#include <fmt/format.h>
-
 #include "cmd/registry.hpp"
+#include "fs/write.hpp"
 
 namespace relvet::cmd {
 namespace {
@@ -32,7 +31,7 @@ int Execute(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const Status result = cli::ExecuteCommand(*root, args, stdout, stderr);
   if (!result) {
-    if (!result.error().Text().empty()) fmt::print(stderr, "{}\n", result.error().Text());
+    if (!result.error().Text().empty()) (void)fs::WriteErr(result.error().Text() + "\n");
     return 1;
   }
   return 0;

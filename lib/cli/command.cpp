@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "fs/write.hpp"
 #include "text/quote.hpp"
 
 namespace relvet::cli {
@@ -51,8 +52,17 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   }
 }
 
-void Write(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+// What goes to the error stream is never lost quietly: a failed write stays on the stream,
+// and ExecuteCommand fails the run at its end.
+void Write(const fs::Writer& stream, std::string_view text) { (void)stream.WriteAll(text); }
+
+// Help that did not reach its reader fails the run, as a lost report does.
+Status WriteHelp(const fs::Writer& out, const fs::Writer& err, std::string_view text) {
+  if (const Status written = out.WriteAll(text); !written) {
+    Write(err, "Error: " + Wrap("failed to output help", written.error()).Text() + "\n");
+    return Fail("");
+  }
+  return {};
 }
 
 // True when arg names a flag of c that takes a value and the value is the next word:
@@ -175,11 +185,13 @@ Result<Outcome> Execute(Command& c, const std::vector<std::string>& args) {
   return Outcome::Ran;
 }
 
-std::unique_ptr<Command> NewHelpCommand(Command& root, std::FILE* out, std::FILE* err) {
+std::unique_ptr<Command> NewHelpCommand(Command& root, fs::Writer out, fs::Writer err) {
   auto help = std::make_unique<Command>(
       "help [command]", "Help about any command",
       "Help provides help for any command in the application.\nSimply type " + root.Name() +
           " help [path to command] for full details.");
+  // A help text it could not write is the one error it tells itself.
+  help->SilenceErrors = true;
   help->Run = [&root, out, err](const std::vector<std::string>& args) -> Status {
     const Found found = Find(root, args);
     if (found.Error) {
@@ -188,8 +200,7 @@ std::unique_ptr<Command> NewHelpCommand(Command& root, std::FILE* out, std::FILE
       return {};
     }
     found.Command->InitDefaultHelpFlag();
-    Write(out, found.Command->HelpString());
-    return {};
+    return WriteHelp(out, err, found.Command->HelpString());
   };
   return help;
 }
@@ -334,8 +345,10 @@ Status Command::ValidateFlagGroups() const {
   return {};
 }
 
-Status ExecuteCommand(Command& root, const std::vector<std::string>& args, std::FILE* out,
-                      std::FILE* err) {
+Status ExecuteCommand(Command& root, const std::vector<std::string>& args, std::FILE* outStream,
+                      std::FILE* errStream) {
+  const fs::Writer out(outStream, "/dev/stdout");
+  const fs::Writer err(errStream, "/dev/stderr");
   if (!root.commands_.empty()) {
     if (root.helpCommand_ != nullptr) root.RemoveCommand(root.helpCommand_);
     root.helpCommand_ = &root.AddCommand(NewHelpCommand(root, out, err));
@@ -354,9 +367,20 @@ Status ExecuteCommand(Command& root, const std::vector<std::string>& args, std::
     Write(err, found.Command->UsageString() + "\n");
     return std::unexpected(outcome.error());
   }
-  if (*outcome == Outcome::ShowHelp) Write(out, found.Command->HelpString());
+  if (*outcome == Outcome::ShowHelp) {
+    if (const Status written = WriteHelp(out, err, found.Command->HelpString()); !written) {
+      return written;
+    }
+  }
   // Told already by the body; the empty error only fails the run.
   if (*outcome == Outcome::FailedQuietly) return Fail("");
+  // A body that ignored a failed write still has not done its job; a lost error message
+  // cannot be told to anyone, but fails the run all the same.
+  if (const Status flushed = out.Flush(); !flushed) {
+    Write(err, "Error: " + Wrap("failed to output result", flushed.error()).Text() + "\n");
+    return Fail("");
+  }
+  if (!err.Flush()) return Fail("");
   return {};
 }
 

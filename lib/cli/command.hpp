@@ -88,7 +88,8 @@ std::pair<Command*, std::vector<std::string>> FindCommand(Command& root,
 // Runs one command line (without the program name): picks the command, parses its flags,
 // checks its arguments and flag groups and runs its body. Help goes to out; errors, with the
 // failing command's usage, go to err. Returns the error that ended the run; its text is
-// empty when a body with silenceErrors failed.
+// empty when a body with silenceErrors failed, and when a write to out or err failed (the
+// failure on out is told on err).
 Status ExecuteCommand(Command& root, const std::vector<std::string>& args, std::FILE* out,
                       std::FILE* err);
 

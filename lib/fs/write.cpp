@@ -8,13 +8,47 @@
 
 namespace relvet::fs {
 
-Status WriteOut(std::FILE* out, std::string_view data) {
+namespace {
+constexpr size_t kOutputBuffer = size_t{1} << 16;
+}  // namespace
+
+Status Writer::Failed(int err) const {
+  return std::unexpected(SysError("write", name_, err != 0 ? err : EIO));
+}
+
+Status Writer::Write(std::string_view text) const {
   errno = 0;
-  const size_t written = std::fwrite(data.data(), 1, data.size(), out);
-  if (written != data.size() || std::fflush(out) != 0) {
-    return std::unexpected(SysError("write", "/dev/stdout", errno != 0 ? errno : EIO));
-  }
+  if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) return Failed(errno);
   return {};
+}
+
+Status Writer::Flush() const {
+  errno = 0;
+  if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) return Failed(errno);
+  return {};
+}
+
+Status Writer::WriteAll(std::string_view text) const {
+  if (Status written = Write(text); !written) return written;
+  return Flush();
+}
+
+Writer StandardOutput() { return Writer(stdout, "/dev/stdout"); }
+
+Writer StandardError() { return Writer(stderr, "/dev/stderr"); }
+
+Status WriteOut(std::string_view text) { return StandardOutput().WriteAll(text); }
+
+Status WriteErr(std::string_view text) {
+  // A failure to flush standard output stays on that stream for its own next write.
+  std::fflush(stdout);
+  return StandardError().WriteAll(text);
+}
+
+void BufferStandardOutput() {
+  // glibc keeps its own size when given no buffer.
+  static char buffer[kOutputBuffer];
+  if (isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 void HoldClosedStandardStreams() {

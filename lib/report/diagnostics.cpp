@@ -1,13 +1,11 @@
 #include "report/diagnostics.hpp"
 
-#include <cstdio>
+#include "fs/write.hpp"
 
 namespace relvet::checksum {
 
-void WriteDiagnostic(std::string_view text) {
-  std::fflush(stdout);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-}
+// A lost line stays on the stream: its final flush fails the run.
+void WriteDiagnostic(std::string_view text) { (void)fs::WriteErr(text); }
 
 Diagnostics& Diagnostics::Run() {
   static Diagnostics run;

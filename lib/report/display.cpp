@@ -17,15 +17,10 @@ namespace relvet::checksum {
 
 using text::TerminalSafe;
 
-std::FILE* DisplayStream(OutputFormat format) {
-  return IsMachineReadable(format) ? stderr : stdout;
+fs::Writer DisplayStream(OutputFormat format) {
+  return IsMachineReadable(format) ? fs::StandardError() : fs::StandardOutput();
 }
 
-void WriteOut(std::FILE* out, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), out);
-}
-
-std::FILE* ReportStream() { return stdout; }
 
 namespace {
 std::mutex outputLostMu;
@@ -47,8 +42,10 @@ Error OutputLostError() {
   return Wrap("failed to output result", outputLost.value_or(Error{"write error", 0}));
 }
 
+// A lost display line stays on the stream; the report written after it, or the run's last
+// flush, fails on it.
 void Display::Write(const std::string& text) {
-  if (!quiet_) WriteOut(out_, text);
+  if (!quiet_) (void)out_.Write(text);
 }
 
 namespace {
@@ -146,15 +143,14 @@ void Display::ShowFiles(const std::vector<std::string>& files, int64_t workers) 
   for (const auto& line : FileTreeLines(files)) text += line + "\n";
   // The colours follow standard output, and the display may go elsewhere (standard error,
   // beside a machine-readable report).
-  if (color::Enabled() && !color::EnabledFor(fileno(out_))) text = WithoutColour(text);
+  if (color::Enabled() && !color::EnabledFor(fileno(out_.Stream()))) text = WithoutColour(text);
   Write(text);
 }
 
 void Display::ShowProgress(int64_t total) {
   // The bar and the blank lines around it are for a terminal only.
-  if (quiet_ || isatty(fileno(out_)) == 0) return;
-  Write("\n");
-  std::fflush(out_);
+  if (quiet_ || isatty(fileno(out_.Stream())) == 0) return;
+  (void)out_.WriteAll("\n");
   bar_ = std::make_unique<ProgressBar>(total, kProgressDescription, out_);
 }
 
@@ -167,8 +163,7 @@ void Display::FinishProgress() {
   if (quiet_ || !bar_) return;
   bar_->Finish();
   bar_.reset();
-  Write("\n");
-  std::fflush(out_);
+  (void)out_.WriteAll("\n");
 }
 
 ProgressDisplay::ProgressDisplay(const CheckSettings& settings, std::vector<std::string> tree)

@@ -12,6 +12,7 @@
 
 #include "engine/observer.hpp"
 #include "engine/settings.hpp"
+#include "fs/write.hpp"
 #include "report/color.hpp"
 #include "report/progress.hpp"
 #include "support/error.hpp"
@@ -28,7 +29,7 @@ inline constexpr const char* kProgressDescription = "[cyan][bold]Validating file
 
 // Where the live display goes: standard output for text reports; standard error when
 // standard output carries a machine-readable report.
-std::FILE* DisplayStream(OutputFormat format);
+fs::Writer DisplayStream(OutputFormat format);
 
 // Lists of at most this many files are shown as a tree before they are checked.
 inline constexpr size_t kFileTreeLimit = 20;
@@ -37,7 +38,7 @@ class Display {
  public:
   explicit Display(Formatter formatter) : formatter_(formatter) {}
   void SetQuiet(bool quiet) { quiet_ = quiet; }
-  void SetOutput(std::FILE* out) { out_ = out; }
+  void SetOutput(fs::Writer out) { out_ = out; }
 
   void ShowFiles(const std::vector<std::string>& files, int64_t workers);
   void ShowProgress(int64_t total);
@@ -48,7 +49,7 @@ class Display {
  private:
   void Write(const std::string& text);
 
-  std::FILE* out_ = stdout;
+  fs::Writer out_ = fs::StandardOutput();
   Formatter formatter_;
   std::unique_ptr<ProgressBar> bar_;
   bool quiet_ = false;
@@ -90,11 +91,6 @@ inline Verdict VerdictOf(bool failed) { return failed ? Verdict::Failed : Verdic
 // The file tree lines for a list of paths (the common folder first).
 std::vector<std::string> FileTreeLines(const std::vector<std::string>& files);
 
-// Writes text to a stream, ignoring console write errors.
-void WriteOut(std::FILE* out, const std::string& text);
-
-// The stream the reports are written to: standard output.
-std::FILE* ReportStream();
 
 // Notes a report that could not be written. Nothing after it could be delivered either, so
 // the run stops at the next item: batches ask OutputLost() after each item and return

@@ -77,12 +77,12 @@ std::string RenderMarkup(const std::string& text, bool escapes) {
   return out;
 }
 
-ProgressBar::ProgressBar(int64_t max, std::string description, std::FILE* out)
+ProgressBar::ProgressBar(int64_t max, std::string description, fs::Writer out)
     : max_(max),
       description_(std::move(description)),
       out_(out),
-      terminal_(isatty(fileno(out)) != 0),
-      escapes_(color::EnabledFor(fileno(out))),
+      terminal_(isatty(fileno(out.Stream())) != 0),
+      escapes_(color::EnabledFor(fileno(out.Stream()))),
       start_(ProgressTracker::Clock::now()) {
   if (terminal_) Render(false);
 }
@@ -173,10 +173,10 @@ void ProgressBar::Render(bool final) {
   // A signal that ends the run from here on must end this line first.
   if (terminal_ && !final && !lineOpen_) {
     lineOpen_ = true;
-    interrupt::LineOpen(fileno(out_), escapes_);
+    interrupt::LineOpen(fileno(out_.Stream()), escapes_);
   }
-  std::fwrite(line.data(), 1, line.size(), out_);
-  std::fflush(out_);
+  // A lost frame stays on the stream; the run fails on it at its end.
+  (void)out_.WriteAll(line);
   if (final && lineOpen_) {
     lineOpen_ = false;
     interrupt::LineClosed();

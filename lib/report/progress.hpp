@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "fs/write.hpp"
+
 namespace relvet::checksum {
 
 class Formatter {
@@ -42,7 +44,7 @@ class ProgressBar {
  public:
   static constexpr std::chrono::milliseconds kFrameInterval{100};
 
-  ProgressBar(int64_t max, std::string description, std::FILE* out);
+  ProgressBar(int64_t max, std::string description, fs::Writer out);
   ~ProgressBar();
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
@@ -62,7 +64,7 @@ class ProgressBar {
   double fraction_ = 0;
   double rate_ = 0;
   std::string description_;
-  std::FILE* out_;
+  fs::Writer out_;
   bool terminal_;
   bool escapes_;
   bool finished_ = false;

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "fs/write.hpp"
 #include "report/display.hpp"
 #include "report/interrupt.hpp"
 #include "report/progress.hpp"
@@ -49,9 +50,7 @@ void RunLine::Advanced(int64_t, uint64_t bytes) {
 void RunLine::Clear() {
   std::lock_guard lock(mu_);
   if (!enabled_ || shown_ == 0) return;
-  std::fflush(stdout);
-  WriteOut(stderr, "\r" + std::string(shown_, ' ') + "\r");
-  std::fflush(stderr);
+  (void)fs::WriteErr("\r" + std::string(shown_, ' ') + "\r");
   interrupt::LineClosed();
   shown_ = 0;
 }
@@ -65,11 +64,9 @@ void RunLine::DrawLocked(bool force) {
                                        Formatter().FormatBytes(bytes_));
   std::string line = "\r" + text;
   if (text.size() < shown_) line += std::string(shown_ - text.size(), ' ');
-  std::fflush(stdout);
   // Ctrl-C now ends the line before the program ends.
   interrupt::LineOpen(STDERR_FILENO, false);
-  WriteOut(stderr, line);
-  std::fflush(stderr);
+  (void)fs::WriteErr(line);
   shown_ = std::max(shown_, text.size());
 }
 

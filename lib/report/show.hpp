@@ -4,6 +4,7 @@
 // report otherwise. A report that cannot be written fails the item.
 #include <string>
 
+#include "fs/write.hpp"
 #include "report/diagnostics.hpp"
 #include "report/display.hpp"
 #include "report/document.hpp"
@@ -28,7 +29,7 @@ Verdict ShowItem(bool failed, OutputFormat format, bool quiet, WriteDocumentFn w
     if (failed) Diagnostics::Run().Notice(quietLine());
     return VerdictOf(failed);
   }
-  if (const Status st = WriteReport(textReport()); !st) {
+  if (const Status st = fs::WriteOut(textReport()); !st) {
     ReportOutputError(st.error());
     return Verdict::Failed;
   }

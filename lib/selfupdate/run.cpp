@@ -63,11 +63,12 @@ Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
     message = fmt::format("Successfully updated to version: {}", latest.VersionText);
   }
 
-  if (!machine) return fs::WriteOut(out, message + "\n");
+  const fs::Writer report(out, "/dev/stdout");
+  if (!machine) return report.WriteAll(message + "\n");
   doc["message"] = message;
   doc["updated"] = updated;
-  return fs::WriteOut(out, request.Format == OutputFormat::Json ? support::DumpJson(doc)
-                                                                : support::DumpYamlDocument(doc));
+  return report.WriteAll(request.Format == OutputFormat::Json ? support::DumpJson(doc)
+                                                              : support::DumpYamlDocument(doc));
 }
 
 }  // namespace relvet::selfupdate

@@ -10,7 +10,9 @@
 namespace relvet::selfupdate {
 
 int ShowVersion(std::string_view version, std::string_view buildTime, OutputFormat format,
-                std::FILE* out, std::FILE* err) {
+                std::FILE* outStream, std::FILE* errStream) {
+  const fs::Writer out(outStream, "/dev/stdout");
+  const fs::Writer err(errStream, "/dev/stderr");
   if (IsMachineReadable(format)) {
     // Keys in sorted order, as for every map the reports write.
     nlohmann::ordered_json doc;
@@ -18,10 +20,10 @@ int ShowVersion(std::string_view version, std::string_view buildTime, OutputForm
     doc["version"] = std::string(version);
     const bool json = format == OutputFormat::Json;
     const Status written =
-        fs::WriteOut(out, json ? support::DumpJson(doc) : support::DumpYamlDocument(doc));
+        out.WriteAll(json ? support::DumpJson(doc) : support::DumpYamlDocument(doc));
     if (!written) {
-      fmt::print(err, "Error: failed to output {}: {}\n", json ? "JSON" : "YAML",
-                 written.error().Text());
+      (void)err.WriteAll(fmt::format("Error: failed to output {}: {}\n", json ? "JSON" : "YAML",
+                                     written.error().Text()));
       return 1;
     }
     return 0;
@@ -30,8 +32,8 @@ int ShowVersion(std::string_view version, std::string_view buildTime, OutputForm
   if (!buildTime.empty() && buildTime != "unknown") {
     text += fmt::format("Build Time:    {}\n", buildTime);
   }
-  if (const Status written = fs::WriteOut(out, text); !written) {
-    fmt::print(err, "Error: failed to output result: {}\n", written.error().Text());
+  if (const Status written = out.WriteAll(text); !written) {
+    (void)err.WriteAll("Error: failed to output result: " + written.error().Text() + "\n");
     return 1;
   }
   return 0;

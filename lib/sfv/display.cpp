@@ -46,7 +46,7 @@ std::string FormatSFVReport(const ValidationResult& result, bool verbose) {
 Verdict DisplayResult(const ValidationResult& result, const CheckSettings& settings) {
   return ShowItem(
       result.InvalidFiles > 0 || result.MissingFiles > 0, settings.Format, settings.Quiet,
-      [&] { return WriteValidationResult(ReportStream(), result, settings.Format); },
+      [&] { return WriteValidationResult(fs::StandardOutput(), result, settings.Format); },
       [&] {
         return fmt::format("{}: {} invalid, {} missing\n", TerminalSafe(result.SFVFile.Path),
                            result.InvalidFiles, result.MissingFiles);

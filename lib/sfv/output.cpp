@@ -1,7 +1,5 @@
 #include "sfv/output.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <string_view>
 
 #include "report/json_out.hpp"
@@ -31,45 +29,31 @@ Json ResultRecord(const SFVResult& r) {
   return item;
 }
 
-// Writes to a stream through a buffer of its own, remembering the first failure.
-class ChunkWriter {
- public:
-  explicit ChunkWriter(std::FILE* out) : out_(out) { buf_.reserve(kChunk + 4096); }
-  void Add(std::string_view text) {
-    buf_.append(text);
-    if (buf_.size() >= kChunk) Flush();
-  }
-  Status Finish() {
-    Flush();
-    if (err_ == 0 && std::fflush(out_) != 0) err_ = errno != 0 ? errno : EIO;
-    if (err_ != 0) return std::unexpected(SysError("write", "/dev/stdout", err_));
-    return {};
-  }
+// The document of one SFV file around its three lists; a list that is null is left out.
+Json Document(const ValidationResult& result, Json entries, Json results, Json errors) {
+  Json doc;
+  doc["sfv_file"] = {
+      {"path", result.SFVFile.Path}, {"dir", result.SFVFile.Dir}, {"entries", std::move(entries)}};
+  doc["total_files"] = result.TotalFiles;
+  doc["valid_files"] = result.ValidFiles;
+  doc["invalid_files"] = result.InvalidFiles;
+  doc["missing_files"] = result.MissingFiles;
+  if (!results.is_null()) doc["results"] = std::move(results);
+  if (!errors.is_null()) doc["errors"] = std::move(errors);
+  return doc;
+}
 
- private:
-  static constexpr size_t kChunk = size_t{1} << 16;
-  void Flush() {
-    if (err_ == 0 && !buf_.empty() &&
-        std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) {
-      err_ = errno != 0 ? errno : EIO;
-    }
-    buf_.clear();
-  }
-  std::FILE* out_;
-  std::string buf_;
-  int err_ = 0;
-};
-
-// Appends text with every line indented by indent blanks.
-void AddIndented(ChunkWriter& out, std::string_view text, size_t indent) {
+// Writes text with every line indented by indent blanks.
+Status WriteIndented(const fs::Writer& out, std::string_view text, size_t indent) {
   const std::string pad(indent, ' ');
   while (!text.empty()) {
     size_t lf = text.find('\n');
     std::string_view line = text.substr(0, lf == std::string_view::npos ? text.size() : lf + 1);
-    out.Add(pad);
-    out.Add(line);
+    if (Status written = out.Write(pad); !written) return written;
+    if (Status written = out.Write(line); !written) return written;
     text.remove_prefix(line.size());
   }
+  return {};
 }
 
 }  // namespace
@@ -77,41 +61,30 @@ void AddIndented(ChunkWriter& out, std::string_view text, size_t indent) {
 nlohmann::ordered_json ConvertValidationResult(const ValidationResult& result,
                                                OutputFormat format) {
   const bool yaml = format == OutputFormat::Yaml;
-  nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+  Json entries = Json::array();
   for (const auto& e : result.SFVFile.Entries) entries.push_back(EntryRecord(e, yaml));
-  nlohmann::ordered_json doc;
-  doc["sfv_file"] = {{"path", result.SFVFile.Path},
-                     {"dir", result.SFVFile.Dir},
-                     {"entries", std::move(entries)}};
-  doc["total_files"] = result.TotalFiles;
-  doc["valid_files"] = result.ValidFiles;
-  doc["invalid_files"] = result.InvalidFiles;
-  doc["missing_files"] = result.MissingFiles;
+  Json results, errors;
   if (!result.Results.empty()) {
-    auto& results = doc["results"] = nlohmann::ordered_json::array();
+    results = Json::array();
     for (const auto& r : result.Results) results.push_back(ResultRecord(r));
   }
   if (!result.Errors.empty()) {
-    auto& errors = doc["errors"] = nlohmann::ordered_json::array();
+    errors = Json::array();
     for (const auto* e : result.Errors) errors.push_back(e->Text());
   }
-  return doc;
+  return Document(result, std::move(entries), std::move(results), std::move(errors));
 }
-
-
 
 // The report of a large SFV file would take several times the memory of the check itself
 // as a document tree and again as text. So only the frame (file, counts) is built as a
 // document, with one placeholder item in each list; each list is then written item by
 // item, every item laid out by the same writer at the placeholder's indentation.
-Status WriteValidationResult(std::FILE* out, const ValidationResult& result,
+Status WriteValidationResult(const fs::Writer& out, const ValidationResult& result,
                              OutputFormat format) {
   if (!IsMachineReadable(format)) return {};
   if (format == OutputFormat::JsonLines) {
     // One line holds the whole document, so there is no layout to stream into.
-    ChunkWriter writer(out);
-    writer.Add(support::DumpJsonLine(ConvertValidationResult(result, format)));
-    return writer.Finish();
+    return out.WriteAll(support::DumpJsonLine(ConvertValidationResult(result, format)));
   }
   const bool yaml = format == OutputFormat::Yaml;
   const bool withResults = !result.Results.empty();
@@ -124,15 +97,9 @@ Status WriteValidationResult(std::FILE* out, const ValidationResult& result,
   for (;;) {
     Json entries = Json::array();
     if (!result.SFVFile.Entries.empty()) entries.push_back(markOf(0));
-    Json doc;
-    doc["sfv_file"] = {
-        {"path", result.SFVFile.Path}, {"dir", result.SFVFile.Dir}, {"entries", entries}};
-    doc["total_files"] = result.TotalFiles;
-    doc["valid_files"] = result.ValidFiles;
-    doc["invalid_files"] = result.InvalidFiles;
-    doc["missing_files"] = result.MissingFiles;
-    if (withResults) doc["results"] = Json::array({markOf(1)});
-    if (withErrors) doc["errors"] = Json::array({markOf(2)});
+    const Json doc =
+        Document(result, std::move(entries), withResults ? Json::array({markOf(1)}) : Json(),
+                 withErrors ? Json::array({markOf(2)}) : Json());
     frame = yaml ? support::DumpYamlDocument(doc) : support::DumpJson(doc);
     size_t seen = 0;
     for (size_t at = frame.find(mark); at != std::string::npos; at = frame.find(mark, at + 1)) {
@@ -142,16 +109,21 @@ Status WriteValidationResult(std::FILE* out, const ValidationResult& result,
     mark += '-';
   }
 
-  ChunkWriter writer(out);
+  // Items go through the stream's buffer; the first failed write ends the document.
+  Status written;
+  auto write = [&](std::string_view text) {
+    if (written) written = out.Write(text);
+  };
   auto writeItem = [&](const Json& item, size_t indent, bool first) {
+    if (!written) return;
     if (yaml) {
-      AddIndented(writer, support::DumpYaml(Json::array({item})), indent);
+      written = WriteIndented(out, support::DumpYaml(Json::array({item})), indent);
       return;
     }
     std::string text = support::DumpJson(item);
     text.pop_back();  // the document's final line feed
-    if (!first) writer.Add(",\n");
-    AddIndented(writer, text, indent);
+    if (!first) write(",\n");
+    if (written) written = WriteIndented(out, text, indent);
   };
   std::string_view rest = frame;
   for (int list = 0; list < 3; ++list) {
@@ -160,7 +132,7 @@ Status WriteValidationResult(std::FILE* out, const ValidationResult& result,
     const size_t lineStart = rest.rfind('\n', at) + 1;  // the frame never starts with a list
     const size_t lineEnd = rest.find('\n', at);
     const size_t indent = rest.find_first_not_of(' ', lineStart) - lineStart;
-    writer.Add(rest.substr(0, lineStart));
+    write(rest.substr(0, lineStart));
     size_t i = 0;
     if (list == 0) {
       for (const auto& e : result.SFVFile.Entries) {
@@ -174,8 +146,9 @@ Status WriteValidationResult(std::FILE* out, const ValidationResult& result,
     // JSON continues the last item's line with what followed the placeholder.
     rest.remove_prefix(yaml ? lineEnd + 1 : lineEnd);
   }
-  writer.Add(rest);
-  return writer.Finish();
+  write(rest);
+  if (!written) return written;
+  return out.Flush();
 }
 
 }  // namespace relvet::checksum

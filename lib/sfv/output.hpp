@@ -1,11 +1,11 @@
 #pragma once
 // Machine-readable (JSON, YAML) reports of the SFV check.
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "fs/write.hpp"
 #include "report/document.hpp"
 #include "sfv/types.hpp"
 #include "support/output_format.hpp"
@@ -18,6 +18,7 @@ nlohmann::ordered_json ConvertValidationResult(const ValidationResult& result, O
 
 // Writes the report of one SFV file to out as it is laid out, list item by list item,
 // never holding the whole document; the text is that of WriteDocument(ConvertValidationResult()).
-Status WriteValidationResult(std::FILE* out, const ValidationResult& result, OutputFormat format);
+Status WriteValidationResult(const fs::Writer& out, const ValidationResult& result,
+                             OutputFormat format);
 
 }  // namespace relvet::checksum

@@ -5,8 +5,6 @@
 namespace relvet::text {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
 unsigned char At(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
 bool Cont(unsigned char b) { return b >= 0x80 && b <= 0xBF; }

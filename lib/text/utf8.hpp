@@ -11,6 +11,8 @@
 namespace relvet::text {
 
 inline constexpr char32_t kRuneError = 0xFFFD;
+// kRuneError in UTF-8.
+inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 struct Decoded {
   char32_t Rune;

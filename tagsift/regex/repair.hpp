@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "tagsift/text.hpp"
+#include "text/utf8.hpp"
 
 namespace tagsift::regex {
 
-inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+using relvet::text::kReplacement;
 
 // A text with every invalid byte replaced by U+FFFD (three bytes), and the way back.
 struct ByteRepair {

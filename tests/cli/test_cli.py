@@ -176,6 +176,34 @@ class HelpAndFrameworkErrors(Workdir):
         self.check(["--foo"], "", framework_error(message, root_usage(listed_commands())), 1)
 
 
+class LostOutput(Workdir):
+    """Help, usage and short reports that do not reach their stream fail the run."""
+
+    def test_full_stream(self):
+        lost = "write /dev/stdout: no space left on device\n"
+        # (args, the stream that is full, what standard error says when it is not the full one)
+        cases = [
+            (["--help"], "stdout", "Error: failed to output help: " + lost),
+            (["sfv", "--help"], "stdout", "Error: failed to output help: " + lost),
+            (["help", "sfv"], "stdout", "Error: failed to output help: " + lost),
+            (["version"], "stdout", "Error: failed to output result: " + lost),
+            (["completion", "bash"], "stdout", "Error: " + lost),
+            (["help", "nosuch"], "stderr", None),
+            (["sfv"], "stderr", None),
+            (["nosuch"], "stderr", None),
+        ]
+        env = dict(os.environ, NO_COLOR="1")
+        for args, stream, err in cases:
+            with self.subTest(args=args, stream=stream):
+                with open("/dev/full", "wb") as full:
+                    p = subprocess.run([RELVET, *args], cwd=self.dir, env=env, timeout=60,
+                                       stdout=full if stream == "stdout" else subprocess.PIPE,
+                                       stderr=full if stream == "stderr" else subprocess.PIPE)
+                self.assertEqual(p.returncode, 1, p.stderr)
+                if err is not None:
+                    self.assertEqual(p.stderr.decode(), err)
+
+
 class SfvArguments(Workdir):
     """How the sfv command hands its flags and folders on; seen through the checker's output."""
 

@@ -66,7 +66,7 @@ TEST(ProgressBar, NothingWhereItsStreamIsNoTerminal) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     {
-      ProgressBar bar(4, kProgressDescription, file);
+      ProgressBar bar(4, kProgressDescription, fs::Writer(file, "/dev/stdout"));
       bar.Set(1);
       bar.Update(0.5, rate);
       bar.Finish();
@@ -92,7 +92,7 @@ TEST(ProgressBar, OnATerminalRedrawsInPlaceAndDrawsTheFullBarOnce) {
     std::FILE* term = std::fopen(ptsname(master), "w");
     ASSERT_NE(term, nullptr);
     {
-      ProgressBar bar(100, kProgressDescription, term);
+      ProgressBar bar(100, kProgressDescription, fs::Writer(term, "/dev/stdout"));
       bar.Update(0.5, 0);
       bar.Update(0.4, 3 << 20);  // never back
       bar.Update(1, 3 << 20);    // the full bar waits for Finish

@@ -14,7 +14,7 @@ namespace {
 
 std::string Written(const ValidationResult& result, OutputFormat format) {
   std::FILE* f = std::tmpfile();
-  auto st = WriteValidationResult(f, result, format);
+  auto st = WriteValidationResult(fs::Writer(f, "/dev/stdout"), result, format);
   EXPECT_TRUE(st) << st.error().Text();
   std::string out(static_cast<size_t>(std::ftell(f)), '\0');
   std::rewind(f);
