@@ -38,7 +38,7 @@ void AddEngineFlags(Command& cmd, EngineFlags& flags, const char* bufferSizeUsag
   f.Int64(&flags.BufferSize, "buffer-size", 'b', bufferSizeUsage);
 }
 
-checksum::CheckSettings SettingsFrom(const EngineFlags& engine, const ReportFlags& report) {
+engine::CheckSettings SettingsFrom(const EngineFlags& engine, const ReportFlags& report) {
   return {{engine.Workers, engine.BufferSize},
           report.Verbose,
           report.Quiet,
@@ -61,10 +61,10 @@ Status RunGuarded(const std::function<Status()>& work) {
 }  // namespace
 
 Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& work) {
-  interrupt::InstallHandlers();
+  report::interrupt::InstallHandlers();
   const auto stopProfiling = process::SetupProfiling(cpuprofile);
   if (!stopProfiling) {
-    checksum::Diagnostics::Run().Error(
+    report::Diagnostics::Run().Error(
         fmt::format("Error: {}\n", text::TerminalSafe(stopProfiling.error().Text())));
     return Fail("");
   }
@@ -75,7 +75,7 @@ Status RunCheck(const std::string& cpuprofile, const std::function<Status()>& wo
   if (!result || !flushed) {
     // The run's own error says more than a lost write; one line is enough.
     const Error& error = !result ? result.error() : flushed.error();
-    checksum::Diagnostics::Run().Error(fmt::format("Error: {}\n", text::TerminalSafe(error.Text())));
+    report::Diagnostics::Run().Error(fmt::format("Error: {}\n", text::TerminalSafe(error.Text())));
     // A failed check is exactly when a profile is wanted; leaving it unfinished would
     // leave an empty file.
     (*stopProfiling)();

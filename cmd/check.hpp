@@ -36,7 +36,7 @@ void AddReportFlags(Command& cmd, ReportFlags& flags, const char* verboseUsage,
 // -w and -b of the sfv and zip engines, with the command's own words for -b.
 void AddEngineFlags(Command& cmd, EngineFlags& flags, const char* bufferSizeUsage);
 
-checksum::CheckSettings SettingsFrom(const EngineFlags& engine, const ReportFlags& report);
+engine::CheckSettings SettingsFrom(const EngineFlags& engine, const ReportFlags& report);
 
 // Runs the work inside the optional CPU profile. A failure (of the profile set-up, of the
 // work, or of writing standard output) is written as "Error: <message>" on standard error

@@ -17,7 +17,7 @@ namespace {
 
 Status WriteScript(std::string_view text) {
   if (const Status written = fs::WriteOut(text); !written) {
-    checksum::Diagnostics::Run().Error(
+    report::Diagnostics::Run().Error(
         fmt::format("Error: {}\n", text::TerminalSafe(written.error().Text())));
     return Fail("");
   }

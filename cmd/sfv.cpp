@@ -38,7 +38,7 @@ std::unique_ptr<Command> NewSfvCommand() {
                  "Recursively search for SFV files in subdirectories");
   cmd->Run = [engine, report](const std::vector<std::string>& folders) -> Status {
     return RunCheck(report->Cpuprofile, [&] {
-      return checksum::ValidateFolders(folders, SettingsFrom(*engine, *report));
+      return sfv::ValidateFolders(folders, SettingsFrom(*engine, *report));
     });
   };
   return cmd;

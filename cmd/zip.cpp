@@ -41,7 +41,7 @@ std::unique_ptr<Command> NewZipCommand() {
                  "Recursively search for ZIP files in subdirectories");
   cmd->Run = [engine, report](const std::vector<std::string>& folders) -> Status {
     return RunCheck(report->Cpuprofile, [&] {
-      return checksum::ValidateZIPFolders(folders, SettingsFrom(*engine, *report));
+      return zipcheck::ValidateZIPFolders(folders, SettingsFrom(*engine, *report));
     });
   };
   return cmd;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  auto file = relvet::checksum::ParseSFVFile(path);
+  auto file = relvet::sfv::ParseSFVFile(path);
   if (file) {
     if (file->Entries.empty()) std::abort();  // success promises at least one entry
     size_t bad = 0, entries = 0;

@@ -47,7 +47,7 @@ void startWatchdog() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace relvet::checksum;
+  using namespace relvet::zipcheck;
   static int fd = memfd_create("zip", 0);
   if (fd < 0) std::abort();
   if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) {
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto listed = ListZIPFile(path);
   if (listed) {
     const ZIPFile file = listed->File;
-    NoProgress noProgress;
+    relvet::engine::NoProgress noProgress;
     auto result = ValidateListedZIP(std::move(*listed), {3, 0}, noProgress);
     if (!result) std::abort();  // a listing is never empty
     const auto& r = *result;

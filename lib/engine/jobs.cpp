@@ -11,7 +11,7 @@
 #include "engine/pool.hpp"
 #include "engine/queue.hpp"
 
-namespace relvet::checksum {
+namespace relvet::engine {
 namespace {
 
 // What a run's workers share. They hold it until they are done with it, so it outlives the
@@ -149,4 +149,4 @@ Status RunJobs(size_t jobCount, size_t workers, const Schedule& schedule,
   return {};
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

@@ -14,7 +14,7 @@
 #include "engine/schedule.hpp"
 #include "support/error.hpp"
 
-namespace relvet::checksum {
+namespace relvet::engine {
 
 // The collector sleeps until this many results wait or this much time has passed: waking it
 // costs a system call and a thread switch, more than a small file takes to check.
@@ -87,4 +87,4 @@ Status RunChecks(std::vector<R>& results, int64_t workers, ProgressObserver& obs
   return ran;
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

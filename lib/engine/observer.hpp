@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace relvet::checksum {
+namespace relvet::engine {
 
 struct EngineOptions {
   int64_t Workers = 0;     // 0: CalculateOptimalWorkers
@@ -48,4 +48,4 @@ class NoProgress final : public ProgressObserver {
   void Finished() override {}
 };
 
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-namespace relvet::checksum {
+namespace relvet::engine {
 namespace {
 
 // While one lives, threads started by this thread do not take SIGINT or SIGTERM: the handler
@@ -122,4 +122,4 @@ void WorkerPool::Serve() {
   }
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

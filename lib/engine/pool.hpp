@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace relvet::checksum {
+namespace relvet::engine {
 
 class WorkerPool {
  public:
@@ -49,4 +49,4 @@ class WorkerPool {
 // called from an Items() thread.
 void RunSideBySide(size_t count, size_t inFlight, const std::function<void(size_t)>& task);
 
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace relvet::checksum {
+namespace relvet::engine {
 
 template <class T>
 class BlockingQueue {
@@ -87,4 +87,4 @@ class BlockingQueue {
   bool abandoned_ = false;
 };
 
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace relvet::checksum {
+namespace relvet::engine {
 
 void Relay::Offer(std::unique_ptr<ProgressObserver> view) {
   std::lock_guard lock(mu_);
@@ -72,4 +72,4 @@ std::optional<std::string> Relay::WaitEnded() {
   return failure_;
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

@@ -16,7 +16,7 @@
 #include "engine/observer.hpp"
 #include "engine/schedule.hpp"
 
-namespace relvet::checksum {
+namespace relvet::engine {
 
 class Relay final : public ProgressObserver {
  public:
@@ -61,4 +61,4 @@ class Relay final : public ProgressObserver {
   uint64_t bytes_ = 0;
 };
 
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

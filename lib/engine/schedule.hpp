@@ -3,7 +3,7 @@
 // engine; the observer only hears how the run goes.
 #include "engine/observer.hpp"
 
-namespace relvet::checksum {
+namespace relvet::engine {
 
 struct Schedule {
   // The counters the workers feed as they read, for a live view of large files; none when
@@ -14,4 +14,4 @@ struct Schedule {
   bool OthersRunBeside = false;
 };
 
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

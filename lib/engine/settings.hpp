@@ -3,7 +3,7 @@
 #include "engine/observer.hpp"
 #include "support/output_format.hpp"
 
-namespace relvet::checksum {
+namespace relvet::engine {
 
 struct CheckSettings {
   EngineOptions Engine;
@@ -13,4 +13,4 @@ struct CheckSettings {
   OutputFormat Format = OutputFormat::Text;
 };
 
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

@@ -6,7 +6,7 @@
 
 #include "engine/jobs.hpp"
 
-namespace relvet::checksum {
+namespace relvet::engine {
 
 int64_t AvailableProcessors() {
   cpu_set_t set;
@@ -36,4 +36,4 @@ int64_t CalculateOptimalWorkers(int64_t fileCount) {
   return std::min(fileCount, cap);
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

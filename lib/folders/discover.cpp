@@ -4,7 +4,7 @@
 #include "fs/list_dir.hpp"
 #include "support/paths.hpp"
 
-namespace relvet::checksum {
+namespace relvet::folders {
 
 Result<std::vector<std::string>> FindFiles(const std::string& dir,
                                            const std::function<bool(const std::string&)>& match,
@@ -35,4 +35,4 @@ TreeSearch SearchTree(const std::string& root,
   return search;
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::folders

@@ -6,7 +6,7 @@
 
 #include "support/error.hpp"
 
-namespace relvet::checksum {
+namespace relvet::folders {
 
 // Non-folder entries of dir whose name passes match, as dir joined with the name.
 // An empty result is an error with notFoundMessage followed by dir.
@@ -33,4 +33,4 @@ struct TreeSearch {
 TreeSearch SearchTree(const std::string& root,
                       const std::function<bool(const std::string&)>& match);
 
-}  // namespace relvet::checksum
+}  // namespace relvet::folders

@@ -21,7 +21,7 @@
 #include "support/paths.hpp"
 #include "text/terminal.hpp"
 
-namespace relvet::checksum {
+namespace relvet::folders {
 namespace {
 
 using text::TerminalSafe;
@@ -117,12 +117,12 @@ std::vector<Step> PlanArguments(const std::vector<std::string>& folders, bool re
 // only once the relay says it has ended.
 struct InFlight {
   std::shared_ptr<ItemCheck> Check;
-  std::shared_ptr<Relay> Progress;
+  std::shared_ptr<engine::Relay> Progress;
 };
 
 InFlight Launch(const FolderItems& items, const std::string& path, bool beside) {
-  InFlight f{items.Make(path), std::make_shared<Relay>(beside)};
-  WorkerPool::Items().Submit([check = f.Check, relay = f.Progress] {
+  InFlight f{items.Make(path), std::make_shared<engine::Relay>(beside)};
+  engine::WorkerPool::Items().Submit([check = f.Check, relay = f.Progress] {
     std::optional<std::string> failure;
     try {
       check->Run(*relay);
@@ -135,8 +135,8 @@ InFlight Launch(const FolderItems& items, const std::string& path, bool beside) 
 }
 
 // On the calling thread, which owns the item's view from here on and draws it.
-Result<Verdict> Finish(InFlight& f) {
-  std::unique_ptr<ProgressObserver> view = f.Progress->TakeView();
+Result<report::Verdict> Finish(InFlight& f) {
+  std::unique_ptr<engine::ProgressObserver> view = f.Progress->TakeView();
   f.Progress->Attach(view.get());
   const std::optional<std::string> failure = f.Progress->WaitEnded();
   f.Progress->Attach(nullptr);
@@ -155,10 +155,10 @@ bool PrintLine(const Step& step) {
     case StepKind::Item:
       return false;
     case StepKind::Error:
-      Diagnostics::Run().Error(step.Text);
+      report::Diagnostics::Run().Error(step.Text);
       return true;
     case StepKind::Unchecked:
-      Diagnostics::Run().Unchecked(step.Text);
+      report::Diagnostics::Run().Unchecked(step.Text);
       return true;
   }
   return false;
@@ -166,22 +166,22 @@ bool PrintLine(const Step& step) {
 
 // Each item checked and printed in its turn, on this thread.
 Status CheckEachInTurn(const std::vector<Step>& steps, size_t itemCount, const FolderItems& items,
-                       Tally& tally) {
+                       report::Tally& tally) {
   size_t n = 0;
   for (const Step& step : steps) {
     if (PrintLine(step)) continue;
     if (n == 0 && items.Starting) items.Starting(itemCount);
-    if (items.CheckInTurn(step.Text, n++, tally) == Verdict::Failed) {
-      Diagnostics::Run().ItemFailed();
+    if (items.CheckInTurn(step.Text, n++, tally) == report::Verdict::Failed) {
+      report::Diagnostics::Run().ItemFailed();
     }
-    if (OutputLost()) return std::unexpected(OutputLostError());
+    if (report::OutputLost()) return std::unexpected(report::OutputLostError());
   }
   return {};
 }
 
 // The tally line, and the run's status from its diagnostics.
-Status Conclude(const FolderItems& items, const Tally& tally) {
-  Diagnostics& diag = Diagnostics::Run();
+Status Conclude(const FolderItems& items, const report::Tally& tally) {
+  report::Diagnostics& diag = report::Diagnostics::Run();
   if (items.TallyNoun != nullptr && !tally.Empty()) diag.Notice(tally.Line(items.TallyNoun));
   if (diag.Failed()) return Fail(items.Failure);
   return {};
@@ -191,20 +191,20 @@ Status Conclude(const FolderItems& items, const Tally& tally) {
 
 Status CheckFolders(const std::vector<std::string>& folders, bool recursive,
                     const FolderItems& items) {
-  Diagnostics& diag = Diagnostics::Run();
+  report::Diagnostics& diag = report::Diagnostics::Run();
   const std::vector<Step> steps = PlanArguments(folders, recursive, items);
   const size_t itemCount = std::count_if(steps.begin(), steps.end(),
                                          [](const Step& s) { return s.Kind == StepKind::Item; });
-  Tally tally;
+  report::Tally tally;
   if (items.CheckInTurn) {
     if (Status st = CheckEachInTurn(steps, itemCount, items, tally); !st) return st;
     return Conclude(items, tally);
   }
-  const size_t inFlight = ItemsInFlight(items.Workers);
+  const size_t inFlight = engine::ItemsInFlight(items.Workers);
   // The workers' pool gets a thread per item in flight, so that items with one entry each
   // (an archive of one large file) are tested side by side.
-  WorkerPool::Items().EnsureThreads(inFlight);
-  WorkerPool::Shared().EnsureThreads(inFlight);
+  engine::WorkerPool::Items().EnsureThreads(inFlight);
+  engine::WorkerPool::Shared().EnsureThreads(inFlight);
   const bool beside = inFlight > 1 && itemCount > 1;
   std::deque<InFlight> running;
   size_t next = 0;  // the next step to launch
@@ -223,17 +223,17 @@ Status CheckFolders(const std::vector<std::string>& folders, bool recursive,
     auto r = Finish(current);
     if (!r) {
       diag.Error(fmt::format("Error: {}\n", TerminalSafe(r.error().Text())));
-    } else if (*r == Verdict::Failed) {
+    } else if (*r == report::Verdict::Failed) {
       diag.ItemFailed();
     }
-    tally.Add(r ? *r : Verdict::Failed);
-    if (OutputLost()) {
+    tally.Add(r ? *r : report::Verdict::Failed);
+    if (report::OutputLost()) {
       // Checks already under way finish unseen; none is started after them.
       for (InFlight& f : running) f.Progress->WaitEnded();
-      return std::unexpected(OutputLostError());
+      return std::unexpected(report::OutputLostError());
     }
   }
   return Conclude(items, tally);
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::folders

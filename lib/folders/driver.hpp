@@ -11,7 +11,7 @@
 #include "report/display.hpp"
 #include "support/error.hpp"
 
-namespace relvet::checksum {
+namespace relvet::folders {
 
 // The check of one item (an SFV file, an archive), started ahead of its turn so that several
 // are in flight at once, and shown in turn.
@@ -21,9 +21,9 @@ class ItemCheck {
   // Does the work on an item thread: offers the item's live view to relay, if it has one,
   // and runs its engine with relay as the observer and relay.ForEngine() as the schedule.
   // All it hands the calling thread goes through relay, or waits for Show.
-  virtual void Run(Relay& relay) = 0;
+  virtual void Run(engine::Relay& relay) = 0;
   // On the calling thread, once Run has ended: prints the outcome.
-  virtual Result<Verdict> Show() = 0;
+  virtual Result<report::Verdict> Show() = 0;
 };
 
 // How one command finds its items in a folder and checks one item.
@@ -43,7 +43,7 @@ struct FolderItems {
   const char* TallyNoun = nullptr;
   // The check of one item, run and printed in its turn on the calling thread; n is its place
   // among the items found, from 0. It adds what it checked to tally.
-  std::function<Verdict(const std::string& path, size_t n, Tally& tally)> CheckInTurn = nullptr;
+  std::function<report::Verdict(const std::string& path, size_t n, report::Tally& tally)> CheckInTurn = nullptr;
   // Before the first item checked in turn (after the lines printed before it): how many
   // items there are.
   std::function<void(size_t items)> Starting = nullptr;
@@ -59,4 +59,4 @@ struct FolderItems {
 Status CheckFolders(const std::vector<std::string>& folders, bool recursive,
                     const FolderItems& items);
 
-}  // namespace relvet::checksum
+}  // namespace relvet::folders

@@ -8,7 +8,7 @@
 #include "support/error.hpp"
 #include "support/paths.hpp"
 
-namespace relvet::checksum {
+namespace relvet::folders {
 namespace {
 
 struct Pending {
@@ -71,4 +71,4 @@ void Walk(const std::string& root, const TreeWalk& walk) {
   }
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::folders

@@ -8,7 +8,7 @@
 
 #include "fs/list_dir.hpp"
 
-namespace relvet::checksum {
+namespace relvet::folders {
 
 // What a visitor wants done with a folder it was shown.
 enum class Descend { No, Yes };
@@ -44,4 +44,4 @@ struct TreeWalk {
 
 void Walk(const std::string& root, const TreeWalk& walk);
 
-}  // namespace relvet::checksum
+}  // namespace relvet::folders

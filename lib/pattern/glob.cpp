@@ -6,7 +6,7 @@
 
 #include "text/utf8.hpp"
 
-namespace relvet::validate {
+namespace relvet::pattern {
 namespace {
 
 // A character and its length in bytes. A byte that does not start a valid UTF-8 sequence
@@ -148,4 +148,4 @@ Result<bool> GlobMatch(std::string_view pattern, std::string_view name) {
   return reach[n] != 0;
 }
 
-}  // namespace relvet::validate
+}  // namespace relvet::pattern

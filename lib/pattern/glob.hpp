@@ -3,7 +3,7 @@
 
 #include "support/error.hpp"
 
-namespace relvet::validate {
+namespace relvet::pattern {
 
 // Matches a whole entry name against a shell-style glob, byte for byte and case-sensitive.
 // `*` is any run of characters and `?` one UTF-8 character, neither ever the path
@@ -12,4 +12,4 @@ namespace relvet::validate {
 // error "syntax error in pattern".
 Result<bool> GlobMatch(std::string_view pattern, std::string_view name);
 
-}  // namespace relvet::validate
+}  // namespace relvet::pattern

@@ -10,7 +10,7 @@
 #include "text/space.hpp"
 #include "pattern/glob.hpp"
 
-namespace relvet::validate {
+namespace relvet::pattern {
 namespace {
 
 // Compiling is the costly part of a regex rule and the same few patterns come back for
@@ -101,4 +101,4 @@ Status CheckPattern(std::string_view pattern, bool regex) {
   return CheckWhole(pattern.substr(slash + 1), regex);
 }
 
-}  // namespace relvet::validate
+}  // namespace relvet::pattern

@@ -5,7 +5,7 @@
 
 #include "support/error.hpp"
 
-namespace relvet::validate {
+namespace relvet::pattern {
 
 // Matches one entry name: an RE2 search when regex is set, else a glob whose first
 // {a,b,...} group is expanded.
@@ -17,4 +17,4 @@ Result<bool> MatchPattern(std::string_view name, std::string_view pattern, bool 
 // ("syntax error in pattern").
 Status CheckPattern(std::string_view pattern, bool regex);
 
-}  // namespace relvet::validate
+}  // namespace relvet::pattern

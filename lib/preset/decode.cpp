@@ -231,7 +231,7 @@ Result<Rule> DecodeRule(const Node& node, Budget& budget, const std::string& cat
   }
   // A pattern the matcher cannot use would silently match nothing, and a rule meant to
   // forbid files would pass.
-  if (auto ok = validate::CheckPattern(rule.Pattern, rule.Regex); !ok) {
+  if (auto ok = pattern::CheckPattern(rule.Pattern, rule.Regex); !ok) {
     return ParseError(fmt::format("{}category {}: pattern {}: {}",
                                   yaml::At(pattern != nullptr ? *pattern : node), Quote(category),
                                   Quote(rule.Pattern), ok.error().Text()));

@@ -14,15 +14,15 @@ namespace relvet::release {
 namespace {
 
 // Every release shown counts: nested ones have lines of their own.
-void Count(const ReleaseResult& r, checksum::Tally& tally) {
-  tally.Add(checksum::VerdictOf(!r.Valid));
+void Count(const ReleaseResult& r, report::Tally& tally) {
+  tally.Add(report::VerdictOf(!r.Valid));
   for (const auto& n : r.Nested) Count(n, tally);
 }
 
 }  // namespace
 
 Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptions& options) {
-  checksum::Diagnostics::Run().Begin();
+  report::Diagnostics::Run().Begin();
   validate::ValidateOptions presets;
   presets.PresetPath = options.PresetPath;
   presets.ForcedCategory = options.ForcedCategory;
@@ -34,7 +34,7 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
   run.ForcedCategory = presets.ForcedCategory;
   // The releases in the order the driver checks them, each name read once.
   std::vector<ReleaseFolder> releases;
-  checksum::FolderItems items;
+  folders::FolderItems items;
   // A folder argument with nothing to check fails the run, as sfv -r and zip -r do.
   items.NothingFound = "No valid release folders found in ";
   items.FindInFolder = [&](const std::string& dir) -> Result<std::vector<std::string>> {
@@ -43,7 +43,7 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
   };
   items.FindInTree = [&](const std::string& root) {
     ReleaseSearch search = SearchReleases(root);
-    checksum::TreeSearch found{{}, std::move(search.Unread)};
+    folders::TreeSearch found{{}, std::move(search.Unread)};
     for (auto& release : search.Found) {
       found.Found.push_back(release.Path);
       releases.push_back(std::move(release));
@@ -52,26 +52,26 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
   };
   // The live line counts the releases of all arguments, so their searches come first.
   items.NoticesFirst = true;
-  std::optional<checksum::RunLine> line;
+  std::optional<report::RunLine> line;
   items.Starting = [&](size_t total) {
     const bool live = !options.Quiet && !IsMachineReadable(options.Format);
     line.emplace(live, "releases", static_cast<int64_t>(total));
   };
-  items.CheckInTurn = [&](const std::string&, size_t n, checksum::Tally& tally) {
+  items.CheckInTurn = [&](const std::string&, size_t n, report::Tally& tally) {
     ReleaseResult result = CheckRelease(releases[n], *config, run, *line);
     line->Clear();
-    const checksum::Verdict verdict = DisplayRelease(result, run);
+    const report::Verdict verdict = DisplayRelease(result, run);
     Count(result, tally);
-    if (checksum::OutputLost()) return verdict;
+    if (report::OutputLost()) return verdict;
     line->ItemDone();
     if (n + 1 == releases.size()) line->Clear();
     return verdict;
   };
-  if (checksum::WantsTally(options.Format, options.Quiet, options.Recursive, folders.size())) {
+  if (report::WantsTally(options.Format, options.Quiet, options.Recursive, folders.size())) {
     items.TallyNoun = "releases";
   }
   items.Failure = "one or more releases failed";
-  return checksum::CheckFolders(folders, options.Recursive, items);
+  return folders::CheckFolders(folders, options.Recursive, items);
 }
 
 }  // namespace relvet::release

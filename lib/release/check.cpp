@@ -35,31 +35,31 @@ bool NeverListed(const std::string& lowerExt) {
 }
 
 bool IsToCheck(const std::string& name) {
-  return checksum::HasSFVExtension(name) || checksum::HasZIPExtension(name) || IsVolumeName(name);
+  return sfv::HasSFVExtension(name) || zipcheck::HasZIPExtension(name) || IsVolumeName(name);
 }
 
-SFVCheck CheckSFV(const std::string& path, const checksum::EngineOptions& engine,
-                  checksum::ProgressObserver& observer) {
-  auto file = checksum::ParseSFVFile(path);
+SFVCheck CheckSFV(const std::string& path, const engine::EngineOptions& engine,
+                  engine::ProgressObserver& observer) {
+  auto file = sfv::ParseSFVFile(path);
   if (!file) {
     return {path, std::unexpected(Wrap("failed to parse SFV file " + path, file.error()))};
   }
-  auto result = checksum::ValidateSFV(std::move(*file), engine, observer);
+  auto result = sfv::ValidateSFV(std::move(*file), engine, observer);
   if (!result) return {path, std::unexpected(Wrap("failed to validate SFV", result.error()))};
   return {path, std::move(*result)};
 }
 
-checksum::ZIPValidationResult CheckZIP(const std::string& path,
-                                       const checksum::EngineOptions& engine,
-                                       checksum::ProgressObserver& observer) {
-  auto listed = checksum::ListZIPFile(path);
+zipcheck::ZIPValidationResult CheckZIP(const std::string& path,
+                                       const engine::EngineOptions& engine,
+                                       engine::ProgressObserver& observer) {
+  auto listed = zipcheck::ListZIPFile(path);
   if (listed) {
-    auto result = checksum::ValidateListedZIP(std::move(*listed), engine, observer);
+    auto result = zipcheck::ValidateListedZIP(std::move(*listed), engine, observer);
     if (result) return std::move(*result);
     listed = std::unexpected(Wrap("failed to validate ZIP", result.error()));
   }
   // Reported the way the zip command reports an archive it cannot list.
-  return checksum::UnlistedZIP(path, listed.error());
+  return zipcheck::UnlistedZIP(path, listed.error());
 }
 
 bool Passed(const SFVCheck& c) {
@@ -114,16 +114,16 @@ ReleaseFiles FindReleaseFiles(const std::string& folder) {
   // as a release of its own is that release's business.
   constexpr uint32_t kSetAside = 1;
   std::vector<std::vector<std::string>> names;  // the file names of each folder being walked
-  checksum::TreeWalk walk;
+  folders::TreeWalk walk;
   walk.Folder = [&](const std::string& path, int depth, uint32_t& marks) {
-    if (depth == 0) return checksum::Descend::Yes;
+    if (depth == 0) return folders::Descend::Yes;
     ReleaseFolder sub = ReadFolderName(path);
     if (!sub.Category.empty()) {
       files.Nested.push_back(std::move(sub));
-      return checksum::Descend::No;
+      return folders::Descend::No;
     }
     if (SetAside(paths::Base(path))) marks |= kSetAside;
-    return checksum::Descend::Yes;
+    return folders::Descend::Yes;
   };
   walk.Listed = [&](const std::string&, const std::vector<fs::DirEntry>& entries, uint32_t&) {
     std::vector<std::string>& own = names.emplace_back();
@@ -132,9 +132,9 @@ ReleaseFiles FindReleaseFiles(const std::string& folder) {
     }
   };
   walk.File = [&](const std::string& path, const std::string& name, uint32_t marks) {
-    if (checksum::HasSFVExtension(name)) {
+    if (sfv::HasSFVExtension(name)) {
       files.SFV.push_back(path);
-    } else if (checksum::HasZIPExtension(name)) {
+    } else if (zipcheck::HasZIPExtension(name)) {
       files.ZIP.push_back(path);
     }
     if ((marks & kSetAside) == 0) files.Files.push_back(path);
@@ -147,7 +147,7 @@ ReleaseFiles FindReleaseFiles(const std::string& folder) {
   walk.Unread = [&](const std::string& path, const std::string& reason, uint32_t) {
     files.Unread.push_back({path, reason});
   };
-  checksum::Walk(folder, walk);
+  folders::Walk(folder, walk);
   return files;
 }
 
@@ -156,14 +156,14 @@ ReleaseSearch SearchReleases(const std::string& root) {
   // Below a folder of no category found for its files, only the releases nested in it are
   // looked for: its other files are its own.
   constexpr uint32_t kInFound = 1;
-  checksum::TreeWalk walk;
+  folders::TreeWalk walk;
   walk.KeepFile = IsToCheck;
   walk.Folder = [&](const std::string& path, int, uint32_t&) {
     // Each name is read once: the category found here goes with the release to its check.
     ReleaseFolder folder = ReadFolderName(path);
-    if (folder.Category.empty()) return checksum::Descend::Yes;
+    if (folder.Category.empty()) return folders::Descend::Yes;
     search.Found.push_back(std::move(folder));
-    return checksum::Descend::No;
+    return folders::Descend::No;
   };
   walk.Listed = [&](const std::string& path, const std::vector<fs::DirEntry>& entries,
                     uint32_t& marks) {
@@ -178,12 +178,12 @@ ReleaseSearch SearchReleases(const std::string& root) {
   walk.Unread = [&](const std::string& path, const std::string& reason, uint32_t marks) {
     if ((marks & kInFound) == 0) search.Unread.push_back({path, reason});
   };
-  checksum::Walk(root, walk);
+  folders::Walk(root, walk);
   return search;
 }
 
 ReleaseResult CheckRelease(const ReleaseFolder& folder, const preset::PresetConfig& config,
-                           const ReleaseOptions& options, checksum::ProgressObserver& observer) {
+                           const ReleaseOptions& options, engine::ProgressObserver& observer) {
   ReleaseResult r;
   r.FolderPath = folder.Path;
   r.Category = options.ForcedCategory.empty() ? folder.Category : options.ForcedCategory;
@@ -194,9 +194,9 @@ ReleaseResult CheckRelease(const ReleaseFolder& folder, const preset::PresetConf
   // would otherwise leave all but one processor idle), their results kept in walk order.
   const size_t sfvCount = files.SFV.size();
   std::vector<std::optional<SFVCheck>> sfv(sfvCount);
-  std::vector<std::optional<checksum::ZIPValidationResult>> zip(files.ZIP.size());
-  checksum::RunSideBySide(
-      sfvCount + zip.size(), checksum::ItemsInFlight(options.Engine.Workers), [&](size_t i) {
+  std::vector<std::optional<zipcheck::ZIPValidationResult>> zip(files.ZIP.size());
+  engine::RunSideBySide(
+      sfvCount + zip.size(), engine::ItemsInFlight(options.Engine.Workers), [&](size_t i) {
         if (i < sfvCount) {
           sfv[i] = CheckSFV(files.SFV[i], options.Engine, observer);
         } else {

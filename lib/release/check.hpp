@@ -21,7 +21,7 @@ namespace relvet::release {
 struct ReleaseOptions {
   std::string PresetPath;      // empty: the default preset file
   std::string ForcedCategory;  // --overwrite; empty: detect it from the folder name
-  checksum::EngineOptions Engine;
+  engine::EngineOptions Engine;
   bool Verbose = false;
   bool Quiet = false;
   bool Recursive = false;
@@ -45,7 +45,7 @@ struct ReleaseFiles {
   std::vector<std::string> Files;  // every file outside Sample/ and Proof/ folders
   std::vector<VolumeSet> VolumeSets;
   std::vector<ReleaseFolder> Nested;
-  std::vector<checksum::UnreadFolder> Unread;
+  std::vector<folders::UnreadFolder> Unread;
 };
 
 ReleaseFiles FindReleaseFiles(const std::string& folder);
@@ -55,7 +55,7 @@ ReleaseFiles FindReleaseFiles(const std::string& folder);
 // category that hold SFV files, archives or volumes (searched for the releases in them only).
 struct ReleaseSearch {
   std::vector<ReleaseFolder> Found;
-  std::vector<checksum::UnreadFolder> Unread;
+  std::vector<folders::UnreadFolder> Unread;
 };
 
 ReleaseSearch SearchReleases(const std::string& root);
@@ -63,7 +63,7 @@ ReleaseSearch SearchReleases(const std::string& root);
 struct SFVCheck {
   std::string Path;
   // The check's outcome, or why the SFV file could not be checked.
-  Result<checksum::ValidationResult> Outcome;
+  Result<sfv::ValidationResult> Outcome;
 };
 
 struct ReleaseResult {
@@ -71,10 +71,10 @@ struct ReleaseResult {
   std::string Category;                             // empty when the name reads as no category
   std::optional<validate::ValidationResult> Rules;  // absent without a category
   std::vector<SFVCheck> SFV;
-  std::vector<checksum::ZIPValidationResult> ZIP;  // an unlisted archive holds its error
+  std::vector<zipcheck::ZIPValidationResult> ZIP;  // an unlisted archive holds its error
   std::vector<VolumeSet> VolumeSets;
   std::vector<std::string> Unlisted;  // files the SFV files should list but do not
-  std::vector<checksum::UnreadFolder> Unread;
+  std::vector<folders::UnreadFolder> Unread;
   // The releases inside it, in walk order; each fails it when it fails.
   std::vector<ReleaseResult> Nested;
   // A folder of no category, checked without -r, whose sub-folders are releases (left
@@ -85,6 +85,6 @@ struct ReleaseResult {
 
 // Checks one release folder and the releases nested in it; the engines report to observer.
 ReleaseResult CheckRelease(const ReleaseFolder& folder, const preset::PresetConfig& config,
-                           const ReleaseOptions& options, checksum::ProgressObserver& observer);
+                           const ReleaseOptions& options, engine::ProgressObserver& observer);
 
 }  // namespace relvet::release

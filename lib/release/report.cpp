@@ -18,8 +18,8 @@
 namespace relvet::release {
 namespace {
 
-using checksum::kErrorColor;
-using checksum::kSuccessColor;
+using report::color::kErrorColor;
+using report::color::kSuccessColor;
 using text::TerminalSafe;
 
 struct Count {
@@ -254,7 +254,7 @@ nlohmann::ordered_json ReleaseDocument(const ReleaseResult& r, OutputFormat form
   auto& sfv = doc["sfv"] = nlohmann::ordered_json::array();
   for (const auto& s : r.SFV) {
     if (s.Outcome) {
-      sfv.push_back(checksum::ConvertValidationResult(*s.Outcome, format));
+      sfv.push_back(sfv::ConvertValidationResult(*s.Outcome, format));
     } else {
       nlohmann::ordered_json failed;
       failed["sfv_file"] = {{"path", s.Path}};
@@ -264,7 +264,7 @@ nlohmann::ordered_json ReleaseDocument(const ReleaseResult& r, OutputFormat form
   }
   auto& zip = doc["zip"] = nlohmann::ordered_json::array();
   for (const auto& z : r.ZIP) {
-    zip.push_back(checksum::ToDocument(checksum::ConvertZIPValidationResult(z)));
+    zip.push_back(zipcheck::ToDocument(zipcheck::ConvertZIPValidationResult(z)));
   }
   auto& sets = doc["volume_sets"] = nlohmann::ordered_json::array();
   for (const auto& v : r.VolumeSets) {
@@ -281,10 +281,10 @@ nlohmann::ordered_json ReleaseDocument(const ReleaseResult& r, OutputFormat form
   return doc;
 }
 
-checksum::Verdict DisplayRelease(const ReleaseResult& r, const ReleaseOptions& options) {
-  checksum::Verdict verdict = checksum::ShowItem(
+report::Verdict DisplayRelease(const ReleaseResult& r, const ReleaseOptions& options) {
+  report::Verdict verdict = report::ShowItem(
       !r.Valid, options.Format, options.Quiet,
-      [&] { return checksum::WriteDocument(ReleaseDocument(r, options.Format), options.Format); },
+      [&] { return report::WriteDocument(ReleaseDocument(r, options.Format), options.Format); },
       [&] { return QuietLine(r); },
       [&] {
         std::string out = SummaryLine(r);
@@ -292,18 +292,18 @@ checksum::Verdict DisplayRelease(const ReleaseResult& r, const ReleaseOptions& o
         if (options.Verbose) {
           if (r.Rules) out += validate::FormatTextReport(*r.Rules, true);
           for (const auto& s : r.SFV) {
-            if (s.Outcome) out += checksum::FormatSFVReport(*s.Outcome, true);
+            if (s.Outcome) out += sfv::FormatSFVReport(*s.Outcome, true);
           }
-          for (const auto& z : r.ZIP) out += checksum::FormatZIPReport(z, true);
+          for (const auto& z : r.ZIP) out += zipcheck::FormatZIPReport(z, true);
           out += "\n";
         }
         return out;
       });
   // Each nested release follows on its own, as -r shows it.
   for (const auto& n : r.Nested) {
-    if (checksum::OutputLost()) break;
-    if (DisplayRelease(n, options) == checksum::Verdict::Failed)
-      verdict = checksum::Verdict::Failed;
+    if (report::OutputLost()) break;
+    if (DisplayRelease(n, options) == report::Verdict::Failed)
+      verdict = report::Verdict::Failed;
   }
   return verdict;
 }

@@ -25,6 +25,6 @@ std::string QuietLine(const ReleaseResult& result);
 nlohmann::ordered_json ReleaseDocument(const ReleaseResult& result, OutputFormat format);
 
 // Prints one release, then the releases nested in it, in the run's format.
-checksum::Verdict DisplayRelease(const ReleaseResult& result, const ReleaseOptions& options);
+report::Verdict DisplayRelease(const ReleaseResult& result, const ReleaseOptions& options);
 
 }  // namespace relvet::release

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace relvet::color {
+namespace relvet::report::color {
 namespace {
 
 bool EnvironmentAllows() {
@@ -43,4 +43,4 @@ std::string Colorer::operator()(std::string_view text) const {
   return out;
 }
 
-}  // namespace relvet::color
+}  // namespace relvet::report::color

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace relvet::color {
+namespace relvet::report::color {
 
 // Decided once, on first use.
 bool Enabled();
@@ -33,4 +33,4 @@ inline constexpr Colorer kSuccessColor{kGreen};
 inline constexpr Colorer kLabelColor{kCyan};
 inline constexpr Colorer kErrorColor{kRed};
 
-}  // namespace relvet::color
+}  // namespace relvet::report::color

@@ -2,7 +2,7 @@
 
 #include "fs/write.hpp"
 
-namespace relvet::checksum {
+namespace relvet::report {
 
 // A lost line stays on the stream: its final flush fails the run.
 void WriteDiagnostic(std::string_view text) { (void)fs::WriteErr(text); }
@@ -41,4 +41,4 @@ void Diagnostics::ItemFailed() { ++failedItems_; }
 
 bool Diagnostics::Failed() const { return errors_ > 0 || unchecked_ > 0 || failedItems_ > 0; }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::report

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace relvet::checksum {
+namespace relvet::report {
 
 // Writes a line to standard error as given, after whatever report text is still buffered on
 // standard output, so that the two keep their order in a terminal.
@@ -42,4 +42,4 @@ class Diagnostics {
   std::atomic<int64_t> failedItems_{0};
 };
 
-}  // namespace relvet::checksum
+}  // namespace relvet::report

@@ -13,7 +13,7 @@
 #include "support/paths.hpp"
 #include "text/terminal.hpp"
 
-namespace relvet::checksum {
+namespace relvet::report {
 
 using text::TerminalSafe;
 
@@ -166,7 +166,7 @@ void Display::FinishProgress() {
   (void)out_.WriteAll("\n");
 }
 
-ProgressDisplay::ProgressDisplay(const CheckSettings& settings, std::vector<std::string> tree)
+ProgressDisplay::ProgressDisplay(const engine::CheckSettings& settings, std::vector<std::string> tree)
     : display_(Formatter()), tree_(std::move(tree)) {
   display_.SetQuiet(settings.Quiet);
   display_.SetOutput(DisplayStream(settings.Format));
@@ -200,7 +200,7 @@ double ProgressDisplay::ByteRate() {
   return tracker_->GetByteRate();
 }
 
-void ProgressDisplay::Reading(const ReadCounters& counters) {
+void ProgressDisplay::Reading(const engine::ReadCounters& counters) {
   begun_ = counters.Begun.load(std::memory_order_relaxed);
   sized_ = counters.Sized.load(std::memory_order_relaxed);
   read_ = counters.Read.load(std::memory_order_relaxed);
@@ -256,4 +256,4 @@ bool WantsTally(OutputFormat format, bool quiet, bool recursive, size_t argument
   return format == OutputFormat::Text && !quiet && (recursive || arguments > 1);
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::report

@@ -17,7 +17,7 @@
 #include "report/progress.hpp"
 #include "support/error.hpp"
 
-namespace relvet::checksum {
+namespace relvet::report {
 
 using color::kErrorColor;
 using color::kHeaderColor;
@@ -58,13 +58,13 @@ class Display {
 // The live side of a text run, fed by an engine: the worker count and the file tree when
 // tree paths are given, then the progress bar with the read rate. The bar follows the bytes
 // the workers read, so it moves while a large file is read.
-class ProgressDisplay final : public ProgressObserver {
+class ProgressDisplay final : public engine::ProgressObserver {
  public:
-  explicit ProgressDisplay(const CheckSettings& settings, std::vector<std::string> tree = {});
+  explicit ProgressDisplay(const engine::CheckSettings& settings, std::vector<std::string> tree = {});
   void Started(int64_t total, int64_t workers) override;
   void Advanced(int64_t done, uint64_t bytes) override;
   void Finished() override;
-  void Reading(const ReadCounters& counters) override;
+  void Reading(const engine::ReadCounters& counters) override;
 
  private:
   // The share of the run done: of the items begun, the share of their bytes read; for the
@@ -127,4 +127,4 @@ class Tally {
 // a run can check more than one item (several arguments, or a tree search) and checked any.
 bool WantsTally(OutputFormat format, bool quiet, bool recursive, size_t arguments);
 
-}  // namespace relvet::checksum
+}  // namespace relvet::report

@@ -4,19 +4,19 @@
 #include "report/json_out.hpp"
 #include "report/yaml_writer.hpp"
 
-namespace relvet::checksum {
+namespace relvet::report {
 
 Status WriteDocument(const nlohmann::ordered_json& doc, OutputFormat format) {
   switch (format) {
     case OutputFormat::Json:
-      return fs::WriteOut(support::DumpJson(doc));
+      return fs::WriteOut(report::DumpJson(doc));
     case OutputFormat::JsonLines:
-      return fs::WriteOut(support::DumpJsonLine(doc));
+      return fs::WriteOut(report::DumpJsonLine(doc));
     case OutputFormat::Yaml:
     case OutputFormat::Text:
       break;
   }
-  return fs::WriteOut(support::DumpYamlDocument(doc));
+  return fs::WriteOut(report::DumpYamlDocument(doc));
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::report

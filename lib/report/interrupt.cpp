@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-namespace relvet::interrupt {
+namespace relvet::report::interrupt {
 namespace {
 
 // Read by the handler: only lock-free atomics are safe there.
@@ -45,4 +45,4 @@ void LineOpen(int fd, bool escapes) {
 
 void LineClosed() { openFd.store(-1); }
 
-}  // namespace relvet::interrupt
+}  // namespace relvet::report::interrupt

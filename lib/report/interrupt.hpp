@@ -2,7 +2,7 @@
 // Ctrl-C and SIGTERM during a run: the process ends at once, with status 128 + the signal's
 // number, after ending the line a live display has open on a terminal. Nothing else is
 // written, so what was still buffered is dropped.
-namespace relvet::interrupt {
+namespace relvet::report::interrupt {
 
 void InstallHandlers();
 
@@ -10,4 +10,4 @@ void InstallHandlers();
 void LineOpen(int fd, bool escapes);
 void LineClosed();
 
-}  // namespace relvet::interrupt
+}  // namespace relvet::report::interrupt

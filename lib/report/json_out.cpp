@@ -4,7 +4,7 @@
 
 #include "text/utf8.hpp"
 
-namespace relvet::support {
+namespace relvet::report {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::string DumpJsonLine(const nlohmann::ordered_json& doc) {
   return out;
 }
 
-}  // namespace relvet::support
+}  // namespace relvet::report

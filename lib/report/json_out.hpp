@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace relvet::support {
+namespace relvet::report {
 
 // Two-space indentation, keys in insertion order, one final line feed. Text stays
 // UTF-8 except < > & U+2028 U+2029, which are escaped so the output is safe to embed
@@ -15,4 +15,4 @@ std::string DumpJsonLine(const nlohmann::ordered_json& doc);
 // Copy of doc with every key and string value passed through ToValidUTF8.
 nlohmann::ordered_json WithValidUTF8(const nlohmann::ordered_json& doc);
 
-}  // namespace relvet::support
+}  // namespace relvet::report

@@ -11,7 +11,7 @@
 #include "report/color.hpp"
 #include "report/interrupt.hpp"
 
-namespace relvet::checksum {
+namespace relvet::report {
 
 std::string Formatter::FormatBytes(uint64_t n) const {
   if (n < 10) return fmt::format("{} B", n);
@@ -185,4 +185,4 @@ void ProgressBar::Render(bool final) {
   shownAt_ = now;
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::report

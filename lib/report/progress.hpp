@@ -8,7 +8,7 @@
 
 #include "fs/write.hpp"
 
-namespace relvet::checksum {
+namespace relvet::report {
 
 class Formatter {
  public:
@@ -78,4 +78,4 @@ class ProgressBar {
 // Replaces [name] markup tags by ANSI sequences, or removes them when escapes is false.
 std::string RenderMarkup(const std::string& text, bool escapes = true);
 
-}  // namespace relvet::checksum
+}  // namespace relvet::report

@@ -13,7 +13,7 @@
 #include "report/interrupt.hpp"
 #include "report/progress.hpp"
 
-namespace relvet::checksum {
+namespace relvet::report {
 namespace {
 
 bool TerminalStandardError() {
@@ -70,4 +70,4 @@ void RunLine::DrawLocked(bool force) {
   shown_ = std::max(shown_, text.size());
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::report

@@ -9,9 +9,9 @@
 
 #include "engine/observer.hpp"
 
-namespace relvet::checksum {
+namespace relvet::report {
 
-class RunLine final : public ProgressObserver {
+class RunLine final : public engine::ProgressObserver {
  public:
   // noun names the items ("releases"); enabled is false for quiet and machine-readable runs.
   RunLine(bool enabled, std::string noun, int64_t total);
@@ -42,4 +42,4 @@ class RunLine final : public ProgressObserver {
   std::chrono::steady_clock::time_point lastDraw_{};
 };
 
-}  // namespace relvet::checksum
+}  // namespace relvet::report

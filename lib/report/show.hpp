@@ -11,7 +11,7 @@
 #include "support/error.hpp"
 #include "support/output_format.hpp"
 
-namespace relvet::checksum {
+namespace relvet::report {
 
 // writeDocument() -> Status, quietLine() -> std::string, textReport() -> std::string; each is
 // called only when the run's format asks for it.
@@ -36,4 +36,4 @@ Verdict ShowItem(bool failed, OutputFormat format, bool quiet, WriteDocumentFn w
   return VerdictOf(failed);
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::report

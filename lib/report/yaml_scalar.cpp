@@ -7,7 +7,7 @@
 
 #include "text/utf8.hpp"
 
-namespace relvet::support {
+namespace relvet::report {
 
 namespace {
 
@@ -282,4 +282,4 @@ std::string FormatYamlFloat(double value) {
   return e == std::string::npos ? mantissa : mantissa + text.substr(e);
 }
 
-}  // namespace relvet::support
+}  // namespace relvet::report

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace relvet::support {
+namespace relvet::report {
 
 enum class QuoteStyle { Plain, Single, Double };
 
@@ -31,4 +31,4 @@ std::string FormatYamlString(std::string_view text);
 // float (1.0, 1.0e+20, .inf, -.inf, .nan).
 std::string FormatYamlFloat(double value);
 
-}  // namespace relvet::support
+}  // namespace relvet::report

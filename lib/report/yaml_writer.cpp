@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace relvet::support {
+namespace relvet::report {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::string DumpYaml(const Json& doc) {
 
 std::string DumpYamlDocument(const Json& doc) { return "---\n" + DumpYaml(doc); }
 
-}  // namespace relvet::support
+}  // namespace relvet::report

@@ -5,7 +5,7 @@
 
 #include "report/yaml_scalar.hpp"
 
-namespace relvet::support {
+namespace relvet::report {
 
 // Block style with four-space indentation, keys in insertion order, no "---"
 // marker, one final line feed. List items under a key sit four spaces in and
@@ -19,4 +19,4 @@ std::string DumpYaml(const nlohmann::ordered_json& doc);
 // which later keys replace earlier ones.
 std::string DumpYamlDocument(const nlohmann::ordered_json& doc);
 
-}  // namespace relvet::support
+}  // namespace relvet::report

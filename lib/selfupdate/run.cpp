@@ -67,8 +67,8 @@ Status RunUpdate(const UpdateRequest& request, std::FILE* out) {
   if (!machine) return report.WriteAll(message + "\n");
   doc["message"] = message;
   doc["updated"] = updated;
-  return report.WriteAll(request.Format == OutputFormat::Json ? support::DumpJson(doc)
-                                                              : support::DumpYamlDocument(doc));
+  return report.WriteAll(request.Format == OutputFormat::Json ? report::DumpJson(doc)
+                                                              : report::DumpYamlDocument(doc));
 }
 
 }  // namespace relvet::selfupdate

@@ -20,7 +20,7 @@ int ShowVersion(std::string_view version, std::string_view buildTime, OutputForm
     doc["version"] = std::string(version);
     const bool json = format == OutputFormat::Json;
     const Status written =
-        out.WriteAll(json ? support::DumpJson(doc) : support::DumpYamlDocument(doc));
+        out.WriteAll(json ? report::DumpJson(doc) : report::DumpYamlDocument(doc));
     if (!written) {
       (void)err.WriteAll(fmt::format("Error: failed to output {}: {}\n", json ? "JSON" : "YAML",
                                      written.error().Text()));

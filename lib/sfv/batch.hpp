@@ -8,10 +8,10 @@
 #include "report/display.hpp"
 #include "support/error.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 
 // Checks the SFV files of each folder (or the SFV file named) in turn and prints each report.
 // Returns the error "one or more folders had errors" when anything failed.
-Status ValidateFolders(const std::vector<std::string>& folders, const CheckSettings& settings);
+Status ValidateFolders(const std::vector<std::string>& folders, const engine::CheckSettings& settings);
 
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

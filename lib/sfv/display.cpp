@@ -7,35 +7,35 @@
 #include "sfv/output.hpp"
 #include "text/terminal.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 
 using text::TerminalSafe;
 
 std::string FormatSFVReport(const ValidationResult& result, bool verbose) {
   std::string out;
-  out += fmt::format("\n{}\n", kHeaderColor("Validating SFV:"));
-  out += fmt::format("  {:<13} {}\n", kLabelColor("SFV file:"), TerminalSafe(result.SFVFile.Path));
-  out += fmt::format("  {:<13} {}\n", kLabelColor("Total files:"), result.TotalFiles);
+  out += fmt::format("\n{}\n", report::color::kHeaderColor("Validating SFV:"));
+  out += fmt::format("  {:<13} {}\n", report::color::kLabelColor("SFV file:"), TerminalSafe(result.SFVFile.Path));
+  out += fmt::format("  {:<13} {}\n", report::color::kLabelColor("Total files:"), result.TotalFiles);
   out += "\n";
   if (verbose) {
-    out += fmt::format("{}\n", kHeaderColor("Validation results:"));
+    out += fmt::format("{}\n", report::color::kHeaderColor("Validation results:"));
     for (const auto& r : result.Results) {
       if (r.Valid) {
-        out += PassedLine(r.Entry.Filename);
+        out += report::PassedLine(r.Entry.Filename);
       } else {
-        out += FailedLine(r.Entry.Filename, r.Missing ? "(MISSING)" : Parenthesized(r.Error));
+        out += report::FailedLine(r.Entry.Filename, r.Missing ? "(MISSING)" : report::Parenthesized(r.Error));
       }
     }
     out += "\n";
   }
-  out += SummaryBlock(result.ValidFiles,
+  out += report::SummaryBlock(result.ValidFiles,
                       {{"Invalid:", result.InvalidFiles}, {"Missing:", result.MissingFiles}});
   // Which files failed is the first thing wanted after a failure; -v lists every file above.
   if (!verbose && (result.InvalidFiles > 0 || result.MissingFiles > 0)) {
-    out += fmt::format("{}\n", kHeaderColor("Failed files:"));
+    out += fmt::format("{}\n", report::color::kHeaderColor("Failed files:"));
     for (const auto& r : result.Results) {
       if (!r.Valid) {
-        out += FailedLine(r.Entry.Filename, r.Missing ? "(MISSING)" : Parenthesized(r.Error));
+        out += report::FailedLine(r.Entry.Filename, r.Missing ? "(MISSING)" : report::Parenthesized(r.Error));
       }
     }
     out += "\n";
@@ -43,8 +43,8 @@ std::string FormatSFVReport(const ValidationResult& result, bool verbose) {
   return out;
 }
 
-Verdict DisplayResult(const ValidationResult& result, const CheckSettings& settings) {
-  return ShowItem(
+report::Verdict DisplayResult(const ValidationResult& result, const engine::CheckSettings& settings) {
+  return report::ShowItem(
       result.InvalidFiles > 0 || result.MissingFiles > 0, settings.Format, settings.Quiet,
       [&] { return WriteValidationResult(fs::StandardOutput(), result, settings.Format); },
       [&] {
@@ -54,4 +54,4 @@ Verdict DisplayResult(const ValidationResult& result, const CheckSettings& setti
       [&] { return FormatSFVReport(result, settings.Verbose); });
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

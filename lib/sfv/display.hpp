@@ -6,13 +6,13 @@
 #include "report/display.hpp"
 #include "sfv/types.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 
 // The text report of one SFV file; verbose lists every entry.
 std::string FormatSFVReport(const ValidationResult& result, bool verbose);
 
 // Prints the outcome of one SFV file in the run's format; Failed when any entry failed or the
 // report could not be written.
-Verdict DisplayResult(const ValidationResult& result, const CheckSettings& settings);
+report::Verdict DisplayResult(const ValidationResult& result, const engine::CheckSettings& settings);
 
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

@@ -17,7 +17,7 @@
 #include "support/paths.hpp"
 #include "text/case.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 namespace {
 
 constexpr size_t kDefaultBuffer = 65536;
@@ -149,7 +149,7 @@ size_t EffectiveBufferSize(int64_t bufferSize) {
 }
 
 Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> buffer,
-                                 uint64_t* bytesRead, ReadCounters* counters) {
+                                 uint64_t* bytesRead, engine::ReadCounters* counters) {
   // A listed folder fails at its first read, with the reading's wording.
   auto opened = fs::OpenRegularFile(path, {.AllowDirectory = true, .NameSocket = true});
   if (!opened) {
@@ -187,7 +187,7 @@ Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> b
 }
 
 SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
-                       std::span<std::byte> buffer, ReadCounters* counters,
+                       std::span<std::byte> buffer, engine::ReadCounters* counters,
                        std::string_view written, FolderNames* names) {
   if (counters != nullptr) counters->Begin();
   SFVResult result;
@@ -275,7 +275,7 @@ std::string_view WrittenNameOf(const SFVFile& file, size_t index) {
 }
 
 // A line that is not an entry fails in its place, without a look at the disk.
-SFVResult NotAnEntryResult(const SFVFile& file, size_t index, ReadCounters* counters) {
+SFVResult NotAnEntryResult(const SFVFile& file, size_t index, engine::ReadCounters* counters) {
   if (counters != nullptr) counters->Begin();
   auto it = std::ranges::lower_bound(file.BadLines, index, {}, &BadLine::Index);
   const size_t line = it != file.BadLines.end() && it->Index == index ? it->Line : 0;
@@ -287,24 +287,24 @@ SFVResult NotAnEntryResult(const SFVFile& file, size_t index, ReadCounters* coun
 
 }  // namespace
 
-Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const EngineOptions& options,
-                                     ProgressObserver& observer) {
+Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const engine::EngineOptions& options,
+                                     engine::ProgressObserver& observer) {
   return ValidateSFV(SFVFile(sfvFile), options, observer);
 }
 
-Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& options,
-                                     ProgressObserver& observer, const Schedule& schedule) {
+Result<ValidationResult> ValidateSFV(SFVFile&& input, const engine::EngineOptions& options,
+                                     engine::ProgressObserver& observer, const engine::Schedule& schedule) {
   if (input.Entries.empty()) return Fail("no entries to validate");
   ValidationResult result;
   result.SFVFile = std::move(input);
   const SFVFile& sfvFile = result.SFVFile;
   const auto count = static_cast<int64_t>(sfvFile.Entries.size());
-  const int64_t workerCount = WorkerCountFor(options.Workers, count);
+  const int64_t workerCount = engine::WorkerCountFor(options.Workers, count);
   const size_t bufSize = EffectiveBufferSize(options.BufferSize);
 
   result.Results.resize(sfvFile.Entries.size());
   result.TotalFiles = count;
-  const Status ran = RunChecks(
+  const Status ran = engine::RunChecks(
       result.Results, workerCount, observer, schedule,
       [&, counters = schedule.Counters] {
         return [&sfvFile, counters, buffer = std::make_shared<PooledBuffer>(bufSize),
@@ -332,4 +332,4 @@ Result<ValidationResult> ValidateSFV(SFVFile&& input, const EngineOptions& optio
   return result;
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

@@ -8,16 +8,16 @@
 #include "engine/schedule.hpp"
 #include "sfv/types.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 
 // Checks every entry of one SFV file with a pool of worker threads, telling observer how the
 // run goes.
-Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const EngineOptions& options,
-                                     ProgressObserver& observer);
+Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const engine::EngineOptions& options,
+                                     engine::ProgressObserver& observer);
 // The same for a file the caller no longer needs: the result takes it over instead of a copy;
 // schedule says whether reads are counted and whether other checks run beside.
-Result<ValidationResult> ValidateSFV(SFVFile&& sfvFile, const EngineOptions& options,
-                                     ProgressObserver& observer, const Schedule& schedule = {});
+Result<ValidationResult> ValidateSFV(SFVFile&& sfvFile, const engine::EngineOptions& options,
+                                     engine::ProgressObserver& observer, const engine::Schedule& schedule = {});
 
 // The read-buffer size actually used for a --buffer-size value.
 size_t EffectiveBufferSize(int64_t bufferSize);
@@ -37,11 +37,11 @@ class FolderNames;
 // they were reduced), then ignoring case when exactly one name in its folder matches that
 // way. counters, when given, are told of the file's size when it opens and of each read.
 SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir, std::span<std::byte> buffer,
-                       ReadCounters* counters = nullptr, std::string_view written = {},
+                       engine::ReadCounters* counters = nullptr, std::string_view written = {},
                        FolderNames* names = nullptr);
 
 // CRC-32 (IEEE) of a whole file as 8 upper-case hex digits; bytesRead gets the size read.
 Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> buffer,
-                                 uint64_t* bytesRead = nullptr, ReadCounters* counters = nullptr);
+                                 uint64_t* bytesRead = nullptr, engine::ReadCounters* counters = nullptr);
 
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

@@ -5,7 +5,7 @@
 #include "report/json_out.hpp"
 #include "report/yaml_writer.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 
 namespace {
 
@@ -84,7 +84,7 @@ Status WriteValidationResult(const fs::Writer& out, const ValidationResult& resu
   if (!IsMachineReadable(format)) return {};
   if (format == OutputFormat::JsonLines) {
     // One line holds the whole document, so there is no layout to stream into.
-    return out.WriteAll(support::DumpJsonLine(ConvertValidationResult(result, format)));
+    return out.WriteAll(report::DumpJsonLine(ConvertValidationResult(result, format)));
   }
   const bool yaml = format == OutputFormat::Yaml;
   const bool withResults = !result.Results.empty();
@@ -100,7 +100,7 @@ Status WriteValidationResult(const fs::Writer& out, const ValidationResult& resu
     const Json doc =
         Document(result, std::move(entries), withResults ? Json::array({markOf(1)}) : Json(),
                  withErrors ? Json::array({markOf(2)}) : Json());
-    frame = yaml ? support::DumpYamlDocument(doc) : support::DumpJson(doc);
+    frame = yaml ? report::DumpYamlDocument(doc) : report::DumpJson(doc);
     size_t seen = 0;
     for (size_t at = frame.find(mark); at != std::string::npos; at = frame.find(mark, at + 1)) {
       ++seen;
@@ -117,10 +117,10 @@ Status WriteValidationResult(const fs::Writer& out, const ValidationResult& resu
   auto writeItem = [&](const Json& item, size_t indent, bool first) {
     if (!written) return;
     if (yaml) {
-      written = WriteIndented(out, support::DumpYaml(Json::array({item})), indent);
+      written = WriteIndented(out, report::DumpYaml(Json::array({item})), indent);
       return;
     }
-    std::string text = support::DumpJson(item);
+    std::string text = report::DumpJson(item);
     text.pop_back();  // the document's final line feed
     if (!first) write(",\n");
     if (written) written = WriteIndented(out, text, indent);
@@ -151,4 +151,4 @@ Status WriteValidationResult(const fs::Writer& out, const ValidationResult& resu
   return out.Flush();
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

@@ -10,7 +10,7 @@
 #include "sfv/types.hpp"
 #include "support/output_format.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 
 // The report of one SFV file; the entry records use capitalised keys in JSON and
 // lower-case ones in YAML.
@@ -21,4 +21,4 @@ nlohmann::ordered_json ConvertValidationResult(const ValidationResult& result, O
 Status WriteValidationResult(const fs::Writer& out, const ValidationResult& result,
                              OutputFormat format);
 
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

@@ -13,7 +13,7 @@
 #include "text/space.hpp"
 #include "text/utf8.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 namespace {
 
 // Longest accepted line, its line feed not counted.
@@ -258,7 +258,7 @@ bool HasSFVExtension(const std::string& name) {
 }
 
 Result<std::vector<std::string>> FindSFVFiles(const std::string& dir) {
-  return FindFiles(dir, HasSFVExtension, "no SFV files found in directory: ");
+  return folders::FindFiles(dir, HasSFVExtension, "no SFV files found in directory: ");
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

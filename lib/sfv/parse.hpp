@@ -4,7 +4,7 @@
 
 #include "sfv/types.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 
 // Reads one SFV file; on success it has at least one entry.
 Result<SFVFile> ParseSFVFile(const std::string& path);
@@ -15,4 +15,4 @@ Result<std::vector<std::string>> FindSFVFiles(const std::string& dir);
 // ".sfv" under simple case folding.
 bool HasSFVExtension(const std::string& name);
 
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

@@ -8,7 +8,7 @@
 
 #include "support/error.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 
 // One line of an SFV file that is neither blank nor a comment: an entry, or a line that is
 // not one (kept so that it fails the check in its place instead of vanishing).
@@ -77,7 +77,7 @@ struct ValidationResult {
   ValidationResult(const ValidationResult&) = delete;
   ValidationResult& operator=(const ValidationResult&) = delete;
 
-  checksum::SFVFile SFVFile;
+  sfv::SFVFile SFVFile;
   std::vector<SFVResult> Results;
   int64_t TotalFiles = 0;
   int64_t ValidFiles = 0;
@@ -86,4 +86,4 @@ struct ValidationResult {
   std::vector<const relvet::Error*> Errors;  // those of Results, in entry order
 };
 
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

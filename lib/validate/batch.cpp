@@ -25,17 +25,17 @@ std::string UnknownCategoryMessage(const std::string& forced, const preset::Pres
 
 }  // namespace
 
-checksum::Verdict ValidateSingleFolder(const std::string& folderPath,
+report::Verdict ValidateSingleFolder(const std::string& folderPath,
                                        const preset::PresetConfig& config,
                                        const ValidateOptions& options) {
   std::string category = DetectCategory(folderPath, options.ForcedCategory);
   if (category.empty()) {
     ShowUnknownCategory(folderPath, config, options);
     if (HoldsReleaseFolders(folderPath)) {
-      checksum::Diagnostics::Run().Notice(
+      report::Diagnostics::Run().Notice(
           fmt::format("  ({} holds release folders: use -r)\n", TerminalSafe(folderPath)));
     }
-    return checksum::Verdict::Failed;
+    return report::Verdict::Failed;
   }
   return DisplayResult(ValidateFolder(folderPath, config, category), options);
 }
@@ -46,7 +46,7 @@ Result<preset::PresetConfig> LoadRunPresets(ValidateOptions& options) {
   if (!created.empty()) ShowPresetCreated(created, options);
   // Even when quiet: the user's own preset is not what the run checks against.
   if (!fallback.empty()) {
-    checksum::Diagnostics::Run().Warning(
+    report::Diagnostics::Run().Warning(
         fmt::format("Warning: {}; using the built-in rules\n", TerminalSafe(fallback)));
   }
   if (!config) return std::unexpected(Wrap("failed to load presets", config.error()));
@@ -59,11 +59,11 @@ Result<preset::PresetConfig> LoadRunPresets(ValidateOptions& options) {
 }
 
 Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOptions& options) {
-  checksum::Diagnostics::Run().Begin();
+  report::Diagnostics::Run().Begin();
   ValidateOptions run = options;
   auto config = LoadRunPresets(run);
   if (!config) return std::unexpected(config.error());
-  checksum::FolderItems items;
+  folders::FolderItems items;
   // Same argument checks and messages as the sfv command; a folder argument with nothing to
   // check fails the run, as sfv -r and zip -r do.
   items.NothingFound = "No valid release folders found in ";
@@ -71,15 +71,15 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
     return std::vector<std::string>{dir};
   };
   items.FindInTree = SearchReleaseFolders;
-  items.CheckInTurn = [&](const std::string& path, size_t, checksum::Tally& tally) {
-    const checksum::Verdict v = ValidateSingleFolder(path, *config, run);
+  items.CheckInTurn = [&](const std::string& path, size_t, report::Tally& tally) {
+    const report::Verdict v = ValidateSingleFolder(path, *config, run);
     tally.Add(v);
     return v;
   };
-  if (checksum::WantsTally(run.Format, run.Quiet, run.Recursive, folders.size())) {
+  if (report::WantsTally(run.Format, run.Quiet, run.Recursive, folders.size())) {
     items.TallyNoun = "folders";
   }
-  return checksum::CheckFolders(folders, run.Recursive, items);
+  return folders::CheckFolders(folders, run.Recursive, items);
 }
 
 }  // namespace relvet::validate

@@ -21,7 +21,7 @@ Status ValidateFolders(const std::vector<std::string>& folders, const ValidateOp
 Result<preset::PresetConfig> LoadRunPresets(ValidateOptions& options);
 
 // Detects, checks and prints one folder.
-checksum::Verdict ValidateSingleFolder(const std::string& folderPath,
+report::Verdict ValidateSingleFolder(const std::string& folderPath,
                                        const preset::PresetConfig& config,
                                        const ValidateOptions& options);
 

@@ -37,30 +37,30 @@ std::string DetectCategory(std::string_view folderPath, std::string_view overwri
 
 bool HoldsReleaseFolders(const std::string& folder) {
   bool holds = false;
-  checksum::TreeWalk walk;
+  folders::TreeWalk walk;
   walk.MaxDepth = 1;
   walk.KeepFile = [](const std::string&) { return false; };
   walk.Folder = [&](const std::string& path, int depth, uint32_t&) {
     if (depth == 1 && !holds) holds = !CategoryOfName(paths::Base(path)).empty();
-    return checksum::Descend::Yes;
+    return folders::Descend::Yes;
   };
-  checksum::Walk(folder, walk);
+  folders::Walk(folder, walk);
   return holds;
 }
 
-checksum::TreeSearch SearchReleaseFolders(const std::string& root) {
-  checksum::TreeSearch search;
-  checksum::TreeWalk walk;
+folders::TreeSearch SearchReleaseFolders(const std::string& root) {
+  folders::TreeSearch search;
+  folders::TreeWalk walk;
   walk.KeepFile = [](const std::string&) { return false; };
   // A release folder is searched too: releases may hold releases (a season pack's episodes).
   walk.Folder = [&](const std::string& path, int, uint32_t&) {
     if (!DetectCategory(path, {}).empty()) search.Found.push_back(path);
-    return checksum::Descend::Yes;
+    return folders::Descend::Yes;
   };
   walk.Unread = [&](const std::string& path, const std::string& reason, uint32_t) {
     search.Unread.push_back({path, reason});
   };
-  checksum::Walk(root, walk);
+  folders::Walk(root, walk);
   return search;
 }
 

@@ -18,7 +18,7 @@ std::string DetectCategory(std::string_view folderPath, std::string_view overwri
 // symbolic links not followed) whose names read as a release, whatever category a run may
 // force, and the folders that could not be listed and why: what lies below them was not
 // searched. The search never fails.
-checksum::TreeSearch SearchReleaseFolders(const std::string& root);
+folders::TreeSearch SearchReleaseFolders(const std::string& root);
 
 // Whether a sub-folder of folder (its own, not deeper ones) reads as a release: a folder of
 // no category that holds releases wants -r.

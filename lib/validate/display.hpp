@@ -9,18 +9,18 @@
 
 namespace relvet::validate {
 
-using color::kErrorColor;
-using color::kHeaderColor;
-using color::kLabelColor;
-using color::kNoteColor;
-using color::kSuccessColor;
+using report::color::kErrorColor;
+using report::color::kHeaderColor;
+using report::color::kLabelColor;
+using report::color::kNoteColor;
+using report::color::kSuccessColor;
 
 // The coloured text report of one folder (what text mode writes when not quiet).
 std::string FormatTextReport(const ValidationResult& result, bool verbose);
 
 // Prints one folder's outcome in the run's format; Failed when the folder failed or its
 // report could not be written.
-checksum::Verdict DisplayResult(const ValidationResult& result, const ValidateOptions& options);
+report::Verdict DisplayResult(const ValidationResult& result, const ValidateOptions& options);
 
 // Says once, in text runs that are not quiet, that this run wrote the default preset file.
 void ShowPresetCreated(const std::string& path, const ValidateOptions& options);

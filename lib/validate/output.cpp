@@ -32,7 +32,7 @@ nlohmann::ordered_json ConvertValidationResult(const ValidationResult& result) {
 
 Status OutputValidationResult(const ValidationResult& result, OutputFormat format) {
   if (!IsMachineReadable(format)) return {};
-  return checksum::WriteDocument(ConvertValidationResult(result), format);
+  return report::WriteDocument(ConvertValidationResult(result), format);
 }
 
 }  // namespace relvet::validate

@@ -23,7 +23,7 @@ SubPattern SplitAtSlash(std::string_view pattern) {
 
 // A matching error never counts: the entry is simply not a match.
 bool Matches(std::string_view name, std::string_view pattern, bool regex) {
-  auto m = MatchPattern(name, pattern, regex);
+  auto m = pattern::MatchPattern(name, pattern, regex);
   return m && *m;
 }
 

@@ -12,24 +12,24 @@
 #include "zipcheck/engine.hpp"
 #include "zipcheck/report.hpp"
 
-namespace relvet::checksum {
+namespace relvet::zipcheck {
 
 namespace {
 
 // An archive that cannot be listed is reported as one failure, not returned as an error, and
 // shows no live view.
-class ZIPItem final : public ItemCheck {
+class ZIPItem final : public folders::ItemCheck {
  public:
-  ZIPItem(std::string path, const CheckSettings& settings)
+  ZIPItem(std::string path, const engine::CheckSettings& settings)
       : path_(std::move(path)), settings_(settings) {}
 
-  void Run(Relay& relay) override {
+  void Run(engine::Relay& relay) override {
     auto listed = ListZIPFile(path_);
     if (!listed) {
       outcome_ = UnlistedZIP(path_, listed.error());
       return;
     }
-    if (!settings_.Quiet) relay.Offer(std::make_unique<ProgressDisplay>(settings_));
+    if (!settings_.Quiet) relay.Offer(std::make_unique<report::ProgressDisplay>(settings_));
     auto result = ValidateListedZIP(std::move(*listed), settings_.Engine, relay, relay.ForEngine());
     if (!result) {
       outcome_ = std::unexpected(Wrap("failed to validate ZIP", result.error()));
@@ -38,29 +38,29 @@ class ZIPItem final : public ItemCheck {
     outcome_ = std::move(*result);
   }
 
-  Result<Verdict> Show() override {
+  Result<report::Verdict> Show() override {
     if (!outcome_) return std::unexpected(outcome_.error());
     return DisplayZIPResult(*outcome_, settings_);
   }
 
  private:
   std::string path_;
-  const CheckSettings& settings_;
+  const engine::CheckSettings& settings_;
   Result<ZIPValidationResult> outcome_ = Fail("not tested");
 };
 
 }  // namespace
 
-Status ValidateZIPFolders(const std::vector<std::string>& folders, const CheckSettings& settings) {
-  Diagnostics::Run().Begin();
-  return CheckFolders(
+Status ValidateZIPFolders(const std::vector<std::string>& folders, const engine::CheckSettings& settings) {
+  report::Diagnostics::Run().Begin();
+  return folders::CheckFolders(
       folders, settings.Recursive,
       {"No ZIP files found in ", HasZIPExtension, FindZIPFiles,
-       [](const std::string& root) { return SearchTree(root, HasZIPExtension); },
+       [](const std::string& root) { return folders::SearchTree(root, HasZIPExtension); },
        [&](const std::string& zip) { return std::make_unique<ZIPItem>(zip, settings); },
        settings.Engine.Workers,
-       WantsTally(settings.Format, settings.Quiet, settings.Recursive, folders.size()) ? "archives"
+       report::WantsTally(settings.Format, settings.Quiet, settings.Recursive, folders.size()) ? "archives"
                                                                                        : nullptr});
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::zipcheck

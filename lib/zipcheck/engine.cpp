@@ -11,7 +11,7 @@
 #include "support/paths.hpp"
 #include "text/case.hpp"
 
-namespace relvet::checksum {
+namespace relvet::zipcheck {
 namespace {
 
 // Large enough that stored data and inflate output move in few, big steps.
@@ -47,7 +47,7 @@ class SharedReaders {
 // One worker's buffer and read-ahead window, with the shared archive it used last.
 class EntryTester {
  public:
-  EntryTester(SharedReaders& readers, ReadCounters* counters)
+  EntryTester(SharedReaders& readers, engine::ReadCounters* counters)
       : readers_(readers),
         counters_(counters),
         buffer_(std::make_unique_for_overwrite<std::byte[]>(kEntryBuffer)) {}
@@ -62,7 +62,7 @@ class EntryTester {
 
  private:
   SharedReaders& readers_;
-  ReadCounters* counters_;
+  engine::ReadCounters* counters_;
   std::unique_ptr<std::byte[]> buffer_;
   zipread::ReadAhead readAhead_;
   std::string openPath_;
@@ -74,7 +74,7 @@ class EntryTester {
 bool HasZIPExtension(const std::string& name) { return text::ToLower(paths::Ext(name)) == ".zip"; }
 
 Result<std::vector<std::string>> FindZIPFiles(const std::string& dir) {
-  return FindFiles(dir, HasZIPExtension, "no ZIP files found in directory: ");
+  return folders::FindFiles(dir, HasZIPExtension, "no ZIP files found in directory: ");
 }
 
 ZIPValidationResult UnlistedZIP(const std::string& path, Error why) {
@@ -107,7 +107,7 @@ Result<ZIPFile> ParseZIPFile(const std::string& path) {
 
 ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& wanted,
                        std::span<std::byte> buffer, zipread::ReadAhead* readAhead,
-                       ReadCounters* counters) {
+                       engine::ReadCounters* counters) {
   if (counters != nullptr) counters->Begin();
   ZIPResult result;
   result.Entry = wanted;
@@ -147,22 +147,22 @@ ZIPResult ValidateZIPEntry(const std::string& zipPath, const std::string& entryN
                       {buffer.get(), kEntryBuffer});
 }
 
-Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, const EngineOptions& options,
-                                        ProgressObserver& observer) {
+Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, const engine::EngineOptions& options,
+                                        engine::ProgressObserver& observer) {
   return ValidateZIP(ZIPFile(zipFile), options, observer);
 }
 
-Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const EngineOptions& options,
-                                        ProgressObserver& observer) {
+Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const engine::EngineOptions& options,
+                                        engine::ProgressObserver& observer) {
   return ValidateListedZIP({std::move(zipFile), std::nullopt}, options, observer);
 }
 
-Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const EngineOptions& options,
-                                              ProgressObserver& observer,
-                                              const Schedule& schedule) {
+Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const engine::EngineOptions& options,
+                                              engine::ProgressObserver& observer,
+                                              const engine::Schedule& schedule) {
   if (listed.File.Entries.empty()) return Fail("no entries to validate");
   const auto count = static_cast<int64_t>(listed.File.Entries.size());
-  const int64_t workerCount = WorkerCountFor(options.Workers, count);
+  const int64_t workerCount = engine::WorkerCountFor(options.Workers, count);
 
   ZIPValidationResult result;
   result.ZIPFile = std::move(listed.File);
@@ -170,7 +170,7 @@ Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const EngineOp
   SharedReaders readers(std::move(listed.Reader));
   result.Results.resize(zipFile.Entries.size());
   result.TotalEntries = count;
-  const Status ran = RunChecks(
+  const Status ran = engine::RunChecks(
       result.Results, workerCount, observer, schedule,
       [&, counters = schedule.Counters] {
         return [&zipFile, tester = std::make_shared<EntryTester>(readers, counters)](size_t index) {
@@ -186,4 +186,4 @@ Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const EngineOp
   return result;
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::zipcheck

@@ -11,7 +11,7 @@
 #include "zipcheck/types.hpp"
 #include "zipread/reader.hpp"
 
-namespace relvet::checksum {
+namespace relvet::zipcheck {
 
 // Archives directly inside one folder, in name order.
 Result<std::vector<std::string>> FindZIPFiles(const std::string& dir);
@@ -40,18 +40,18 @@ ZIPResult ValidateZIPEntry(const std::string& zipPath, const std::string& entryN
 // counters, when given, count the entry by its uncompressed size, read when the test ends.
 ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& entry,
                        std::span<std::byte> buffer, zipread::ReadAhead* readAhead = nullptr,
-                       ReadCounters* counters = nullptr);
+                       engine::ReadCounters* counters = nullptr);
 
 // Tests every entry of one archive with a pool of worker threads, telling observer how the
 // run goes. The read buffer size does not change the check.
-Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, const EngineOptions& options,
-                                        ProgressObserver& observer);
+Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, const engine::EngineOptions& options,
+                                        engine::ProgressObserver& observer);
 // The same, moving the listing (and its opened archive) into the run instead of copying it.
-Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const EngineOptions& options,
-                                        ProgressObserver& observer);
+Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const engine::EngineOptions& options,
+                                        engine::ProgressObserver& observer);
 // schedule says whether reads are counted and whether other checks run beside.
-Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const EngineOptions& options,
-                                              ProgressObserver& observer,
-                                              const Schedule& schedule = {});
+Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const engine::EngineOptions& options,
+                                              engine::ProgressObserver& observer,
+                                              const engine::Schedule& schedule = {});
 
-}  // namespace relvet::checksum
+}  // namespace relvet::zipcheck

@@ -1,7 +1,7 @@
 #include "report/document.hpp"
 #include "zipcheck/report.hpp"
 
-namespace relvet::checksum {
+namespace relvet::zipcheck {
 
 ZIPOutputResult ConvertZIPValidationResult(const ZIPValidationResult& result) {
   ZIPOutputResult out;
@@ -38,7 +38,7 @@ nlohmann::ordered_json ToDocument(const ZIPOutputResult& report) {
 
 Status OutputZIPValidationResult(const ZIPValidationResult& result, OutputFormat format) {
   if (!IsMachineReadable(format)) return {};
-  return WriteDocument(ToDocument(ConvertZIPValidationResult(result)), format);
+  return report::WriteDocument(ToDocument(ConvertZIPValidationResult(result)), format);
 }
 
-}  // namespace relvet::checksum
+}  // namespace relvet::zipcheck

@@ -10,7 +10,7 @@
 #include "report/display.hpp"
 #include "zipcheck/types.hpp"
 
-namespace relvet::checksum {
+namespace relvet::zipcheck {
 
 struct ZIPResultOutput {
   std::string Name;
@@ -39,6 +39,6 @@ std::string FormatZIPReport(const ZIPValidationResult& result, bool verbose);
 
 // Prints the outcome of one archive; Failed when any entry failed or the report could not be
 // written.
-Verdict DisplayZIPResult(const ZIPValidationResult& result, const CheckSettings& settings);
+report::Verdict DisplayZIPResult(const ZIPValidationResult& result, const engine::CheckSettings& settings);
 
-}  // namespace relvet::checksum
+}  // namespace relvet::zipcheck

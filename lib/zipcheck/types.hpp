@@ -8,7 +8,7 @@
 
 #include "support/error.hpp"
 
-namespace relvet::checksum {
+namespace relvet::zipcheck {
 
 // One file entry of an archive.
 struct ZIPEntry {
@@ -35,7 +35,7 @@ struct ZIPResult {
 };
 
 struct ZIPValidationResult {
-  checksum::ZIPFile ZIPFile;
+  zipcheck::ZIPFile ZIPFile;
   std::vector<ZIPResult> Results;  // archive order
   int64_t TotalEntries = 0;
   int64_t ValidEntries = 0;
@@ -43,4 +43,4 @@ struct ZIPValidationResult {
   std::vector<relvet::Error> Errors;  // of the failed entries, in entry order
 };
 
-}  // namespace relvet::checksum
+}  // namespace relvet::zipcheck

@@ -7,7 +7,7 @@
 
 #include "engine/queue.hpp"
 
-namespace relvet::checksum {
+namespace relvet::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -161,4 +161,4 @@ TEST(BlockingQueue, ManyProducersOneBatchConsumer) {
 }
 
 }  // namespace
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

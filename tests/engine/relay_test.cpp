@@ -11,7 +11,7 @@
 
 #include "engine/pool.hpp"
 
-namespace relvet::checksum {
+namespace relvet::engine {
 namespace {
 
 class Recorder final : public ProgressObserver {
@@ -118,4 +118,4 @@ TEST(WorkerPool, RunsEveryTaskInOrderOnItsThreads) {
 }
 
 }  // namespace
-}  // namespace relvet::checksum
+}  // namespace relvet::engine

@@ -9,7 +9,7 @@
 #include "folders/walk.hpp"
 #include "tree.hpp"
 
-namespace relvet::checksum {
+namespace relvet::folders {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -145,4 +145,4 @@ TEST(Walk, UnreadFolderCarriesItsMarks) {
 }
 
 }  // namespace
-}  // namespace relvet::checksum
+}  // namespace relvet::folders

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace relvet::checksum {
+namespace relvet::report {
 namespace {
 
 TEST(Diagnostics, WhatFailsTheRun) {
@@ -43,4 +43,4 @@ TEST(Diagnostics, WhatFailsTheRun) {
 }
 
 }  // namespace
-}  // namespace relvet::checksum
+}  // namespace relvet::report

@@ -11,7 +11,7 @@
 #include "report/display.hpp"
 #include "report/progress.hpp"
 
-namespace relvet::checksum {
+namespace relvet::report {
 namespace {
 
 TEST(FormatBytes, Units) {
@@ -149,4 +149,4 @@ TEST(Tally, CountsWithThousandsGrouped) {
 }
 
 }  // namespace
-}  // namespace relvet::checksum
+}  // namespace relvet::report

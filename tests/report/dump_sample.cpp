@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
   }
   const Json doc = BuildSample(texts);
   if (format == "yaml-stream") {
-    for (int i = 0; i < 3; ++i) std::cout << relvet::support::DumpYamlDocument(doc);
+    for (int i = 0; i < 3; ++i) std::cout << relvet::report::DumpYamlDocument(doc);
     return 0;
   }
-  std::cout << (format == "json" ? relvet::support::DumpJson(doc) : relvet::support::DumpYaml(doc));
+  std::cout << (format == "json" ? relvet::report::DumpJson(doc) : relvet::report::DumpYaml(doc));
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace relvet::support {
+namespace relvet::report {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -96,4 +96,4 @@ TEST(WithValidUTF8Test, LeavesNonStringsAlone) {
 }
 
 }  // namespace
-}  // namespace relvet::support
+}  // namespace relvet::report

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-namespace relvet::support {
+namespace relvet::report {
 namespace {
 
 struct QuoteCase {
@@ -186,4 +186,4 @@ TEST(FormatYamlFloatTest, AlwaysReadsBackAsTheSameFloat) {
 }
 
 }  // namespace
-}  // namespace relvet::support
+}  // namespace relvet::report

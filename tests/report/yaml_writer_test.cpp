@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace relvet::support {
+namespace relvet::report {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -101,4 +101,4 @@ TEST(DumpYamlTest, KeysAreQuotedAndCleanedLikeValues) {
 }
 
 }  // namespace
-}  // namespace relvet::support
+}  // namespace relvet::report

@@ -9,7 +9,7 @@
 #include "report/yaml_writer.hpp"
 #include "support/paths.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 namespace {
 
 std::string Written(const ValidationResult& result, OutputFormat format) {
@@ -72,17 +72,17 @@ TEST(WriteValidationResult, SameTextAsWholeDocument) {
       ValidationResult r = ResultOf(c.Dir, c.Names);
       const auto doc = ConvertValidationResult(r, format);
       const std::string whole =
-          format == OutputFormat::Json ? support::DumpJson(doc) : support::DumpYamlDocument(doc);
+          format == OutputFormat::Json ? report::DumpJson(doc) : report::DumpYamlDocument(doc);
       EXPECT_EQ(Written(r, format), whole);
       r.Results.clear();  // no results and no errors: both lists left out
       r.Errors.clear();
       const auto bare = ConvertValidationResult(r, format);
       EXPECT_EQ(Written(r, format),
-                format == OutputFormat::Json ? support::DumpJson(bare)
-                                             : support::DumpYamlDocument(bare));
+                format == OutputFormat::Json ? report::DumpJson(bare)
+                                             : report::DumpYamlDocument(bare));
     }
   }
 }
 
 }  // namespace
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

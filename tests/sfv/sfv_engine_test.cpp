@@ -15,10 +15,10 @@
 #include "support/paths.hpp"
 #include "test_util.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 namespace {
 
-NoProgress noProgress;  // the engine tests watch results, not progress
+engine::NoProgress noProgress;  // the engine tests watch results, not progress
 
 using relvet::testing::TempDir;
 
@@ -47,13 +47,13 @@ TEST(EffectiveBufferSize, Clamped) {
 }
 
 TEST(CalculateOptimalWorkers, Rule) {
-  const int64_t c = AvailableProcessors();
-  EXPECT_EQ(CalculateOptimalWorkers(1), 1);
+  const int64_t c = engine::AvailableProcessors();
+  EXPECT_EQ(engine::CalculateOptimalWorkers(1), 1);
   if (c > 1) {
-    EXPECT_EQ(CalculateOptimalWorkers(c - 1), c - 1);
+    EXPECT_EQ(engine::CalculateOptimalWorkers(c - 1), c - 1);
   }
-  EXPECT_EQ(CalculateOptimalWorkers(c), std::min<int64_t>(c, std::min<int64_t>(2 * c, 16)));
-  EXPECT_EQ(CalculateOptimalWorkers(1000), std::min<int64_t>(2 * c, 16));
+  EXPECT_EQ(engine::CalculateOptimalWorkers(c), std::min<int64_t>(c, std::min<int64_t>(2 * c, 16)));
+  EXPECT_EQ(engine::CalculateOptimalWorkers(1000), std::min<int64_t>(2 * c, 16));
 }
 
 std::string CrcOf(const std::string& path) {
@@ -294,10 +294,10 @@ TEST(WorkerCountFor, ExplicitCappedAutomaticByRule) {
       {100000, 1000, 256}, {INT64_MAX, 1000, 256}, {256, 2, 2},      {3, 1, 1},
       {10, 10, 10}};
   for (auto [asked, items, want] : explicitCases) {
-    EXPECT_EQ(WorkerCountFor(asked, items), want) << asked << " for " << items;
+    EXPECT_EQ(engine::WorkerCountFor(asked, items), want) << asked << " for " << items;
   }
   for (int64_t asked : {int64_t{0}, int64_t{-1}, INT64_MIN}) {
-    EXPECT_EQ(WorkerCountFor(asked, 1000), CalculateOptimalWorkers(1000)) << asked;
+    EXPECT_EQ(engine::WorkerCountFor(asked, 1000), engine::CalculateOptimalWorkers(1000)) << asked;
   }
 }
 
@@ -309,9 +309,9 @@ TEST(ValidateSFV, NoEntries) {
 }
 
 // RunJobs with nothing to poll and no schedule of its own.
-Status RunAll(size_t jobCount, size_t workers, const std::function<Job()>& makeWorker,
+Status RunAll(size_t jobCount, size_t workers, const std::function<engine::Job()>& makeWorker,
               const std::function<void(size_t)>& collect) {
-  return RunJobs(jobCount, workers, {}, makeWorker, collect, [] {});
+  return engine::RunJobs(jobCount, workers, {}, makeWorker, collect, [] {});
 }
 
 TEST(RunJobs, EveryIndexExactlyOnce) {
@@ -319,7 +319,7 @@ TEST(RunJobs, EveryIndexExactlyOnce) {
     std::vector<size_t> kept(500, 0);
     std::vector<int> seen(500, 0);
     RunAll(
-        seen.size(), workers, [&]() -> Job { return [&](size_t i) { kept[i] = i * 2; }; },
+        seen.size(), workers, [&]() -> engine::Job { return [&](size_t i) { kept[i] = i * 2; }; },
         [&](size_t i) {
           EXPECT_EQ(kept[i], i * 2);
           ++seen[i];
@@ -334,7 +334,7 @@ TEST(RunJobs, WorkerThreadsCapped) {
   for (auto [asked, jobs] : cases) {
     size_t made = 0;
     auto st = RunAll(
-        jobs, asked, [&]() -> Job { ++made; return [](size_t) {}; }, [](size_t) {});
+        jobs, asked, [&]() -> engine::Job { ++made; return [](size_t) {}; }, [](size_t) {});
     ASSERT_TRUE(st);
     EXPECT_EQ(made, std::min<size_t>({asked, jobs, 256})) << asked << " for " << jobs;
   }
@@ -343,25 +343,25 @@ TEST(RunJobs, WorkerThreadsCapped) {
 // A small run that nobody counts, beside other checks, runs on the calling thread; any other
 // run hands its jobs to the pool.
 TEST(RunJobs, SmallUncountedRunBesideOthersRunsInline) {
-  ReadCounters counters;
+  engine::ReadCounters counters;
   struct Case {
     const char* Label;
     size_t Jobs;
-    Schedule Given;
+    engine::Schedule Given;
     bool Inline;
   } cases[] = {
-      {"small, beside others", kInlineJobs, {nullptr, true}, true},
-      {"alone", kInlineJobs, {nullptr, false}, false},
-      {"counted", kInlineJobs, {&counters, true}, false},
-      {"large", kInlineJobs + 1, {nullptr, true}, false},
+      {"small, beside others", engine::kInlineJobs, {nullptr, true}, true},
+      {"alone", engine::kInlineJobs, {nullptr, false}, false},
+      {"counted", engine::kInlineJobs, {&counters, true}, false},
+      {"large", engine::kInlineJobs + 1, {nullptr, true}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
     const std::thread::id caller = std::this_thread::get_id();
     size_t onCaller = 0, collected = 0;
-    auto st = RunJobs(
+    auto st = engine::RunJobs(
         c.Jobs, 4, c.Given,
-        [&]() -> Job {
+        [&]() -> engine::Job {
           return [&](size_t) { onCaller += std::this_thread::get_id() == caller ? 1 : 0; };
         },
         [&](size_t) { ++collected; }, [] {});
@@ -395,7 +395,7 @@ TEST(RunJobs, FailuresBecomeErrors) {
     size_t made = 0;
     auto st = RunAll(
         1000, 8,
-        [&]() -> Job {
+        [&]() -> engine::Job {
           if (c.InMake && ++made == 3) {
             throw std::system_error(
                 std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
@@ -413,4 +413,4 @@ TEST(RunJobs, FailuresBecomeErrors) {
 }
 
 }  // namespace
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

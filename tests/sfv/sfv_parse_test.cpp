@@ -9,7 +9,7 @@
 #include "sfv/parse.hpp"
 #include "test_util.hpp"
 
-namespace relvet::checksum {
+namespace relvet::sfv {
 namespace {
 
 using relvet::testing::TempDir;
@@ -268,7 +268,7 @@ TEST(SFVTreeSearch, WalkOrderHiddenAndUnreadable) {
   dir.Write("b.sfv", "");
   std::filesystem::create_directory_symlink(dir / "A", dir / "link");
   chmod((dir / "locked").c_str(), 0);
-  const std::vector<std::string> found = SearchTree(dir.Path(), HasSFVExtension).Found;
+  const std::vector<std::string> found = folders::SearchTree(dir.Path(), HasSFVExtension).Found;
   std::vector<std::string> want = {dir / ".hidden/h.sfv", dir / "A/B/y.SFV", dir / "A/x.sfv",
                                    dir / "b.sfv", dir / "z.sfv"};
   if (geteuid() == 0) want.insert(want.begin() + 4, dir / "locked/l.sfv");  // root reads anyway
@@ -276,4 +276,4 @@ TEST(SFVTreeSearch, WalkOrderHiddenAndUnreadable) {
 }
 
 }  // namespace
-}  // namespace relvet::checksum
+}  // namespace relvet::sfv

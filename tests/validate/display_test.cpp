@@ -42,7 +42,7 @@ ValidationResult Failing() {
 }
 
 TEST(TextReport, Layouts) {
-  color::SetEnabledForTesting(false);
+  report::color::SetEnabledForTesting(false);
   ValidationResult empty;
   empty.FolderPath = "/rel/X";
   empty.Valid = true;
@@ -127,12 +127,12 @@ TEST(TextReport, Layouts) {
 }
 
 TEST(TextReport, ColourComesBeforePadding) {
-  color::SetEnabledForTesting(true);
+  report::color::SetEnabledForTesting(true);
   ValidationResult r = Failing();
   r.RuleResults.resize(2);
   r.Category.clear();
   std::string out = FormatTextReport(r, false);
-  color::SetEnabledForTesting(false);
+  report::color::SetEnabledForTesting(false);
   EXPECT_NE(out.find("\n  \x1b[36mFolder:\x1b[0m /rel/"), std::string::npos) << out;
   EXPECT_NE(out.find("\x1b[36mCategory:\x1b[0m \x1b[33munknown\x1b[0m\n"), std::string::npos);
   EXPECT_NE(out.find("\x1b[36mValid rules:\x1b[0m \x1b[32m1\x1b[0m\n"), std::string::npos);

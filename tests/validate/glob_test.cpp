@@ -78,7 +78,7 @@ TEST(Glob, Table) {
   };
   for (const GlobCase& c : cases) {
     SCOPED_TRACE("pattern " + c.Pattern + " name " + c.Name);
-    auto got = GlobMatch(c.Pattern, c.Name);
+    auto got = pattern::GlobMatch(c.Pattern, c.Name);
     if (c.Want == Bad) {
       ASSERT_FALSE(got);
       EXPECT_EQ(got.error().Text(), "syntax error in pattern");
@@ -120,7 +120,7 @@ TEST(Glob, AgreesWithAPlainRecursiveMatcher) {
     std::string pattern, name;
     for (int i = static_cast<int>(rng() % 7); i > 0; --i) pattern += patternParts[rng() % 8];
     for (int i = static_cast<int>(rng() % 8); i > 0; --i) name += nameParts[rng() % 4];
-    auto got = GlobMatch(pattern, name);
+    auto got = pattern::GlobMatch(pattern, name);
     ASSERT_TRUE(got);
     ASSERT_EQ(*got, Reference(pattern, name)) << "pattern " << pattern << " name " << name;
   }

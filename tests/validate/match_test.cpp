@@ -43,7 +43,7 @@ TEST(MatchPattern, BraceGroups) {
   };
   for (const MatchCase& c : cases) {
     SCOPED_TRACE("pattern " + c.Pattern + " name " + c.Name);
-    auto got = MatchPattern(c.Name, c.Pattern, c.Regex);
+    auto got = pattern::MatchPattern(c.Name, c.Pattern, c.Regex);
     ASSERT_TRUE(got) << got.error().Text();
     EXPECT_EQ(*got, c.Want);
   }
@@ -70,7 +70,7 @@ TEST(MatchPattern, RegularExpressions) {
   };
   for (const MatchCase& c : cases) {
     SCOPED_TRACE("pattern " + c.Pattern + " name " + c.Name);
-    auto got = MatchPattern(c.Name, c.Pattern, c.Regex);
+    auto got = pattern::MatchPattern(c.Name, c.Pattern, c.Regex);
     ASSERT_TRUE(got) << got.error().Text();
     EXPECT_EQ(*got, c.Want);
   }
@@ -86,7 +86,7 @@ TEST(MatchPattern, Errors) {
     SCOPED_TRACE(pattern);
     // Repeated calls give the same answer.
     for (int i = 0; i < 2; ++i) {
-      auto got = MatchPattern("abc", pattern, regex);
+      auto got = pattern::MatchPattern("abc", pattern, regex);
       ASSERT_FALSE(got);
       if (regex) {
         EXPECT_TRUE(got.error().Text().starts_with("invalid regex pattern: "))
@@ -96,7 +96,7 @@ TEST(MatchPattern, Errors) {
       }
     }
   }
-  EXPECT_EQ(MatchPattern("abc", "(abc", true).error().Text(),
+  EXPECT_EQ(pattern::MatchPattern("abc", "(abc", true).error().Text(),
             "invalid regex pattern: missing ): (abc");
 }
 
@@ -138,7 +138,7 @@ TEST(CheckPattern, RefusesWhatCanNeverMatch) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Pattern + (c.Regex ? " (regex)" : ""));
-    auto got = CheckPattern(c.Pattern, c.Regex);
+    auto got = pattern::CheckPattern(c.Pattern, c.Regex);
     if (c.Error.empty()) {
       EXPECT_TRUE(got) << got.error().Text();
     } else {

@@ -12,10 +12,10 @@
 #include "test_util.hpp"
 #include "zip_builder.hpp"
 
-namespace relvet::checksum {
+namespace relvet::zipcheck {
 namespace {
 
-NoProgress noProgress;  // the engine tests watch results, not progress
+engine::NoProgress noProgress;  // the engine tests watch results, not progress
 
 using relvet::testing::TempDir;
 using ziptest::ArchiveSpec;
@@ -339,4 +339,4 @@ TEST(ValidateZIP, NoEntries) {
 }
 
 }  // namespace
-}  // namespace relvet::checksum
+}  // namespace relvet::zipcheck

@@ -8,10 +8,10 @@
 #include "test_util.hpp"
 #include "zip_builder.hpp"
 
-namespace relvet::checksum {
+namespace relvet::zipcheck {
 namespace {
 
-NoProgress noProgress;  // the engine tests watch results, not progress
+engine::NoProgress noProgress;  // the engine tests watch results, not progress
 
 using relvet::testing::TempDir;
 
@@ -122,4 +122,4 @@ TEST(EntryRead, FileEndsInsideTheData) {
 }
 
 }  // namespace
-}  // namespace relvet::checksum
+}  // namespace relvet::zipcheck

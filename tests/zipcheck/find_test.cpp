@@ -6,7 +6,7 @@
 #include "zipcheck/engine.hpp"
 #include "test_util.hpp"
 
-namespace relvet::checksum {
+namespace relvet::zipcheck {
 namespace {
 
 using relvet::testing::TempDir;
@@ -54,18 +54,18 @@ TEST(ZIPTreeSearch, DepthFirstNameOrderWithoutFollowingLinks) {
     dir.Write(name, "x");
   }
   ASSERT_EQ(symlink((dir / "Other").c_str(), (dir / "Top/link").c_str()), 0);
-  const TreeSearch found = SearchTree(dir / "Top", HasZIPExtension);
+  const folders::TreeSearch found = folders::SearchTree(dir / "Top", HasZIPExtension);
   EXPECT_TRUE(found.Unread.empty());
   EXPECT_EQ(found.Found, (std::vector<std::string>{dir / "Top/.hidden/b.zip", dir / "Top/a.zip",
                                               dir / "Top/sub/c.ZIP", dir / "Top/sub/deeper/d.zip",
                                               dir / "Top/z.zip"}));
 
   dir.Write("Bare/readme.txt", "x");
-  const TreeSearch none = SearchTree(dir / "Bare", HasZIPExtension);
+  const folders::TreeSearch none = folders::SearchTree(dir / "Bare", HasZIPExtension);
   // The caller reports an empty tree.
   EXPECT_TRUE(none.Found.empty());
   EXPECT_TRUE(none.Unread.empty());
 }
 
 }  // namespace
-}  // namespace relvet::checksum
+}  // namespace relvet::zipcheck

@@ -5,7 +5,7 @@
 #include "report/color.hpp"
 #include "report/json_out.hpp"
 
-namespace relvet::checksum {
+namespace relvet::zipcheck {
 namespace {
 
 ZIPValidationResult Sample() {
@@ -61,11 +61,11 @@ TEST(ZIPReport, FormatSelection) {
 
 // With colour on, the escape sequences count toward the padded width.
 TEST(ZIPReport, ColouredTextBlock) {
-  color::SetEnabledForTesting(true);
+  report::color::SetEnabledForTesting(true);
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(DisplayZIPResult(Sample(), CheckSettings{.Verbose = true}), Verdict::Failed);
+  EXPECT_EQ(DisplayZIPResult(Sample(), engine::CheckSettings{.Verbose = true}), report::Verdict::Failed);
   std::string out = ::testing::internal::GetCapturedStdout();
-  color::SetEnabledForTesting(false);
+  report::color::SetEnabledForTesting(false);
   EXPECT_EQ(out,
             "\n\x1b[35mValidating ZIP:\x1b[0m\n"
             "  \x1b[36mZIP file:\x1b[0m /rel/a&b.zip\n"
@@ -82,4 +82,4 @@ TEST(ZIPReport, ColouredTextBlock) {
 }
 
 }  // namespace
-}  // namespace relvet::checksum
+}  // namespace relvet::zipcheck
