@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/settings.hpp"
 #include "cmd/registry.hpp"
+#include "engine/settings.hpp"
 #include "support/error.hpp"
 #include "support/output_format.hpp"
 

@@ -37,9 +37,8 @@ std::unique_ptr<Command> NewSfvCommand() {
   AddReportFlags(*cmd, *report, "Show detailed validation results for each file",
                  "Recursively search for SFV files in subdirectories");
   cmd->Run = [engine, report](const std::vector<std::string>& folders) -> Status {
-    return RunCheck(report->Cpuprofile, [&] {
-      return sfv::ValidateFolders(folders, SettingsFrom(*engine, *report));
-    });
+    return RunCheck(report->Cpuprofile,
+                    [&] { return sfv::ValidateFolders(folders, SettingsFrom(*engine, *report)); });
   };
   return cmd;
 }

@@ -2,8 +2,8 @@
 #include "cmd/buildinfo.hpp"
 #include "cmd/check.hpp"
 #include "cmd/registry.hpp"
-#include "selfupdate/run.hpp"
 #include "selfupdate/replace.hpp"
+#include "selfupdate/run.hpp"
 
 namespace relvet::cmd {
 namespace {

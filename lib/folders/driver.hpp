@@ -43,7 +43,8 @@ struct FolderItems {
   const char* TallyNoun = nullptr;
   // The check of one item, run and printed in its turn on the calling thread; n is its place
   // among the items found, from 0. It adds what it checked to tally.
-  std::function<report::Verdict(const std::string& path, size_t n, report::Tally& tally)> CheckInTurn = nullptr;
+  std::function<report::Verdict(const std::string& path, size_t n, report::Tally& tally)>
+      CheckInTurn = nullptr;
   // Before the first item checked in turn (after the lines printed before it): how many
   // items there are.
   std::function<void(size_t items)> Starting = nullptr;

@@ -7,8 +7,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "text/space.hpp"
 #include "pattern/glob.hpp"
+#include "text/space.hpp"
 
 namespace relvet::pattern {
 namespace {

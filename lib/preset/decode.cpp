@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "pattern/pattern.hpp"
 #include "preset/preset.hpp"
 #include "preset/yaml_tree.hpp"
 #include "text/quote.hpp"
-#include "pattern/pattern.hpp"
 
 namespace relvet::preset {
 namespace {
@@ -28,6 +28,7 @@ std::unexpected<Error> ParseError(std::string message) {
 }
 
 std::string Describe(const Node& node) {
+  // clang-format off
   switch (node.Kind) {
     case Kind::Null: return "null";
     case Kind::Sequence: return "a list";
@@ -42,6 +43,7 @@ std::string Describe(const Node& node) {
     case ScalarType::Float: return "float " + node.Value;
     case ScalarType::String: return "string " + Quote(node.Value);
   }
+  // clang-format on
   return "a scalar";
 }
 
@@ -108,9 +110,9 @@ Result<int64_t> ToInt(const Node& node) {
 // A boolean field also takes the YAML 1.1 words, which many preset files still use; as a
 // plain scalar only, so that a quoted "yes" stays text.
 std::optional<bool> BoolWord(std::string_view v) {
-  static constexpr std::string_view kTrue[] = {"true", "True", "TRUE", "y", "Y", "yes",
+  static constexpr std::string_view kTrue[] = {"true", "True", "TRUE", "y",  "Y", "yes",
                                                "Yes",  "YES",  "on",   "On", "ON"};
-  static constexpr std::string_view kFalse[] = {"false", "False", "FALSE", "n",  "N",  "no",
+  static constexpr std::string_view kFalse[] = {"false", "False", "FALSE", "n",   "N",  "no",
                                                 "No",    "NO",    "off",   "Off", "OFF"};
   for (std::string_view w : kTrue) {
     if (v == w) return true;
@@ -123,8 +125,7 @@ std::optional<bool> BoolWord(std::string_view v) {
 
 Result<bool> ToBool(const Node& node) {
   if (IsNull(node)) return false;
-  if (node.Kind == Kind::Scalar &&
-      (node.Tag == "?" || yaml::Resolve(node) == ScalarType::Bool)) {
+  if (node.Kind == Kind::Scalar && (node.Tag == "?" || yaml::Resolve(node) == ScalarType::Bool)) {
     if (auto b = BoolWord(node.Value)) return *b;
   }
   return CannotDecode(node, "a boolean");
@@ -186,8 +187,8 @@ Status CheckShape(const std::vector<Category>& cats, Budget& budget) {
           Quote(cat.Name)));
     }
     if (!hasDeny) {
-      return Fail(fmt::format("category {} is missing required field 'deny_unexpected'",
-                              Quote(cat.Name)));
+      return Fail(
+          fmt::format("category {} is missing required field 'deny_unexpected'", Quote(cat.Name)));
     }
   }
   return {};
@@ -239,8 +240,7 @@ Result<Rule> DecodeRule(const Node& node, Budget& budget, const std::string& cat
   return rule;
 }
 
-Result<CategoryRules> DecodeCategory(const Node& node, Budget& budget,
-                                     const std::string& name) {
+Result<CategoryRules> DecodeCategory(const Node& node, Budget& budget, const std::string& name) {
   CategoryRules cat;
   if (IsNull(node)) return cat;
   if (node.Kind != Kind::Mapping) return CannotDecode(node, "a mapping");

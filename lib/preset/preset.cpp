@@ -70,8 +70,8 @@ Result<std::string> Locate(std::string_view presetPath, std::string* createdPath
   auto def = GetDefaultConfigPath();
   if (!def) return std::unexpected(Wrap("failed to get default config path", def.error()));
   if (*created && createdPath != nullptr) *createdPath = *def;
-  for (const std::string& candidate : {*def, std::string("presets.yaml"),
-                                       std::string("./presets.yaml")}) {
+  for (const std::string& candidate :
+       {*def, std::string("presets.yaml"), std::string("./presets.yaml")}) {
     if (Exists(candidate)) return candidate;
   }
   return Fail("preset file not found in default locations");

@@ -66,15 +66,18 @@ std::string KeyIdentity(const Node* node) {
       return "~";
     case Kind::Scalar:
       switch (Resolve(*node)) {
-        case ScalarType::Null: return "~";
+        case ScalarType::Null:
+          return "~";
         case ScalarType::Bool:
           return (node->Value[0] == 't' || node->Value[0] == 'T') ? "b1" : "b0";
         case ScalarType::Int: {
           auto n = IntValue(node->Value);
           return n ? fmt::format("i{}", *n) : "i" + node->Value;
         }
-        case ScalarType::Float: return "f" + node->Value;
-        case ScalarType::String: return "s" + node->Value;
+        case ScalarType::Float:
+          return "f" + node->Value;
+        case ScalarType::String:
+          return "s" + node->Value;
       }
       return "s" + node->Value;
     case Kind::Sequence: {
@@ -332,8 +335,7 @@ ScalarType Resolve(const Node& scalar) {
     if (v.empty() || v == "~" || v == "null" || v == "Null" || v == "NULL") {
       return ScalarType::Null;
     }
-    if (v == "true" || v == "True" || v == "TRUE" || v == "false" || v == "False" ||
-        v == "FALSE") {
+    if (v == "true" || v == "True" || v == "TRUE" || v == "false" || v == "False" || v == "FALSE") {
       return ScalarType::Bool;
     }
     if (LooksInt(v)) return ScalarType::Int;

@@ -49,8 +49,7 @@ SFVCheck CheckSFV(const std::string& path, const engine::EngineOptions& engine,
   return {path, std::move(*result)};
 }
 
-zipcheck::ZIPValidationResult CheckZIP(const std::string& path,
-                                       const engine::EngineOptions& engine,
+zipcheck::ZIPValidationResult CheckZIP(const std::string& path, const engine::EngineOptions& engine,
                                        engine::ProgressObserver& observer) {
   auto listed = zipcheck::ListZIPFile(path);
   if (listed) {

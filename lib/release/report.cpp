@@ -302,8 +302,7 @@ report::Verdict DisplayRelease(const ReleaseResult& r, const ReleaseOptions& opt
   // Each nested release follows on its own, as -r shows it.
   for (const auto& n : r.Nested) {
     if (report::OutputLost()) break;
-    if (DisplayRelease(n, options) == report::Verdict::Failed)
-      verdict = report::Verdict::Failed;
+    if (DisplayRelease(n, options) == report::Verdict::Failed) verdict = report::Verdict::Failed;
   }
   return verdict;
 }

@@ -21,7 +21,6 @@ fs::Writer DisplayStream(OutputFormat format) {
   return IsMachineReadable(format) ? fs::StandardError() : fs::StandardOutput();
 }
 
-
 namespace {
 std::mutex outputLostMu;
 std::optional<Error> outputLost;
@@ -166,7 +165,8 @@ void Display::FinishProgress() {
   (void)out_.WriteAll("\n");
 }
 
-ProgressDisplay::ProgressDisplay(const engine::CheckSettings& settings, std::vector<std::string> tree)
+ProgressDisplay::ProgressDisplay(const engine::CheckSettings& settings,
+                                 std::vector<std::string> tree)
     : display_(Formatter()), tree_(std::move(tree)) {
   display_.SetQuiet(settings.Quiet);
   display_.SetOutput(DisplayStream(settings.Format));

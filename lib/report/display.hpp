@@ -60,7 +60,8 @@ class Display {
 // the workers read, so it moves while a large file is read.
 class ProgressDisplay final : public engine::ProgressObserver {
  public:
-  explicit ProgressDisplay(const engine::CheckSettings& settings, std::vector<std::string> tree = {});
+  explicit ProgressDisplay(const engine::CheckSettings& settings,
+                           std::vector<std::string> tree = {});
   void Started(int64_t total, int64_t workers) override;
   void Advanced(int64_t done, uint64_t bytes) override;
   void Finished() override;
@@ -90,7 +91,6 @@ inline Verdict VerdictOf(bool failed) { return failed ? Verdict::Failed : Verdic
 
 // The file tree lines for a list of paths (the common folder first).
 std::vector<std::string> FileTreeLines(const std::vector<std::string>& files);
-
 
 // Notes a report that could not be written. Nothing after it could be delivered either, so
 // the run stops at the next item: batches ask OutputLost() after each item and return

@@ -27,8 +27,7 @@ std::string Formatter::FormatBytes(uint64_t n) const {
   return fmt::format("{:.0f} {}", v, kUnits[e]);
 }
 
-ProgressTracker::ProgressTracker(int64_t total)
-    : Total(total), StartTime(Clock::now()) {}
+ProgressTracker::ProgressTracker(int64_t total) : Total(total), StartTime(Clock::now()) {}
 
 void ProgressTracker::Update(int64_t current) {
   std::lock_guard lock(mu_);
@@ -54,8 +53,8 @@ double ProgressTracker::GetByteRate() {
 
 std::string RenderMarkup(const std::string& text, bool escapes) {
   static const std::pair<const char*, const char*> kTags[] = {
-      {"[reset]", "\x1b[0m"}, {"[bold]", "\x1b[1m"},   {"[green]", "\x1b[32m"},
-      {"[cyan]", "\x1b[36m"}, {"[red]", "\x1b[31m"},   {"[yellow]", "\x1b[33m"},
+      {"[reset]", "\x1b[0m"}, {"[bold]", "\x1b[1m"},     {"[green]", "\x1b[32m"},
+      {"[cyan]", "\x1b[36m"}, {"[red]", "\x1b[31m"},     {"[yellow]", "\x1b[33m"},
       {"[blue]", "\x1b[34m"}, {"[magenta]", "\x1b[35m"}, {"[white]", "\x1b[37m"},
   };
   std::string out;

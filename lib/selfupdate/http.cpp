@@ -135,8 +135,8 @@ class Options {
     const char* why = lib_.curl_easy_strerror(rc);
     if (option == CURLOPT_PROTOCOLS_STR || option == CURLOPT_REDIR_PROTOCOLS_STR) {
       if constexpr (std::is_same_v<T, const char*>) {
-        error_ = fmt::format("this libcurl cannot restrict requests to {} ({}: {})", value,
-                             name, why);
+        error_ =
+            fmt::format("this libcurl cannot restrict requests to {} ({}: {})", value, name, why);
         return;
       }
     }
@@ -168,8 +168,8 @@ Result<Endpoint> ParseEndpoint(std::string_view url) {
   auto ep = ParseAny(**lib, url);
   if (!ep) return ep;
   if (ep->Scheme == "http" && !ep->Loopback) {
-    return Fail(fmt::format(
-        "refusing plain http for \"{}\": only loopback addresses may use it", url));
+    return Fail(
+        fmt::format("refusing plain http for \"{}\": only loopback addresses may use it", url));
   }
   return ep;
 }
@@ -244,8 +244,8 @@ Result<std::string> Get(const Endpoint& base, const Request& request) {
   CURLcode rc = lib.curl_easy_perform(c);
   if (rc != CURLE_OK) {
     if (rc == CURLE_WRITE_ERROR || rc == CURLE_FILESIZE_EXCEEDED) {
-      return Fail(fmt::format("GET {}: answer larger than {} bytes", request.Url,
-                              request.MaxBytes));
+      return Fail(
+          fmt::format("GET {}: answer larger than {} bytes", request.Url, request.MaxBytes));
     }
     std::string why = errbuf[0] != 0 ? errbuf : lib.curl_easy_strerror(rc);
     return Fail(fmt::format("GET {}: {}", request.Url, why));

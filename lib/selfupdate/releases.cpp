@@ -15,8 +15,8 @@ namespace {
 
 bool ValidSlugPart(std::string_view s) {
   return !s.empty() && s != "." && s != ".." && std::all_of(s.begin(), s.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
   });
 }
 
@@ -102,9 +102,8 @@ std::optional<Release> PickLatest(const std::vector<ReleaseInfo>& releases,
 Result<std::optional<Release>> DetectLatest(const Config& config, const Repository& repo) {
   auto service = Service::Open(config);
   if (!service) return std::unexpected(service.error());
-  std::string url =
-      fmt::format("{}/repos/{}/{}/releases?per_page=100", service->APIBase(), repo.Owner,
-                  repo.Name);
+  std::string url = fmt::format("{}/repos/{}/{}/releases?per_page=100", service->APIBase(),
+                                repo.Owner, repo.Name);
   auto body = service->FetchAPI(url);
   if (!body) return std::unexpected(body.error());
   auto list = ParseReleaseList(*body);

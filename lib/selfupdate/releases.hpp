@@ -38,7 +38,7 @@ struct Release {
   std::string VersionText;  // version.String(): no leading "v"
   std::string AssetURL;
   std::string AssetName;
-  std::string ChecksumsURL;   // empty when the release publishes no checksums file
+  std::string ChecksumsURL;  // empty when the release publishes no checksums file
   std::string ChecksumsName;
 };
 

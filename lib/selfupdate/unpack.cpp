@@ -51,8 +51,7 @@ Result<std::string> ReadData(const dynlib::Archive& lib, archive* a, std::string
     }
     if (n == 0) return out;
     if (out.size() + static_cast<size_t>(n) > kMaxExecutableBytes) {
-      return Fail(fmt::format("{} in archive is larger than {} bytes", name,
-                              kMaxExecutableBytes));
+      return Fail(fmt::format("{} in archive is larger than {} bytes", name, kMaxExecutableBytes));
     }
     out.append(buf, static_cast<size_t>(n));
   }

@@ -38,8 +38,9 @@ Status UpdateTo(const Config& config, const Release& release, const std::string&
   }
 
   auto exe = ExtractExecutable(*asset, KindOf(release.AssetName), config.Executable);
-  if (!exe) return std::unexpected(Wrap(fmt::format("failed to unpack {}", release.AssetName),
-                                        exe.error()));
+  if (!exe)
+    return std::unexpected(
+        Wrap(fmt::format("failed to unpack {}", release.AssetName), exe.error()));
   if (auto ok = ReplaceFile(exePath, *exe); !ok) {
     return std::unexpected(Wrap("failed to replace executable", ok.error()));
   }

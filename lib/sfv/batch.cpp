@@ -57,7 +57,8 @@ class SFVItem final : public folders::ItemCheck {
 
 }  // namespace
 
-Status ValidateFolders(const std::vector<std::string>& folders, const engine::CheckSettings& settings) {
+Status ValidateFolders(const std::vector<std::string>& folders,
+                       const engine::CheckSettings& settings) {
   report::Diagnostics::Run().Begin();
   return folders::CheckFolders(
       folders, settings.Recursive,
@@ -65,8 +66,9 @@ Status ValidateFolders(const std::vector<std::string>& folders, const engine::Ch
        [](const std::string& root) { return folders::SearchTree(root, HasSFVExtension); },
        [&](const std::string& sfv) { return std::make_unique<SFVItem>(sfv, settings); },
        settings.Engine.Workers,
-       report::WantsTally(settings.Format, settings.Quiet, settings.Recursive, folders.size()) ? "SFV files"
-                                                                                       : nullptr});
+       report::WantsTally(settings.Format, settings.Quiet, settings.Recursive, folders.size())
+           ? "SFV files"
+           : nullptr});
 }
 
 }  // namespace relvet::sfv

@@ -12,6 +12,7 @@ namespace relvet::sfv {
 
 // Checks the SFV files of each folder (or the SFV file named) in turn and prints each report.
 // Returns the error "one or more folders had errors" when anything failed.
-Status ValidateFolders(const std::vector<std::string>& folders, const engine::CheckSettings& settings);
+Status ValidateFolders(const std::vector<std::string>& folders,
+                       const engine::CheckSettings& settings);
 
 }  // namespace relvet::sfv

@@ -13,6 +13,7 @@ std::string FormatSFVReport(const ValidationResult& result, bool verbose);
 
 // Prints the outcome of one SFV file in the run's format; Failed when any entry failed or the
 // report could not be written.
-report::Verdict DisplayResult(const ValidationResult& result, const engine::CheckSettings& settings);
+report::Verdict DisplayResult(const ValidationResult& result,
+                              const engine::CheckSettings& settings);
 
 }  // namespace relvet::sfv

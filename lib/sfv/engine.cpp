@@ -186,9 +186,9 @@ Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> b
   return Hex32(crc);
 }
 
-SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
-                       std::span<std::byte> buffer, engine::ReadCounters* counters,
-                       std::string_view written, FolderNames* names) {
+SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir, std::span<std::byte> buffer,
+                       engine::ReadCounters* counters, std::string_view written,
+                       FolderNames* names) {
   if (counters != nullptr) counters->Begin();
   SFVResult result;
   result.Entry = entry;
@@ -258,9 +258,8 @@ SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir,
   if (result.Computed == entry.Checksum || text::EqualFold(result.Computed, entry.Checksum)) {
     result.Valid = true;
   } else {
-    result.Error = Error{fmt::format("checksum mismatch: expected {}, got {}", entry.Checksum,
-                                     result.Computed),
-                         0};
+    result.Error = Error{
+        fmt::format("checksum mismatch: expected {}, got {}", entry.Checksum, result.Computed), 0};
   }
   return result;
 }
@@ -293,7 +292,8 @@ Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const engine::Engin
 }
 
 Result<ValidationResult> ValidateSFV(SFVFile&& input, const engine::EngineOptions& options,
-                                     engine::ProgressObserver& observer, const engine::Schedule& schedule) {
+                                     engine::ProgressObserver& observer,
+                                     const engine::Schedule& schedule) {
   if (input.Entries.empty()) return Fail("no entries to validate");
   ValidationResult result;
   result.SFVFile = std::move(input);

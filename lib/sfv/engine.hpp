@@ -17,7 +17,8 @@ Result<ValidationResult> ValidateSFV(const SFVFile& sfvFile, const engine::Engin
 // The same for a file the caller no longer needs: the result takes it over instead of a copy;
 // schedule says whether reads are counted and whether other checks run beside.
 Result<ValidationResult> ValidateSFV(SFVFile&& sfvFile, const engine::EngineOptions& options,
-                                     engine::ProgressObserver& observer, const engine::Schedule& schedule = {});
+                                     engine::ProgressObserver& observer,
+                                     const engine::Schedule& schedule = {});
 
 // The read-buffer size actually used for a --buffer-size value.
 size_t EffectiveBufferSize(int64_t bufferSize);
@@ -42,6 +43,7 @@ SFVResult ValidateFile(const SFVEntry& entry, const std::string& dir, std::span<
 
 // CRC-32 (IEEE) of a whole file as 8 upper-case hex digits; bytesRead gets the size read.
 Result<std::string> ComputeCRC32(const std::string& path, std::span<std::byte> buffer,
-                                 uint64_t* bytesRead = nullptr, engine::ReadCounters* counters = nullptr);
+                                 uint64_t* bytesRead = nullptr,
+                                 engine::ReadCounters* counters = nullptr);
 
 }  // namespace relvet::sfv

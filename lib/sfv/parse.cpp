@@ -253,9 +253,7 @@ Result<SFVFile> ParseSFVFile(const std::string& path) {
   return file;
 }
 
-bool HasSFVExtension(const std::string& name) {
-  return text::EqualFold(paths::Ext(name), ".sfv");
-}
+bool HasSFVExtension(const std::string& name) { return text::EqualFold(paths::Ext(name), ".sfv"); }
 
 Result<std::vector<std::string>> FindSFVFiles(const std::string& dir) {
   return folders::FindFiles(dir, HasSFVExtension, "no SFV files found in directory: ");

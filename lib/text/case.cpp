@@ -59,8 +59,7 @@ bool EqualFold(std::string_view a, std::string_view b) {
     const char32_t ca = da.Rune, cb = db.Rune;
     if (ca == cb) continue;
     // lower(upper(c)) joins orbits like {s, S, U+017F long s} that lower alone does not.
-    if (Lower(Upper(ca)) != Lower(Upper(cb)) && Lower(ca) != Lower(cb) &&
-        Upper(ca) != Upper(cb)) {
+    if (Lower(Upper(ca)) != Lower(Upper(cb)) && Lower(ca) != Lower(cb) && Upper(ca) != Upper(cb)) {
       return false;
     }
   }

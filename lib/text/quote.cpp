@@ -26,6 +26,7 @@ void AppendEscaped(std::string& out, char32_t r, char quote) {
     AppendRune(out, r);
     return;
   }
+  // clang-format off
   switch (r) {
     case '\a': out += "\\a"; return;
     case '\b': out += "\\b"; return;
@@ -36,6 +37,7 @@ void AppendEscaped(std::string& out, char32_t r, char quote) {
     case '\v': out += "\\v"; return;
     default: break;
   }
+  // clang-format on
   if (r < ' ' || r == 0x7F) {
     AppendHex(out, 'x', r, 2);
   } else if (r < 0x10000) {
@@ -89,6 +91,7 @@ std::string ListOf(const std::vector<std::string>& items, Show show) {
 bool IsPrint(char32_t r) {
   if (r < 0x80) return r >= 0x20 && r < 0x7F;
   if (r > 0x10FFFF) return false;
+  // clang-format off
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(r))) {
     case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
     case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO: case UTF8PROC_CATEGORY_MN:
@@ -102,6 +105,7 @@ bool IsPrint(char32_t r) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 std::string Escape(std::string_view s) {

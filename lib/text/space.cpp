@@ -5,6 +5,7 @@
 namespace relvet::text {
 
 bool IsSpace(char32_t r) {
+  // clang-format off
   switch (r) {
     case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
     case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
@@ -13,6 +14,7 @@ bool IsSpace(char32_t r) {
     default:
       return r >= 0x2000 && r <= 0x200A;
   }
+  // clang-format on
 }
 
 std::string_view TrimSpace(std::string_view s) {

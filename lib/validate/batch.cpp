@@ -26,8 +26,8 @@ std::string UnknownCategoryMessage(const std::string& forced, const preset::Pres
 }  // namespace
 
 report::Verdict ValidateSingleFolder(const std::string& folderPath,
-                                       const preset::PresetConfig& config,
-                                       const ValidateOptions& options) {
+                                     const preset::PresetConfig& config,
+                                     const ValidateOptions& options) {
   std::string category = DetectCategory(folderPath, options.ForcedCategory);
   if (category.empty()) {
     ShowUnknownCategory(folderPath, config, options);

@@ -22,8 +22,8 @@ Result<preset::PresetConfig> LoadRunPresets(ValidateOptions& options);
 
 // Detects, checks and prints one folder.
 report::Verdict ValidateSingleFolder(const std::string& folderPath,
-                                       const preset::PresetConfig& config,
-                                       const ValidateOptions& options);
+                                     const preset::PresetConfig& config,
+                                     const ValidateOptions& options);
 
 // Checks one folder against one category's rules; prints nothing and never fails as a call.
 ValidationResult ValidateFolder(const std::string& folderPath, const preset::PresetConfig& config,

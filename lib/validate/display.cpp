@@ -16,8 +16,9 @@ namespace {
 using text::TerminalSafe;
 
 std::string RuleLine(const RuleResult& r) {
-  std::string line = fmt::format("  {} {}", r.Valid ? report::color::kSuccessColor("✓") : report::color::kErrorColor("✗"),
-                                 TerminalSafe(r.Rule.Pattern));
+  std::string line = fmt::format(
+      "  {} {}", r.Valid ? report::color::kSuccessColor("✓") : report::color::kErrorColor("✗"),
+      TerminalSafe(r.Rule.Pattern));
   if (r.Matched > 0) line += fmt::format(" (found {})", r.Matched);
   if (!r.Valid && r.Error) {
     line += fmt::format(" - {}", report::color::kErrorColor(TerminalSafe(r.Error->Text())));
@@ -31,10 +32,11 @@ std::string RuleLine(const RuleResult& r) {
 
 std::string FormatTextReport(const ValidationResult& result, bool verbose) {
   std::string out = fmt::format("\n{}\n", report::color::kHeaderColor("Validating Release:"));
-  out += fmt::format("  {:<13} {}\n", report::color::kLabelColor("Folder:"), TerminalSafe(result.FolderPath));
-  out +=
-      fmt::format("  {:<13} {}\n", report::color::kLabelColor("Category:"),
-                  result.Category.empty() ? report::color::kNoteColor("unknown") : TerminalSafe(result.Category));
+  out += fmt::format("  {:<13} {}\n", report::color::kLabelColor("Folder:"),
+                     TerminalSafe(result.FolderPath));
+  out += fmt::format("  {:<13} {}\n", report::color::kLabelColor("Category:"),
+                     result.Category.empty() ? report::color::kNoteColor("unknown")
+                                             : TerminalSafe(result.Category));
   out += "\n";
   if (!result.RuleResults.empty()) {
     out += fmt::format("{}\n", report::color::kHeaderColor("Rule Validation:"));
@@ -45,13 +47,16 @@ std::string FormatTextReport(const ValidationResult& result, bool verbose) {
     }
     out += "\n";
     out += fmt::format("{}\n", report::color::kHeaderColor("Summary:"));
-    out += fmt::format("  {:<15} {}\n", report::color::kLabelColor("Valid rules:"), report::color::kSuccessColor(valid));
+    out += fmt::format("  {:<15} {}\n", report::color::kLabelColor("Valid rules:"),
+                       report::color::kSuccessColor(valid));
     if (invalid > 0) {
-      out += fmt::format("  {:<15} {}\n", report::color::kLabelColor("Invalid rules:"), report::color::kErrorColor(invalid));
+      out += fmt::format("  {:<15} {}\n", report::color::kLabelColor("Invalid rules:"),
+                         report::color::kErrorColor(invalid));
     }
     out += "\n";
   } else {
-    out += fmt::format("{}\n\n", report::color::kNoteColor("No validation rules found for this category"));
+    out += fmt::format("{}\n\n",
+                       report::color::kNoteColor("No validation rules found for this category"));
   }
   if (!result.UnexpectedFiles.empty()) {
     out += fmt::format("{}\n", report::color::kErrorColor("Unexpected Files/Directories:"));
@@ -82,7 +87,8 @@ void ShowPresetCreated(const std::string& path, const ValidateOptions& options) 
   // A file that appears in the home folder unannounced surprises people; scripts reading
   // reports want no extra words.
   if (options.Quiet || IsMachineReadable(options.Format)) return;
-  report::Diagnostics::Run().Notice(fmt::format("Created default preset file: {}\n", TerminalSafe(path)));
+  report::Diagnostics::Run().Notice(
+      fmt::format("Created default preset file: {}\n", TerminalSafe(path)));
 }
 
 void ShowUnknownCategory(const std::string& folderPath, const preset::PresetConfig& config,

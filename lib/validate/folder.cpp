@@ -42,8 +42,8 @@ ValidationResult ValidateFolder(const std::string& folderPath, const preset::Pre
       result.Errors.push_back(Wrap("failed to check for unexpected files", unexpected.error()));
     } else if (!unexpected->empty()) {
       result.Valid = false;
-      result.Errors.push_back(Error{
-          fmt::format("found {} unexpected file(s)/directory(ies)", unexpected->size()), 0});
+      result.Errors.push_back(
+          Error{fmt::format("found {} unexpected file(s)/directory(ies)", unexpected->size()), 0});
       result.UnexpectedFiles = std::move(*unexpected);
     }
   }

@@ -63,8 +63,8 @@ RuleResult ValidateRule(FolderListing& listing, const Rule& rule) {
   }
   result.Matched = *count;
   if (rule.Min > 0 && *count < rule.Min) {
-    result.Error = Error{
-        fmt::format("found {} matches, but minimum required is {}", *count, rule.Min), 0};
+    result.Error =
+        Error{fmt::format("found {} matches, but minimum required is {}", *count, rule.Min), 0};
   } else if (rule.Max > 0 && *count > rule.Max) {
     result.Error =
         Error{fmt::format("found {} matches, but maximum allowed is {}", *count, rule.Max), 0};

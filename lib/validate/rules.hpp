@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pattern/pattern.hpp"
 #include "preset/preset.hpp"
 #include "support/error.hpp"
 #include "validate/listing.hpp"
-#include "pattern/pattern.hpp"
 
 namespace relvet::validate {
 

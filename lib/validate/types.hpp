@@ -13,8 +13,8 @@ struct ValidationResult {
   std::string FolderPath;  // absolute
   std::string Category;
   bool Valid = false;
-  std::vector<RuleResult> RuleResults;   // preset order
-  std::vector<::relvet::Error> Errors;   // every reason for failure, in the order met
+  std::vector<RuleResult> RuleResults;  // preset order
+  std::vector<::relvet::Error> Errors;  // every reason for failure, in the order met
   std::vector<std::string> UnexpectedFiles;
 };
 

@@ -51,7 +51,8 @@ class ZIPItem final : public folders::ItemCheck {
 
 }  // namespace
 
-Status ValidateZIPFolders(const std::vector<std::string>& folders, const engine::CheckSettings& settings) {
+Status ValidateZIPFolders(const std::vector<std::string>& folders,
+                          const engine::CheckSettings& settings) {
   report::Diagnostics::Run().Begin();
   return folders::CheckFolders(
       folders, settings.Recursive,
@@ -59,8 +60,9 @@ Status ValidateZIPFolders(const std::vector<std::string>& folders, const engine:
        [](const std::string& root) { return folders::SearchTree(root, HasZIPExtension); },
        [&](const std::string& zip) { return std::make_unique<ZIPItem>(zip, settings); },
        settings.Engine.Workers,
-       report::WantsTally(settings.Format, settings.Quiet, settings.Recursive, folders.size()) ? "archives"
-                                                                                       : nullptr});
+       report::WantsTally(settings.Format, settings.Quiet, settings.Recursive, folders.size())
+           ? "archives"
+           : nullptr});
 }
 
 }  // namespace relvet::zipcheck

@@ -13,6 +13,7 @@ namespace relvet::zipcheck {
 
 // Tests the archives of each folder (or the archive named) in turn and prints each report.
 // Returns the error "one or more folders had errors" when anything failed.
-Status ValidateZIPFolders(const std::vector<std::string>& folders, const engine::CheckSettings& settings);
+Status ValidateZIPFolders(const std::vector<std::string>& folders,
+                          const engine::CheckSettings& settings);
 
 }  // namespace relvet::zipcheck

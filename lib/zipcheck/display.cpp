@@ -13,8 +13,10 @@ using text::TerminalSafe;
 std::string FormatZIPReport(const ZIPValidationResult& result, bool verbose) {
   std::string out;
   out += fmt::format("\n{}\n", report::color::kHeaderColor("Validating ZIP:"));
-  out += fmt::format("  {:<13} {}\n", report::color::kLabelColor("ZIP file:"), TerminalSafe(result.ZIPFile.Path));
-  out += fmt::format("  {:<13} {}\n", report::color::kLabelColor("Files in archive:"), result.TotalEntries);
+  out += fmt::format("  {:<13} {}\n", report::color::kLabelColor("ZIP file:"),
+                     TerminalSafe(result.ZIPFile.Path));
+  out += fmt::format("  {:<13} {}\n", report::color::kLabelColor("Files in archive:"),
+                     result.TotalEntries);
   // An archive that could not be listed says why right here.
   if (result.TotalEntries == 0 && !result.Errors.empty()) {
     out += fmt::format("  {:<13} {}\n", report::color::kLabelColor("Error:"),
@@ -24,7 +26,8 @@ std::string FormatZIPReport(const ZIPValidationResult& result, bool verbose) {
   if (verbose) {
     out += fmt::format("{}\n", report::color::kHeaderColor("Validation results:"));
     for (const auto& r : result.Results) {
-      out += r.Valid ? report::PassedLine(r.Entry.Name) : report::FailedLine(r.Entry.Name, report::Parenthesized(r.Error));
+      out += r.Valid ? report::PassedLine(r.Entry.Name)
+                     : report::FailedLine(r.Entry.Name, report::Parenthesized(r.Error));
     }
     out += "\n";
   }
@@ -40,7 +43,8 @@ std::string FormatZIPReport(const ZIPValidationResult& result, bool verbose) {
   return out;
 }
 
-report::Verdict DisplayZIPResult(const ZIPValidationResult& result, const engine::CheckSettings& settings) {
+report::Verdict DisplayZIPResult(const ZIPValidationResult& result,
+                                 const engine::CheckSettings& settings) {
   return report::ShowItem(
       result.InvalidEntries > 0, settings.Format, settings.Quiet,
       [&] { return OutputZIPValidationResult(result, settings.Format); },

@@ -147,7 +147,8 @@ ZIPResult ValidateZIPEntry(const std::string& zipPath, const std::string& entryN
                       {buffer.get(), kEntryBuffer});
 }
 
-Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, const engine::EngineOptions& options,
+Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile,
+                                        const engine::EngineOptions& options,
                                         engine::ProgressObserver& observer) {
   return ValidateZIP(ZIPFile(zipFile), options, observer);
 }
@@ -157,7 +158,8 @@ Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const engine::EngineO
   return ValidateListedZIP({std::move(zipFile), std::nullopt}, options, observer);
 }
 
-Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const engine::EngineOptions& options,
+Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed,
+                                              const engine::EngineOptions& options,
                                               engine::ProgressObserver& observer,
                                               const engine::Schedule& schedule) {
   if (listed.File.Entries.empty()) return Fail("no entries to validate");

@@ -44,13 +44,15 @@ ZIPResult TestZIPEntry(const Result<zipread::Reader>& reader, const ZIPEntry& en
 
 // Tests every entry of one archive with a pool of worker threads, telling observer how the
 // run goes. The read buffer size does not change the check.
-Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile, const engine::EngineOptions& options,
+Result<ZIPValidationResult> ValidateZIP(const ZIPFile& zipFile,
+                                        const engine::EngineOptions& options,
                                         engine::ProgressObserver& observer);
 // The same, moving the listing (and its opened archive) into the run instead of copying it.
 Result<ZIPValidationResult> ValidateZIP(ZIPFile&& zipFile, const engine::EngineOptions& options,
                                         engine::ProgressObserver& observer);
 // schedule says whether reads are counted and whether other checks run beside.
-Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed, const engine::EngineOptions& options,
+Result<ZIPValidationResult> ValidateListedZIP(ListedZIP&& listed,
+                                              const engine::EngineOptions& options,
                                               engine::ProgressObserver& observer,
                                               const engine::Schedule& schedule = {});
 

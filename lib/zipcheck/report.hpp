@@ -39,6 +39,7 @@ std::string FormatZIPReport(const ZIPValidationResult& result, bool verbose);
 
 // Prints the outcome of one archive; Failed when any entry failed or the report could not be
 // written.
-report::Verdict DisplayZIPResult(const ZIPValidationResult& result, const engine::CheckSettings& settings);
+report::Verdict DisplayZIPResult(const ZIPValidationResult& result,
+                                 const engine::CheckSettings& settings);
 
 }  // namespace relvet::zipcheck

@@ -22,7 +22,7 @@ struct ZIPEntry {
 };
 
 struct ZIPFile {
-  std::string Path;  // as passed to the lister
+  std::string Path;               // as passed to the lister
   std::vector<ZIPEntry> Entries;  // central-directory order, folders left out; never empty
 };
 

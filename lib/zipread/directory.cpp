@@ -44,8 +44,8 @@ Result<EndRecord> FindEndRecord(const File& file) {
     const uint8_t* rec = tail.data() + i;
     if (le::U32(rec) != kEndSig) continue;
     if (i + kEndLen + le::U16(rec + 20) > tailLen) continue;
-    return EndRecord{le::U16(rec + 10), le::U32(rec + 12), le::U32(rec + 16), tailStart + i,
-                     false, le::U16(rec + 4), le::U16(rec + 6)};
+    return EndRecord{le::U16(rec + 10), le::U32(rec + 12), le::U32(rec + 16), tailStart + i, false,
+                     le::U16(rec + 4),  le::U16(rec + 6)};
   }
   return FormatError();
 }
@@ -89,8 +89,8 @@ class Cursor {
   Result<const uint8_t*> Peek(size_t n) {
     if (n > Remaining()) return FormatError();
     if (pos_ < winStart_ || pos_ + n > winStart_ + winLen_) {
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(n, kWindowLen),
-                                                                 Remaining()));
+      const size_t want =
+          static_cast<size_t>(std::min<uint64_t>(std::max(n, kWindowLen), Remaining()));
       if (window_.size() < want) window_.resize(want);
       if (auto ok = file_.ReadExact(pos_, std::span(window_.data(), want)); !ok) {
         return std::unexpected(ok.error());

@@ -14,7 +14,7 @@ struct DirectoryEnd {
   uint64_t Entries = 0;
   uint64_t Start = 0;  // absolute offset, prepended bytes accounted for
   uint64_t Size = 0;
-  uint64_t Base = 0;   // bytes in front of the archive proper (self-extractor stubs)
+  uint64_t Base = 0;  // bytes in front of the archive proper (self-extractor stubs)
   bool Zip64 = false;
 };
 

@@ -9,7 +9,7 @@ inline constexpr uint16_t kMethodStored = 0;
 inline constexpr uint16_t kMethodDeflate = 8;
 
 struct Entry {
-  std::string Name;              // bytes exactly as recorded
+  std::string Name;             // bytes exactly as recorded
   uint16_t CreatorVersion = 0;  // "version made by"; the high byte names the creator system
   uint16_t Flags = 0;
   uint16_t Method = 0;

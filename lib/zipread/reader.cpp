@@ -107,7 +107,7 @@ const Entry* Reader::Find(std::string_view name) const {
 }
 
 Result<size_t> ReadAhead::Read(const std::shared_ptr<const File>& file, uint64_t offset,
-                                std::span<uint8_t> out) {
+                               std::span<uint8_t> out) {
   if (out.size() > capacity_ / 2) return file->ReadAt(offset, out);
   if (file_ != file || offset < start_ || offset - start_ > len_ ||
       out.size() > len_ - (offset - start_)) {
@@ -161,8 +161,7 @@ Result<EntryStream> Reader::OpenEntry(const Entry& entry, ReadAhead* readAhead) 
   return EntryStream(file_, entry, localFlags, dataStart, std::move(head), at, *got);
 }
 
-std::expected<uint64_t, TestError> Reader::TestEntry(const Entry& entry,
-                                                     std::span<std::byte> buf,
+std::expected<uint64_t, TestError> Reader::TestEntry(const Entry& entry, std::span<std::byte> buf,
                                                      ReadAhead* readAhead,
                                                      std::atomic<uint64_t>* bytesRead) const {
   std::array<std::byte, 4096> fallback;

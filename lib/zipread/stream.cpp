@@ -59,13 +59,12 @@ EntryStream::EntryStream(std::shared_ptr<const File> file, const Entry& entry, u
       usize_(entry.UncompressedSize),
       inPos_(dataStart) {
   const uint64_t maxEnd = std::numeric_limits<uint64_t>::max();
-  dataEnd_ =
-      entry.CompressedSize > maxEnd - dataStart ? maxEnd : dataStart + entry.CompressedSize;
+  dataEnd_ = entry.CompressedSize > maxEnd - dataStart ? maxEnd : dataStart + entry.CompressedSize;
   readEnd_ = std::min(dataEnd_, file_->Size());
   if (head && headStart <= dataStart && dataStart - headStart < headLen) {
     headPos_ = static_cast<size_t>(dataStart - headStart);
-    headEnd_ = headPos_ + static_cast<size_t>(
-                              std::min<uint64_t>(headLen - headPos_, readEnd_ - dataStart));
+    headEnd_ = headPos_ +
+               static_cast<size_t>(std::min<uint64_t>(headLen - headPos_, readEnd_ - dataStart));
     head_ = std::move(head);
     inPos_ += headEnd_ - headPos_;
   }

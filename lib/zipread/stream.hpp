@@ -62,9 +62,9 @@ class EntryStream {
   bool localDescriptor_;    // and in the local header
   uint64_t spanLimit_;      // where the next entry or the central directory starts
   uint64_t usize_;
-  uint64_t dataEnd_;   // end of the compressed bytes as recorded
-  uint64_t readEnd_;   // the same, clipped to the file: bytes past it are missing
-  uint64_t inPos_;     // next compressed byte to fetch
+  uint64_t dataEnd_;  // end of the compressed bytes as recorded
+  uint64_t readEnd_;  // the same, clipped to the file: bytes past it are missing
+  uint64_t inPos_;    // next compressed byte to fetch
   std::unique_ptr<uint8_t[]> head_;
   size_t headPos_ = 0, headEnd_ = 0;  // data bytes of head_ not yet used
   uint64_t produced_ = 0;
