@@ -167,7 +167,7 @@ void Display::FinishProgress() {
 
 ProgressDisplay::ProgressDisplay(const engine::CheckSettings& settings,
                                  std::vector<std::string> tree)
-    : display_(Formatter()), tree_(std::move(tree)) {
+    : tree_(std::move(tree)) {
   display_.SetQuiet(settings.Quiet);
   display_.SetOutput(DisplayStream(settings.Format));
 }

@@ -36,7 +36,6 @@ inline constexpr size_t kFileTreeLimit = 20;
 
 class Display {
  public:
-  explicit Display(Formatter formatter) : formatter_(formatter) {}
   void SetQuiet(bool quiet) { quiet_ = quiet; }
   void SetOutput(fs::Writer out) { out_ = out; }
 
@@ -50,7 +49,6 @@ class Display {
   void Write(const std::string& text);
 
   fs::Writer out_ = fs::StandardOutput();
-  Formatter formatter_;
   std::unique_ptr<ProgressBar> bar_;
   bool quiet_ = false;
 };

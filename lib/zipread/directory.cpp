@@ -12,8 +12,7 @@ namespace relvet::zipread {
 namespace {
 
 constexpr uint32_t kEndSig = 0x06054b50, kEnd64Sig = 0x06064b50, kLocatorSig = 0x07064b50,
-                   kCentralSig = 0x02014b50, kLocalSig = 0x04034b50, kDescriptorSig = 0x08074b50,
-                   kOneSegmentSig = 0x30304b50;
+                   kCentralSig = 0x02014b50, kLocalSig = 0x04034b50, kDescriptorSig = 0x08074b50;
 constexpr size_t kEndLen = 22, kEnd64Len = 56, kLocatorLen = 20, kCentralLen = 46;
 constexpr size_t kMaxCommentLen = 0xFFFF;
 constexpr uint16_t kZip64ExtraTag = 0x0001;
