@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view name(reinterpret_cast<const char*>(data), size);
   const tagsift::Release r = tagsift::ParseString(name);
   std::size_t pos = 0;
-  for (const tagsift::Tag& t : r.Tags()) {
+  for (const tagsift::Tag& t : r.Tags) {
     if (t.Values().size() < 2) fail("tag with fewer than 2 values", name);
     const std::string& v0 = t.Values()[0];
     // Only the date a season marker carries covers nothing (the builder may re-type it).
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)t.InfoType();
   }
   if (pos != size) fail("tags do not cover the name", name);
-  if (r.end < 0 || static_cast<std::size_t>(r.end) > r.Tags().size()) fail("bad end", name);
+  if (r.End < 0 || static_cast<std::size_t>(r.End) > r.Tags.size()) fail("bad end", name);
   (void)tagsift::MustNormalize(name);
   return 0;
 }

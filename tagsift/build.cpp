@@ -14,16 +14,16 @@ class TagBuilder final : public Builder {
 
   Release Build(std::vector<Tag> tags, int end) const override {
     Release r;
-    r.tags = std::move(tags);
-    r.end = end;
+    r.Tags = std::move(tags);
+    r.End = end;
     builder::TagFacts facts;
-    builder::init(r, finders_, facts);
-    builder::collect(r, facts);
-    r.Type = builder::inspect(r, true, facts);
-    builder::specialDate(r);
-    builder::unset(r, facts);
-    int n = builder::titles(*patterns_, r);
-    builder::unused(*patterns_, r, n);
+    builder::Init(r, finders_, facts);
+    builder::Collect(r, facts);
+    r.Type = builder::Inspect(r, true, facts);
+    builder::SpecialDate(r);
+    builder::Unset(r, facts);
+    int n = builder::Titles(*patterns_, r);
+    builder::Unused(*patterns_, r, n);
     builder::LeadingGroup(r);
     return r;
   }
@@ -31,9 +31,9 @@ class TagBuilder final : public Builder {
   BuilderPtr Init(const taginfo::Table& infos) const override {
     builder::Finders finders;
     if (auto it = infos.find("container"); it != infos.end()) {
-      finders.container = taginfo::Find(it->second);
+      finders.Container = taginfo::Find(it->second);
     }
-    if (auto it = infos.find("audio"); it != infos.end()) finders.audio = taginfo::Find(it->second);
+    if (auto it = infos.find("audio"); it != infos.end()) finders.Audio = taginfo::Find(it->second);
     return std::make_shared<TagBuilder>(patterns_, infos, std::move(finders));
   }
 

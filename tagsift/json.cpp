@@ -44,7 +44,7 @@ nlohmann::ordered_json ToJSON(std::string_view name, const Release& r, bool with
   j["ext"] = r.Ext;
   if (withTags) {
     nlohmann::ordered_json tags = nlohmann::ordered_json::array();
-    for (const Tag& t : r.Tags()) {
+    for (const Tag& t : r.Tags) {
       nlohmann::ordered_json item = nlohmann::ordered_json::array();
       item.push_back(String(t.TagType()));
       for (const std::string& v : t.Values()) item.push_back(v);

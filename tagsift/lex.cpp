@@ -31,14 +31,14 @@ NamedCaptureFunc NamedCaptureLexer(const std::vector<std::string>& patterns) {
       if (!m) continue;
       NamedCapture out;
       for (const auto& [k, name] : c.Named) {
-        if (const std::string_view v = m[k]; !v.empty()) out.pairs.emplace_back(name, v);
+        if (const std::string_view v = m[k]; !v.empty()) out.Pairs.emplace_back(name, v);
       }
-      if (out.pairs.empty()) continue;
+      if (out.Pairs.empty()) continue;
       const std::size_t len = m.Len(0);
-      out.text = src.substr(i, len);
-      out.i = i + len;
-      out.n = n;
-      out.ok = true;
+      out.Text = src.substr(i, len);
+      out.I = i + len;
+      out.N = n;
+      out.Ok = true;
       return out;
     }
     return NamedCapture{{}, {}, i, n, false};

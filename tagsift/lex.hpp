@@ -24,7 +24,7 @@ class ShortTags {
   void Add(std::string word) { words_.insert(std::move(word)); }
   bool Contains(std::string_view word) const { return words_.find(word) != words_.end(); }
   std::size_t size() const { return words_.size(); }
-  const std::set<std::string, std::less<>>& words() const { return words_; }
+  const std::set<std::string, std::less<>>& Words() const { return words_; }
 
  private:
   std::set<std::string, std::less<>> words_;
@@ -34,9 +34,9 @@ using DelimPtr = std::shared_ptr<const Regex>;
 using ShortTagsPtr = std::shared_ptr<const ShortTags>;
 
 struct LexResult {
-  std::size_t i;  // first position not yet covered
-  std::size_t n;  // end of the part not yet covered
-  bool ok;        // accepted
+  std::size_t I;  // first position not yet covered
+  std::size_t N;  // end of the part not yet covered
+  bool Ok;        // accepted
 };
 
 // One lexing step over the name (src) and its work text (the name with "_", "," and "+"
@@ -49,9 +49,9 @@ using LexFunc = std::function<LexResult(std::string_view src, std::string_view w
                                         std::size_t i, std::size_t n)>;
 
 struct LexerSetup {
-  LexFunc lex;
-  bool once = false;
-  bool notFirst = false;
+  LexFunc Lex;
+  bool Once = false;
+  bool NotFirst = false;
 };
 
 class Lexer {
@@ -86,11 +86,11 @@ class TagLexer : public Lexer {
 // the named groups that matched non-empty text (values from the work text), and the
 // position after the match.
 struct NamedCapture {
-  std::string_view text;
-  std::vector<std::pair<std::string_view, std::string_view>> pairs;
-  std::size_t i = 0;
-  std::size_t n = 0;
-  bool ok = false;
+  std::string_view Text;
+  std::vector<std::pair<std::string_view, std::string_view>> Pairs;
+  std::size_t I = 0;
+  std::size_t N = 0;
+  bool Ok = false;
 };
 
 using NamedCaptureFunc = std::function<NamedCapture(std::string_view src, std::string_view work,

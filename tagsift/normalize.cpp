@@ -151,12 +151,12 @@ Normalizer NewNormalizer() { return Normalizer(); }
 
 std::string MustNormalize(std::string_view text) { return NewNormalizer()(text); }
 
-bool isUpperLetter(std::u32string_view chars) {
+bool IsUpperLetter(std::u32string_view chars) {
   if (chars.empty()) return true;
   return chars.size() == 1 && Category(chars[0]) == UTF8PROC_CATEGORY_LU;
 }
 
-bool isDigit(std::u32string_view chars) {
+bool IsDigit(std::u32string_view chars) {
   return chars.size() == 1 && Category(chars[0]) == UTF8PROC_CATEGORY_ND;
 }
 

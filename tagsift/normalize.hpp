@@ -50,7 +50,7 @@ Normalizer NewNormalizer();
 std::string MustNormalize(std::string_view text);
 
 // Delimiters between the words of a release name: tab, LF, FF, CR, blank and ()+,-./[\]_{}~.
-constexpr bool isAnyDelim(char32_t c) {
+constexpr bool IsAnyDelim(char32_t c) {
   switch (c) {
     case '\t': case '\n': case '\f': case '\r': case ' ': case '(': case ')': case '+':
     case ',': case '-': case '.': case '/': case '[': case '\\': case ']': case '_': case '{':
@@ -62,14 +62,14 @@ constexpr bool isAnyDelim(char32_t c) {
 }
 
 // The same without the hyphen.
-constexpr bool isBreakDelim(char32_t c) { return c != '-' && isAnyDelim(c); }
+constexpr bool IsBreakDelim(char32_t c) { return c != '-' && IsAnyDelim(c); }
 
 // Trimmed off titles: tab, LF, FF, CR, blank and (),-/[\]_{}~ (no "+" and no ".").
-constexpr bool isTitleTrimDelim(char32_t c) { return c != '+' && c != '.' && isAnyDelim(c); }
+constexpr bool IsTitleTrimDelim(char32_t c) { return c != '+' && c != '.' && IsAnyDelim(c); }
 
 // True for no character at all or one upper-case letter.
-bool isUpperLetter(std::u32string_view chars);
+bool IsUpperLetter(std::u32string_view chars);
 // True for exactly one decimal digit.
-bool isDigit(std::u32string_view chars);
+bool IsDigit(std::u32string_view chars);
 
 }  // namespace tagsift

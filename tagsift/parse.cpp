@@ -14,10 +14,10 @@ namespace {
 
 constexpr std::string_view kEllipsis = "...";
 
-// isAnyDelim per byte; bytes of 128 and above never are delimiters.
+// IsAnyDelim per byte; bytes of 128 and above never are delimiters.
 constexpr std::array<bool, 256> kDelimByte = [] {
   std::array<bool, 256> t{};
-  for (int c = 0; c < 128; ++c) t[c] = isAnyDelim(static_cast<char32_t>(c));
+  for (int c = 0; c < 128; ++c) t[c] = IsAnyDelim(static_cast<char32_t>(c));
   return t;
 }();
 
@@ -28,7 +28,7 @@ bool DelimAt(std::string_view s, std::size_t i) {
 std::string DelimPattern() {
   std::vector<std::string> chars;
   for (int c = 0; c <= 254; ++c) {
-    if (isAnyDelim(static_cast<char32_t>(c))) chars.emplace_back(1, static_cast<char>(c));
+    if (IsAnyDelim(static_cast<char32_t>(c))) chars.emplace_back(1, static_cast<char>(c));
   }
   return "^((?:" + reutil::Join(true, chars) + ")+)";
 }
@@ -63,11 +63,11 @@ std::unique_ptr<TagParser> NewTagParser(const taginfo::Table& infos,
   p->shortTags_ = std::make_shared<const ShortTags>(ShortTagSet(infos));
   for (const std::shared_ptr<Lexer>& lexer : lexers) {
     LexerSetup setup = lexer->Initialize(infos, p->delim_, p->shortTags_);
-    if (setup.once) {
-      p->once_.push_back(std::move(setup.lex));
+    if (setup.Once) {
+      p->once_.push_back(std::move(setup.Lex));
     } else {
-      p->multi_.push_back(std::move(setup.lex));
-      p->notFirst_.push_back(setup.notFirst);
+      p->multi_.push_back(std::move(setup.Lex));
+      p->notFirst_.push_back(setup.NotFirst);
     }
   }
   if (BuilderPtr b = DefaultBuilder()) {
@@ -77,7 +77,7 @@ std::unique_ptr<TagParser> NewTagParser(const taginfo::Table& infos,
   return p;
 }
 
-std::size_t TagParser::next(std::string_view name, std::string_view work, std::size_t i,
+std::size_t TagParser::Next(std::string_view name, std::string_view work, std::size_t i,
                             std::size_t n, std::vector<Tag>& front, std::vector<Tag>& back,
                             bool& started) const {
   // An ellipsis before a delimiter run: "...." is "..." and ".".
@@ -97,10 +97,10 @@ std::size_t TagParser::next(std::string_view name, std::string_view work, std::s
     if (notFirst_[k] && !started) continue;
     const std::size_t before = front.size();
     const LexResult r = multi_[k](name, work, front, back, i, n);
-    if (!r.ok) continue;
-    if (r.i <= i) Fatal("lexer accepted without covering any text");
+    if (!r.Ok) continue;
+    if (r.I <= i) Fatal("lexer accepted without covering any text");
     if (front.size() > before) started = true;
-    return r.i;
+    return r.I;
   }
   std::size_t j = i + 1;
   while (j < n && !DelimAt(name, j)) ++j;
@@ -123,9 +123,9 @@ Parsed TagParser::Parse(std::string_view name) const {
   std::size_t n = name.size();
   for (const LexFunc& lex : once_) {
     const LexResult r = lex(name, work, front, back, i, n);
-    if (r.i > r.n || r.n > name.size()) Fatal("once-lexer left an invalid stretch");
-    i = r.i;
-    n = r.n;
+    if (r.I > r.N || r.N > name.size()) Fatal("once-lexer left an invalid stretch");
+    i = r.I;
+    n = r.N;
   }
   // Room for a tag per word and per delimiter run, as most words give one tag: a long
   // name then fills the list without moving it again and again.
@@ -133,11 +133,11 @@ Parsed TagParser::Parse(std::string_view name) const {
   for (std::size_t k = i; k < n; ++k) runs += k == i || DelimAt(name, k) != DelimAt(name, k - 1);
   front.reserve(front.size() + runs + back.size());
   bool started = false;
-  while (i < n) i = next(name, work, i, n, front, back, started);
+  while (i < n) i = Next(name, work, i, n, front, back, started);
   Parsed out;
-  out.end = static_cast<int>(front.size());
-  out.tags = std::move(front);
-  out.tags.insert(out.tags.end(), std::make_move_iterator(back.rbegin()),
+  out.End = static_cast<int>(front.size());
+  out.Tags = std::move(front);
+  out.Tags.insert(out.Tags.end(), std::make_move_iterator(back.rbegin()),
                   std::make_move_iterator(back.rend()));
   return out;
 }
@@ -147,11 +147,11 @@ Release TagParser::ParseRelease(std::string_view name) const {
   if (!builder_) {
     // Without a builder the release still carries the tags.
     Release r;
-    r.tags = std::move(p.tags);
-    r.end = p.end;
+    r.Tags = std::move(p.Tags);
+    r.End = p.End;
     return r;
   }
-  return builder_->Build(std::move(p.tags), p.end);
+  return builder_->Build(std::move(p.Tags), p.End);
 }
 
 std::unique_ptr<TagParser> NewDefaultParser() {

@@ -13,9 +13,9 @@
 namespace tagsift {
 
 struct Parsed {
-  std::vector<Tag> tags;
+  std::vector<Tag> Tags;
   // Position of the first tag taken from the right-hand end of the name.
-  int end = 0;
+  int End = 0;
 };
 
 class Builder {
@@ -46,19 +46,19 @@ class TagParser final : public Parser {
   Release ParseRelease(std::string_view name) const override;
   void SetBuilder(BuilderPtr builder) { builder_ = std::move(builder); }
 
-  const BuilderPtr& builder() const { return builder_; }
-  const DelimPtr& delim() const { return delim_; }
-  const ShortTagsPtr& shortTags() const { return shortTags_; }
-  std::size_t onceCount() const { return once_.size(); }
-  std::size_t scanCount() const { return multi_.size(); }
-  const std::vector<bool>& notFirst() const { return notFirst_; }
+  const BuilderPtr& Builder() const { return builder_; }
+  const DelimPtr& Delim() const { return delim_; }
+  const ShortTagsPtr& ShortTags() const { return shortTags_; }
+  std::size_t OnceCount() const { return once_.size(); }
+  std::size_t ScanCount() const { return multi_.size(); }
+  const std::vector<bool>& NotFirst() const { return notFirst_; }
 
  private:
   friend std::unique_ptr<TagParser> NewTagParser(const taginfo::Table&,
                                                  const std::vector<std::shared_ptr<Lexer>>&);
   TagParser() = default;
 
-  std::size_t next(std::string_view name, std::string_view work, std::size_t i, std::size_t n,
+  std::size_t Next(std::string_view name, std::string_view work, std::size_t i, std::size_t n,
                    std::vector<Tag>& front, std::vector<Tag>& back, bool& started) const;
 
   BuilderPtr builder_;

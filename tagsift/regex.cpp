@@ -20,8 +20,8 @@ std::vector<Span> SpansOf(const Subject& s, std::span<const re2::StringPiece> su
   std::vector<Span> spans(sub.size());
   for (std::size_t k = 0; k < sub.size(); ++k) {
     if (sub[k].data() == nullptr) continue;
-    spans[k].begin = s.Back(sub[k].data());
-    spans[k].end = s.Back(sub[k].data() + sub[k].size());
+    spans[k].Begin = s.Back(sub[k].data());
+    spans[k].End = s.Back(sub[k].data() + sub[k].size());
   }
   return spans;
 }
@@ -35,8 +35,8 @@ int RuneWidth(std::string_view s, std::size_t pos) {
 
 std::string_view Match::operator[](std::size_t k) const {
   const Span& s = spans_.at(k);
-  if (!s.matched()) return {};
-  return text_.substr(s.begin, s.end - s.begin);
+  if (!s.Matched()) return {};
+  return text_.substr(s.Begin, s.End - s.Begin);
 }
 
 Regex::Regex(std::unique_ptr<re2::RE2> re, std::string pattern)
@@ -121,8 +121,8 @@ std::vector<Match> Regex::FindAll(std::string_view text, int limit) const {
   return out;
 }
 
-std::string Regex::replace(std::string_view text,
-                           const std::function<std::string(const Match&)>& repl) const {
+std::string Regex::ReplaceEach(std::string_view text,
+                               const std::function<std::string(const Match&)>& repl) const {
   Subject s(text);
   const re2::StringPiece v(s.View().data(), s.View().size());
   std::vector<re2::StringPiece> sub(names_.size());
@@ -156,11 +156,11 @@ std::string Regex::replace(std::string_view text,
 
 std::string Regex::ReplaceAllFunc(std::string_view text,
                                   const std::function<std::string(std::string_view)>& repl) const {
-  return replace(text, [&](const Match& m) { return repl(m[0]); });
+  return ReplaceEach(text, [&](const Match& m) { return repl(m[0]); });
 }
 
 std::string Regex::ReplaceAll(std::string_view text, std::string_view templ) const {
-  return replace(text, [&](const Match& m) { return Expand(templ, m); });
+  return ReplaceEach(text, [&](const Match& m) { return Expand(templ, m); });
 }
 
 }  // namespace tagsift

@@ -19,11 +19,11 @@ namespace tagsift {
 inline constexpr std::size_t kNoPos = static_cast<std::size_t>(-1);
 
 struct Span {
-  std::size_t begin = kNoPos;
-  std::size_t end = kNoPos;
+  std::size_t Begin = kNoPos;
+  std::size_t End = kNoPos;
 
-  bool matched() const { return begin != kNoPos; }
-  std::size_t size() const { return matched() ? end - begin : 0; }
+  bool Matched() const { return Begin != kNoPos; }
+  std::size_t size() const { return Matched() ? End - Begin : 0; }
 };
 
 // One match: span 0 is the whole match, span k group k.
@@ -36,11 +36,11 @@ class Match {
   explicit operator bool() const { return !spans_.empty(); }
   // Number of spans: the whole match plus every group.
   std::size_t Count() const { return spans_.size(); }
-  const Span& span(std::size_t k) const { return spans_.at(k); }
+  const Span& At(std::size_t k) const { return spans_.at(k); }
   // Group k's text; "" for a group that took no part.
   std::string_view operator[](std::size_t k) const;
-  std::size_t Begin(std::size_t k = 0) const { return spans_.at(k).begin; }
-  std::size_t End(std::size_t k = 0) const { return spans_.at(k).end; }
+  std::size_t Begin(std::size_t k = 0) const { return spans_.at(k).Begin; }
+  std::size_t End(std::size_t k = 0) const { return spans_.at(k).End; }
   std::size_t Len(std::size_t k = 0) const { return spans_.at(k).size(); }
 
  private:
@@ -79,8 +79,8 @@ class Regex {
 
  private:
   Regex(std::unique_ptr<re2::RE2> re, std::string pattern);
-  std::string replace(std::string_view text,
-                      const std::function<std::string(const Match&)>& repl) const;
+  std::string ReplaceEach(std::string_view text,
+                          const std::function<std::string(const Match&)>& repl) const;
 
   std::unique_ptr<re2::RE2> re_;
   std::string pattern_;

@@ -51,17 +51,16 @@ struct Release {
   std::string Ext;
 
   // The tags after all re-typing; positions in them of date tags and of unused text.
-  std::vector<Tag> tags;
-  std::vector<int> dates;
-  std::vector<int> unused;
+  std::vector<Tag> Tags;
+  std::vector<int> DatePositions;
+  std::vector<int> UnusedPositions;
   // Position in tags of the first tag taken from the right-hand end of the name.
-  int end = 0;
+  int End = 0;
 
   // The name again: the covered text of every tag.
   std::string String() const;
   // Every tag printed with the verb 'e', 'o' or 's'; 'q' quotes the name; others give "".
   std::string Format(char verb) const;
-  const std::vector<Tag>& Tags() const { return tags; }
   std::vector<Tag> Dates() const;
   std::vector<Tag> Unused() const;
   // (season, episode) pairs of all series tags, ranges written with "-" filled in, sorted.

@@ -15,20 +15,20 @@ Tag NewTag(tagsift::TagType typ, taginfo::FinderPtr f, std::vector<std::string> 
   return t;
 }
 
-const std::string& Tag::slot(std::size_t k) const {
+const std::string& Tag::Slot(std::size_t k) const {
   if (k >= v_.size()) {
     Fatal(fmt::format("{} tag {} has no value {}", String(typ_), QuoteList(v_), k));
   }
   return v_[k];
 }
 
-std::int64_t Tag::number(std::size_t k) const { return Atoi(slot(k)); }
+std::int64_t Tag::Number(std::size_t k) const { return Atoi(Slot(k)); }
 
 std::span<const std::string> Tag::Placeholders() const {
   return std::span<const std::string>(v_).subspan(2 <= v_.size() ? 2 : v_.size());
 }
 
-std::string Tag::normalized() const { return normalize(slot(1), Placeholders()); }
+std::string Tag::Normalized() const { return NormalizeText(Slot(1), Placeholders()); }
 
 Tag Tag::As(tagsift::TagType typ, taginfo::FinderPtr f) const {
   Tag t = *this;
@@ -86,7 +86,8 @@ std::string Tag::InfoTitle() const {
   return FillPlaceholders(info->Title(), Placeholders());
 }
 
-std::string Tag::normalize(std::string_view s, std::span<const std::string> placeholders) const {
+std::string Tag::NormalizeText(std::string_view s,
+                               std::span<const std::string> placeholders) const {
   if (!f_) return std::string(s);
   std::string out(s);
   if (const taginfo::Taginfo* info = (*f_)(s)) out = info->Tag();
@@ -94,9 +95,9 @@ std::string Tag::normalize(std::string_view s, std::span<const std::string> plac
 }
 
 std::string Tag::Text() const {
-  if (tagsift::Is(prev_, {tagsift::TagType::Date, tagsift::TagType::Series})) return slot(0);
+  if (tagsift::Is(prev_, {tagsift::TagType::Date, tagsift::TagType::Series})) return Slot(0);
   if (prev_ == tagsift::TagType::Channels) return Channels();
-  return slot(1);
+  return Slot(1);
 }
 
 std::string Tag::TextReplace(std::string_view from, std::string_view to, int n) const {
@@ -108,13 +109,13 @@ std::string Tag::Normalize() const {
   using enum tagsift::TagType;
   switch (typ_) {
     case Whitespace: case Delim: case Version: case Group:
-      return slot(1);
+      return Slot(1);
     case Text:
       return this->Text();
     case Platform: case Arch: case Source: case Resolution: case Collection: case Codec:
     case HDR: case Audio: case Cut: case Edition: case Language: case Region: case Container:
     case Genre: case ID:
-      return normalized();
+      return Normalized();
     case Date: {
       const auto [y, m, d] = this->Date();
       if (m != 0 && d != 0) return fmt::format("{}-{:02}-{:02}", y, m, d);
@@ -130,8 +131,8 @@ std::string Tag::Normalize() const {
     case Other: return this->Other();
     case Size: return this->Size();
     case Meta: {
-      const std::string& key = slot(1);
-      const std::string& value = slot(2);
+      const std::string& key = Slot(1);
+      const std::string& value = Slot(2);
       if (key == "req") return "[REQ]";
       if (key == "sum" || key == "site") return "[" + value + "]";
       if (key == "pass") return "{{" + value + "}}";
@@ -143,10 +144,10 @@ std::string Tag::Normalize() const {
 }
 
 std::tuple<std::int64_t, std::int64_t, std::int64_t> Tag::Date() const {
-  return {number(1), number(2), number(3)};
+  return {Number(1), Number(2), Number(3)};
 }
 
-std::pair<std::int64_t, std::int64_t> Tag::Series() const { return {number(1), number(2)}; }
+std::pair<std::int64_t, std::int64_t> Tag::Series() const { return {Number(1), Number(2)}; }
 
 std::vector<std::int64_t> Tag::Episodes() const {
   std::vector<std::int64_t> out;
@@ -157,8 +158,8 @@ std::vector<std::int64_t> Tag::Episodes() const {
 }
 
 std::string Tag::Disc() const {
-  const std::string& kind = slot(1);
-  const std::int64_t n = number(2);
+  const std::string& kind = Slot(1);
+  const std::int64_t n = Number(2);
   if (kind == "S") return fmt::format("{}DiSCS", n);
   if (kind == "X") return fmt::format("{}x", n);
   if (kind == "CD" || kind == "DVD") return fmt::format("{}{}", kind, n);
@@ -167,7 +168,7 @@ std::string Tag::Disc() const {
 
 std::string Tag::Channels() const {
   std::string digits;
-  for (char c : normalize(slot(1), {})) {
+  for (char c : NormalizeText(Slot(1), {})) {
     if (c >= '0' && c <= '9') digits += c;
   }
   if (digits.empty()) return "";
@@ -175,28 +176,28 @@ std::string Tag::Channels() const {
 }
 
 std::string Tag::Other() const {
-  std::string s = normalized();
+  std::string s = Normalized();
   std::string upper = ToUpper(s);
   if (upper == "19XX" || upper == "20XX") return upper;
   return s;
 }
 
-std::string Tag::Size() const { return Replace(ToUpper(normalized()), "I", "i", -1); }
+std::string Tag::Size() const { return Replace(ToUpper(Normalized()), "I", "i", -1); }
 
-std::pair<std::string, std::string> Tag::Meta() const { return {slot(1), slot(2)}; }
+std::pair<std::string, std::string> Tag::Meta() const { return {Slot(1), Slot(2)}; }
 
-std::string Tag::Ext() const { return ToLower(slot(1)); }
+std::string Tag::Ext() const { return ToLower(Slot(1)); }
 
 bool Tag::SingleEp() const {
   if (typ_ != tagsift::TagType::Series) return false;
   const auto [s, e] = this->Series();
-  return s == 0 && e != 0 && slot(1).empty() && slot(2) == slot(0);
+  return s == 0 && e != 0 && Slot(1).empty() && Slot(2) == Slot(0);
 }
 
 std::string Tag::Format(char verb) const {
   switch (verb) {
     case 'o':
-      return slot(0);
+      return Slot(0);
     case 's': case 'r':
       return Normalize();
     case 'e':

@@ -42,32 +42,32 @@ class Tag {
 
   // s as the finder's row tag text when a row matches, with "$i" replaced by the i-th
   // placeholder value; s unchanged without a finder.
-  std::string normalize(std::string_view s, std::span<const std::string> placeholders) const;
+  std::string NormalizeText(std::string_view s, std::span<const std::string> placeholders) const;
 
   std::string Text() const;
   std::string TextReplace(std::string_view from, std::string_view to, int n) const;
   // The canonical text for the current kind.
   std::string Normalize() const;
 
-  const std::string& Whitespace() const { return slot(1); }
-  const std::string& Delim() const { return slot(1); }
-  const std::string& Version() const { return slot(1); }
-  const std::string& Group() const { return slot(1); }
-  std::string Platform() const { return normalized(); }
-  std::string Arch() const { return normalized(); }
-  std::string Source() const { return normalized(); }
-  std::string Resolution() const { return normalized(); }
-  std::string Collection() const { return normalized(); }
-  std::string Codec() const { return normalized(); }
-  std::string HDR() const { return normalized(); }
-  std::string Audio() const { return normalized(); }
-  std::string Cut() const { return normalized(); }
-  std::string Edition() const { return normalized(); }
-  std::string Language() const { return normalized(); }
-  std::string Region() const { return normalized(); }
-  std::string Container() const { return normalized(); }
-  std::string Genre() const { return normalized(); }
-  std::string ID() const { return normalized(); }
+  const std::string& Whitespace() const { return Slot(1); }
+  const std::string& Delim() const { return Slot(1); }
+  const std::string& Version() const { return Slot(1); }
+  const std::string& Group() const { return Slot(1); }
+  std::string Platform() const { return Normalized(); }
+  std::string Arch() const { return Normalized(); }
+  std::string Source() const { return Normalized(); }
+  std::string Resolution() const { return Normalized(); }
+  std::string Collection() const { return Normalized(); }
+  std::string Codec() const { return Normalized(); }
+  std::string HDR() const { return Normalized(); }
+  std::string Audio() const { return Normalized(); }
+  std::string Cut() const { return Normalized(); }
+  std::string Edition() const { return Normalized(); }
+  std::string Language() const { return Normalized(); }
+  std::string Region() const { return Normalized(); }
+  std::string Container() const { return Normalized(); }
+  std::string Genre() const { return Normalized(); }
+  std::string ID() const { return Normalized(); }
   // Year, month, day.
   std::tuple<std::int64_t, std::int64_t, std::int64_t> Date() const;
   // Season, episode.
@@ -97,10 +97,10 @@ class Tag {
   friend Tag NewTag(tagsift::TagType typ, taginfo::FinderPtr f, std::vector<std::string> v);
   Tag() = default;
 
-  const std::string& slot(std::size_t k) const;
-  std::int64_t number(std::size_t k) const;
+  const std::string& Slot(std::size_t k) const;
+  std::int64_t Number(std::size_t k) const;
   std::span<const std::string> Placeholders() const;
-  std::string normalized() const;
+  std::string Normalized() const;
 
   tagsift::TagType typ_ = tagsift::TagType::Whitespace;
   std::vector<std::string> v_;
@@ -117,14 +117,17 @@ Tag NewTag(tagsift::TagType typ, taginfo::FinderPtr f, std::vector<std::string> 
 // fmt::format("{:o}", tag) and the other verbs; "{}" prints as 'v'.
 template <>
 struct fmt::formatter<tagsift::Tag> {
-  char verb = 'v';
+  char Verb = 'v';
+  // fmt calls parse and format by these names.
+  // NOLINTNEXTLINE(readability-identifier-naming)
   constexpr auto parse(format_parse_context& ctx) {
     auto it = ctx.begin();
-    if (it != ctx.end() && *it != '}') verb = *it++;
+    if (it != ctx.end() && *it != '}') Verb = *it++;
     return it;
   }
+  // NOLINTNEXTLINE(readability-identifier-naming)
   auto format(const tagsift::Tag& t, format_context& ctx) const {
-    const std::string s = t.Format(verb);
+    const std::string s = t.Format(Verb);
     return std::copy(s.begin(), s.end(), ctx.out());
   }
 };

@@ -44,7 +44,7 @@ void SetMeta(Release& r, const Tag& t) {
 }
 
 void CollectTag(Release& r, std::size_t i, TagFacts& facts) {
-  const Tag& t = r.tags[i];
+  const Tag& t = r.Tags[i];
   // For these kinds the field value is the tag's canonical text.
   auto norm = [&]() -> const std::string& { return facts.Normalize(r, i); };
   switch (t.TagType()) {
@@ -147,8 +147,8 @@ bool GroupLike(std::string_view s) {
 
 // Missing date parts come from the earlier dates, leftmost first.
 void BackfillDate(Release& r) {
-  for (auto it = r.dates.rbegin(); it != r.dates.rend(); ++it) {
-    const auto [year, month, day] = r.tags[*it].Date();
+  for (auto it = r.DatePositions.rbegin(); it != r.DatePositions.rend(); ++it) {
+    const auto [year, month, day] = r.Tags[*it].Date();
     if (r.Year == 0 && year != 0) r.Year = year;
     if (r.Month == 0 && month != 0) r.Month = month;
     if (r.Day == 0 && day != 0) r.Day = day;
@@ -157,17 +157,17 @@ void BackfillDate(Release& r) {
 
 }  // namespace
 
-void collect(Release& r, TagFacts& facts) {
-  for (std::size_t i = 0; i < r.tags.size(); ++i) CollectTag(r, i, facts);
+void Collect(Release& r, TagFacts& facts) {
+  for (std::size_t i = 0; i < r.Tags.size(); ++i) CollectTag(r, i, facts);
   BackfillDate(r);
 }
 
 void LeadingGroup(Release& r) {
   if (!r.Group.empty() || r.Site.empty()) return;
   std::size_t k = 0;
-  while (k < r.tags.size() && r.tags[k].TagType() == Whitespace) ++k;
-  if (k >= r.tags.size() || r.tags[k].TagType() != Meta) return;
-  const std::vector<std::string>& v = r.tags[k].Values();
+  while (k < r.Tags.size() && r.Tags[k].TagType() == Whitespace) ++k;
+  if (k >= r.Tags.size() || r.Tags[k].TagType() != Meta) return;
+  const std::vector<std::string>& v = r.Tags[k].Values();
   if (v[1] != "site" || v[2] != r.Site || !HasPrefix(v[0], "[") || HasPrefix(v[0], "[[") ||
       !GroupLike(v[2])) {
     return;

@@ -76,7 +76,7 @@ bool Contains(const std::vector<std::string>& list, std::string_view s) {
 
 // A tag whose row belongs only to another type: its value leaves the field it filled.
 void UnsetForeign(Release& r, std::size_t i, TagFacts& facts) {
-  const Tag& t = r.tags[i];
+  const Tag& t = r.Tags[i];
   const std::string& x = facts.Normalize(r, i);
   if (std::string* field = TextField(r, t.TagType())) {
     if (*field != x) return;
@@ -88,30 +88,30 @@ void UnsetForeign(Release& r, std::size_t i, TagFacts& facts) {
   } else {
     return;
   }
-  makeText(r, i);
+  MakeText(r, i);
 }
 
 }  // namespace
 
-void specialDate(Release& r) {
+void SpecialDate(Release& r) {
   if (r.Type != tagsift::Type::Magazine || r.Year == 0 || r.Month != 0 || r.Day != 0) return;
-  if (r.dates.empty()) return;
-  int p = r.dates.front() - 1;
-  while (p >= 1 && r.tags[p].TagType() == Delim) --p;
-  if (p < 0 || r.tags[p].TagType() != Text) return;
-  const std::string text = r.tags[p].Text();
+  if (r.DatePositions.empty()) return;
+  int p = r.DatePositions.front() - 1;
+  while (p >= 1 && r.Tags[p].TagType() == Delim) --p;
+  if (p < 0 || r.Tags[p].TagType() != Text) return;
+  const std::string text = r.Tags[p].Text();
   const std::optional<int> month = MonthNumber(text);
   if (!month) return;
   r.Month = *month;
-  r.tags[p] = NewTag(Date, nullptr, {text, std::to_string(r.Year), std::to_string(r.Month), ""});
-  r.dates.push_back(p);
+  r.Tags[p] = NewTag(Date, nullptr, {text, std::to_string(r.Year), std::to_string(r.Month), ""});
+  r.DatePositions.push_back(p);
 }
 
-void unset(Release& r, TagFacts& facts) {
+void Unset(Release& r, TagFacts& facts) {
   using T = tagsift::Type;
   bool refill = false;
-  for (std::size_t i = 0; i < r.tags.size(); ++i) {
-    const Tag& t = r.tags[i];
+  for (std::size_t i = 0; i < r.Tags.size(); ++i) {
+    const Tag& t = r.Tags[i];
     if (refill && t.TagType() == Source && r.Source.empty()) r.Source = facts.Normalize(r, i);
     const taginfo::Taginfo* info = facts.Info(r, i);
     const T rowType = info ? info->Type() : T::Unknown;
@@ -121,10 +121,10 @@ void unset(Release& r, TagFacts& facts) {
     } else if (!IsMedia(r.Type)) {
       if (t.TagType() == Source && Is(rowType, {T::Movie, T::Series, T::Episode})) {
         if (r.Source == facts.Normalize(r, i)) r.Source.clear();
-        makeText(r, i);
+        MakeText(r, i);
         refill = true;
       } else if (t.TagType() == Channels) {
-        makeText(r, i);
+        MakeText(r, i);
         r.Channels.clear();
       }
     }

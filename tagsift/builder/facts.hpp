@@ -19,28 +19,28 @@ class TagFacts {
  public:
   // Tag i's Normalize().
   const std::string& Normalize(const Release& r, std::size_t i) {
-    Entry& e = entry(r, i);
-    if (!e.hasNorm) {
-      e.norm = r.tags[i].Normalize();
-      e.hasNorm = true;
+    Entry& e = EntryOf(r, i);
+    if (!e.HasNorm) {
+      e.Norm = r.Tags[i].Normalize();
+      e.HasNorm = true;
     }
-    return e.norm;
+    return e.Norm;
   }
 
   // Tag i's Info(): the row its finder gives for its canonical text, or nullptr.
   const taginfo::Taginfo* Info(const Release& r, std::size_t i) {
-    const Tag& t = r.tags[i];
+    const Tag& t = r.Tags[i];
     if (!t.Finder()) return nullptr;
-    Entry& e = entry(r, i);
-    if (!e.hasInfo) {
-      if (!e.hasNorm) {
-        e.norm = t.Normalize();
-        e.hasNorm = true;
+    Entry& e = EntryOf(r, i);
+    if (!e.HasInfo) {
+      if (!e.HasNorm) {
+        e.Norm = t.Normalize();
+        e.HasNorm = true;
       }
-      e.info = (*t.Finder())(e.norm);
-      e.hasInfo = true;
+      e.Info = (*t.Finder())(e.Norm);
+      e.HasInfo = true;
     }
-    return e.info;
+    return e.Info;
   }
 
   tagsift::Type InfoType(const Release& r, std::size_t i) {
@@ -55,26 +55,26 @@ class TagFacts {
 
  private:
   struct Entry {
-    TagType typ = TagType::Whitespace;
-    TagType prev = TagType::Whitespace;
-    const taginfo::Finder* finder = nullptr;
-    bool valid = false;
-    bool hasNorm = false;
-    bool hasInfo = false;
-    std::string norm;
-    const taginfo::Taginfo* info = nullptr;
+    TagType Kind = TagType::Whitespace;
+    TagType Prev = TagType::Whitespace;
+    const taginfo::Finder* Finder = nullptr;
+    bool Valid = false;
+    bool HasNorm = false;
+    bool HasInfo = false;
+    std::string Norm;
+    const taginfo::Taginfo* Info = nullptr;
   };
 
-  Entry& entry(const Release& r, std::size_t i) {
+  Entry& EntryOf(const Release& r, std::size_t i) {
     // Only the tags asked about get an entry: a long name has many tags and few questions.
-    if (slots_.size() < r.tags.size()) slots_.resize(r.tags.size(), kNone);
+    if (slots_.size() < r.Tags.size()) slots_.resize(r.Tags.size(), kNone);
     if (slots_[i] == kNone) {
       slots_[i] = entries_.size();
       entries_.emplace_back();
     }
-    const Tag& t = r.tags[i];
+    const Tag& t = r.Tags[i];
     Entry& e = entries_[slots_[i]];
-    if (!e.valid || e.typ != t.TagType() || e.prev != t.Prev() || e.finder != t.Finder().get()) {
+    if (!e.Valid || e.Kind != t.TagType() || e.Prev != t.Prev() || e.Finder != t.Finder().get()) {
       e = Entry{t.TagType(), t.Prev(), t.Finder().get(), true, false, false, {}, nullptr};
     }
     return e;

@@ -28,30 +28,30 @@ constexpr KindSet kIsolated = Kinds({Collection, Language, Other, Arch, Platform
 bool IsDelimTag(const Tag& t) { return In(t, kDelims); }
 
 // The number of front tags, never past the list's end.
-int FrontCount(const Release& r) { return std::clamp(r.end, 0, static_cast<int>(r.tags.size())); }
+int FrontCount(const Release& r) { return std::clamp(r.End, 0, static_cast<int>(r.Tags.size())); }
 
 int FirstNonDelim(const Release& r, int end) {
   for (int i = 0; i < end; ++i) {
-    if (!IsDelimTag(r.tags[i])) return i;
+    if (!IsDelimTag(r.Tags[i])) return i;
   }
   return -1;
 }
 
 std::optional<int> LastOfKind(const Release& r, int end, TagType kind) {
   for (int i = end - 1; i >= 0; --i) {
-    if (r.tags[i].TagType() == kind) return i;
+    if (r.Tags[i].TagType() == kind) return i;
   }
   return std::nullopt;
 }
 
 bool DelimEndsWith(const Release& r, int i, std::string_view s) {
-  return i >= 0 && i < static_cast<int>(r.tags.size()) && r.tags[i].TagType() == Delim &&
-         HasSuffix(r.tags[i].Text(), s);
+  return i >= 0 && i < static_cast<int>(r.Tags.size()) && r.Tags[i].TagType() == Delim &&
+         HasSuffix(r.Tags[i].Text(), s);
 }
 
 bool DelimStartsWith(const Release& r, int i, std::string_view s) {
-  return i >= 0 && i < static_cast<int>(r.tags.size()) && r.tags[i].TagType() == Delim &&
-         HasPrefix(r.tags[i].Text(), s);
+  return i >= 0 && i < static_cast<int>(r.Tags.size()) && r.Tags[i].TagType() == Delim &&
+         HasPrefix(r.Tags[i].Text(), s);
 }
 
 // A leading year is the title's first word, unless it stands in parentheses.
@@ -60,11 +60,11 @@ void FixFirstDate(Release& r, int end) {
   if (!d) return;
   if (FirstNonDelim(r, end) != *d) return;
   if (DelimEndsWith(r, *d - 1, "(")) return;
-  makeText(r, *d);
+  MakeText(r, *d);
 }
 
 bool IsSpecial(const Release& r, int i, bool seriesFound, TagFacts& facts) {
-  const Tag& t = r.tags[i];
+  const Tag& t = r.Tags[i];
   switch (t.TagType()) {
     case Collection: {
       const std::string& c = facts.Normalize(r, i);
@@ -89,7 +89,7 @@ bool IsSpecial(const Release& r, int i, bool seriesFound, TagFacts& facts) {
 // Markers before the date or series that are too common as title words.
 void FixSpecial(Release& r, int last, bool seriesFound, TagFacts& facts) {
   for (int i = last - 1; i >= 0; --i) {
-    if (IsSpecial(r, i, seriesFound, facts)) makeText(r, i);
+    if (IsSpecial(r, i, seriesFound, facts)) MakeText(r, i);
   }
 }
 
@@ -97,49 +97,49 @@ void FixSpecial(Release& r, int last, bool seriesFound, TagFacts& facts) {
 void FixFirst(Release& r, int end) {
   const int i = FirstNonDelim(r, end);
   if (i < 0) return;
-  if (In(r.tags[i], kNotFirst)) makeText(r, i);
+  if (In(r.Tags[i], kNotFirst)) MakeText(r, i);
 }
 
 // Markers between the first title word and the run of markers just before the pivot.
 void FixBad(Release& r, int first, int titleEnd, TagFacts& facts) {
   int b = titleEnd;
-  while (b > first && In(r.tags[b - 1], kTrailingRun)) {
+  while (b > first && In(r.Tags[b - 1], kTrailingRun)) {
     --b;
   }
   for (int i = b - 1; i >= first; --i) {
-    const Tag& t = r.tags[i];
+    const Tag& t = r.Tags[i];
     if ((t.TagType() == Collection && facts.Normalize(r, i) != "IMAX") ||
         (t.TagType() == Other && facts.Normalize(r, i) != "REMiX") || In(t, kTitleWords)) {
-      makeText(r, i);
+      MakeText(r, i);
     }
   }
 }
 
 // A name without any title word takes its leading collection names as the title.
 void FixNoText(Release& r, int titleEnd) {
-  const int n = std::min(titleEnd + 1, static_cast<int>(r.tags.size()));
+  const int n = std::min(titleEnd + 1, static_cast<int>(r.Tags.size()));
   for (int i = 0; i < n; ++i) {
-    if (r.tags[i].TagType() == Text) return;
+    if (r.Tags[i].TagType() == Text) return;
   }
   for (int i = 0; i < n; ++i) {
-    if (r.tags[i].TagType() == Collection) makeText(r, i);
+    if (r.Tags[i].TagType() == Collection) MakeText(r, i);
   }
 }
 
 // A marker with title words on both sides is a title word too.
 void FixIsolated(Release& r, int end, TagFacts& facts) {
   for (int t = end - 2; t >= 1; --t) {
-    const Tag& tag = r.tags[t];
+    const Tag& tag = r.Tags[t];
     if (!In(tag, kIsolated)) continue;
     int left = t - 2;
-    while (left >= 0 && IsDelimTag(r.tags[left])) --left;
-    if (left < 0 || r.tags[left].TagType() != Text) continue;
+    while (left >= 0 && IsDelimTag(r.Tags[left])) --left;
+    if (left < 0 || r.Tags[left].TagType() != Text) continue;
     int right = t + 2;
-    while (right < end && IsDelimTag(r.tags[right])) ++right;
-    if (right >= end - 1 || r.tags[right].TagType() != Text) continue;
+    while (right < end && IsDelimTag(r.Tags[right])) ++right;
+    if (right >= end - 1 || r.Tags[right].TagType() != Text) continue;
     // Normalize() is Other() for an Other tag; for the other kinds it differs from Other()
     // only for "19XX"-like texts, never for "REMiX".
-    if (facts.Normalize(r, t) != "REMiX") makeText(r, t);
+    if (facts.Normalize(r, t) != "REMiX") MakeText(r, t);
   }
 }
 
@@ -149,7 +149,7 @@ bool Enclosed(const Release& r, int i, std::string_view open, std::string_view c
 
 bool ExclusiveAudioAfter(const Release& r, int i, int end, TagFacts& facts) {
   for (int j = i + 1; j < end; ++j) {
-    if (r.tags[j].TagType() == Audio && facts.InfoExcl(r, j)) return true;
+    if (r.Tags[j].TagType() == Audio && facts.InfoExcl(r, j)) return true;
   }
   return false;
 }
@@ -165,14 +165,14 @@ void FixMusic(Release& r, int end, const Finders& finders, TagFacts& facts) {
   int audioCount = 0;
   int cbr = -1;
   for (int i = 0; i < end; ++i) {
-    const Tag& t = r.tags[i];
+    const Tag& t = r.Tags[i];
     if (t.TagType() == Audio) {
       if (facts.Normalize(r, i) == "CBR") cbr = i;
       if (!exclusive) exclusive = facts.InfoExcl(r, i);
       ++audioCount;
     }
     if (i > 0 && t.TagType() == Other && facts.Normalize(r, i) == "BOOTLEG") {
-      if (!Enclosed(r, i, "-", "-") && !Enclosed(r, i, "(", ")")) makeText(r, i);
+      if (!Enclosed(r, i, "-", "-") && !Enclosed(r, i, "(", ")")) MakeText(r, i);
       continue;
     }
     const bool single = t.SingleEp();
@@ -186,12 +186,12 @@ void FixMusic(Release& r, int end, const Finders& finders, TagFacts& facts) {
       exclusive = true;
     }
     if (single) {
-      makeText(r, i);
+      MakeText(r, i);
     } else {
-      r.tags[i] = t.As(Audio, finders.audio);
+      r.Tags[i] = t.As(Audio, finders.Audio);
     }
   }
-  if (cbr >= 0 && audioCount == 1) r.tags[cbr] = r.tags[cbr].As(Container, finders.container);
+  if (cbr >= 0 && audioCount == 1) r.Tags[cbr] = r.Tags[cbr].As(Container, finders.Container);
 }
 
 // A number of three or four digits that TV groups wrote for season and episode ("416" is
@@ -209,7 +209,7 @@ bool PackedCode(const Tag& t) {
 // A broadcast source: a row of type episode or series, or one of no type at all but the web
 // and the UMD movie disc (HDTV, PDTV, DSRiP, ...).
 bool TVSource(const Release& r, int i, TagFacts& facts) {
-  if (r.tags[i].TagType() != Source) return false;
+  if (r.Tags[i].TagType() != Source) return false;
   const tagsift::Type type = facts.InfoType(r, i);
   if (type == tagsift::Type::Episode || type == tagsift::Type::Series) return true;
   if (type != tagsift::Type::Unknown || !facts.Info(r, i)) return false;
@@ -222,34 +222,34 @@ bool TVSource(const Release& r, int i, TagFacts& facts) {
 // followed, perhaps after a second code or a resolution, by a broadcast source.
 void FixPackedCodes(Release& r, int end, TagFacts& facts) {
   int lastDate = -1;
-  for (int i = 0; i < static_cast<int>(r.tags.size()); ++i) {
-    if (r.tags[i].TagType() == Series) return;
-    if (i < end && r.tags[i].TagType() == Date) lastDate = i;
+  for (int i = 0; i < static_cast<int>(r.Tags.size()); ++i) {
+    if (r.Tags[i].TagType() == Series) return;
+    if (i < end && r.Tags[i].TagType() == Date) lastDate = i;
   }
   const auto skipDelims = [&](int i) {
-    while (i < end && IsDelimTag(r.tags[i])) ++i;
+    while (i < end && IsDelimTag(r.Tags[i])) ++i;
     return i;
   };
   bool titleSeen = false;
   for (int i = 0; i < end; ++i) {
-    const Tag& t = r.tags[i];
+    const Tag& t = r.Tags[i];
     if (!PackedCode(t) || !titleSeen || i < lastDate) {
       titleSeen = titleSeen || t.TagType() == Text;
       continue;
     }
     int j = skipDelims(i + 1);
-    const int second = j < end && PackedCode(r.tags[j]) ? j : -1;
+    const int second = j < end && PackedCode(r.Tags[j]) ? j : -1;
     if (second >= 0) j = skipDelims(j + 1);
-    if (j < end && r.tags[j].TagType() == Resolution) j = skipDelims(j + 1);
+    if (j < end && r.Tags[j].TagType() == Resolution) j = skipDelims(j + 1);
     if (j >= end || !TVSource(r, j, facts)) {
       titleSeen = true;
       continue;
     }
     for (int k : {i, second}) {
       if (k < 0) continue;
-      const std::string code = r.tags[k].Values()[0];
+      const std::string code = r.Tags[k].Values()[0];
       const std::size_t cut = code.size() - 2;
-      r.tags[k] = NewTag(Series, nullptr, {code, code.substr(0, cut), code.substr(cut)});
+      r.Tags[k] = NewTag(Series, nullptr, {code, code.substr(0, cut), code.substr(cut)});
     }
     return;
   }
@@ -257,9 +257,9 @@ void FixPackedCodes(Release& r, int end, TagFacts& facts) {
 
 }  // namespace
 
-void makeText(Release& r, std::size_t i) { r.tags[i] = r.tags[i].As(TagType::Text, nullptr); }
+void MakeText(Release& r, std::size_t i) { r.Tags[i] = r.Tags[i].As(TagType::Text, nullptr); }
 
-void init(Release& r, const Finders& finders, TagFacts& facts) {
+void Init(Release& r, const Finders& finders, TagFacts& facts) {
   const int end = FrontCount(r);
   FixPackedCodes(r, end, facts);
   FixFirstDate(r, end);
@@ -274,11 +274,11 @@ void init(Release& r, const Finders& finders, TagFacts& facts) {
 
   // Only the last front date stays a date; earlier ones are title words.
   if (date) {
-    r.dates.push_back(*date);
+    r.DatePositions.push_back(*date);
     for (int i = *date - 1; i >= 0; --i) {
-      if (r.tags[i].TagType() != Date) continue;
-      makeText(r, i);
-      r.dates.push_back(i);
+      if (r.Tags[i].TagType() != Date) continue;
+      MakeText(r, i);
+      r.DatePositions.push_back(i);
     }
   }
   if (date || series) {
@@ -287,15 +287,15 @@ void init(Release& r, const Finders& finders, TagFacts& facts) {
   }
 
   int titleEnd = pivot;
-  while (titleEnd > 0 && r.tags[titleEnd - 1].TagType() != Text) --titleEnd;
+  while (titleEnd > 0 && r.Tags[titleEnd - 1].TagType() != Text) --titleEnd;
   for (int i = 0; i < titleEnd; ++i) {
-    if (In(r.tags[i], kTitleWords)) makeText(r, i);
+    if (In(r.Tags[i], kTitleWords)) MakeText(r, i);
   }
 
   FixFirst(r, end);
   int firstText = end;
   for (int i = 0; i < end; ++i) {
-    if (r.tags[i].TagType() == Text) {
+    if (r.Tags[i].TagType() == Text) {
       firstText = i;
       break;
     }

@@ -107,7 +107,7 @@ std::size_t Named(std::string_view s, std::size_t i, std::string& out) {
 
 }  // namespace
 
-std::string unescapeHTML(std::string_view s) {
+std::string UnescapeHTML(std::string_view s) {
   std::size_t amp = s.find('&');
   if (amp == std::string_view::npos) return std::string(s);
   std::string out(s.substr(0, amp));

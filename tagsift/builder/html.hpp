@@ -11,6 +11,6 @@ namespace tagsift::builder {
 // prefix of a longer word), numeric references need no ";", code points 0x80-0x9F are read
 // as Windows-1252, and 0, surrogates and values above U+10FFFF give U+FFFD. Anything that
 // is no reference stays as it is.
-std::string unescapeHTML(std::string_view s);
+std::string UnescapeHTML(std::string_view s);
 
 }  // namespace tagsift::builder

@@ -15,18 +15,18 @@ struct Mix {
 // The title over the run from the first Text tag at or after pos over Delim, Text and
 // REMiX tags, within the front tags.
 Mix MixPart(const Patterns& p, const Release& r, std::size_t pos) {
-  const std::size_t start = firstOf(r, {Text}, pos);
-  const std::size_t limit = std::min(static_cast<std::size_t>(std::max(r.end, 0)), r.tags.size());
+  const std::size_t start = FirstOf(r, {Text}, pos);
+  const std::size_t limit = std::min(static_cast<std::size_t>(std::max(r.End, 0)), r.Tags.size());
   std::size_t stop = start;
   while (stop < limit) {
-    const Tag& t = r.tags[stop];
+    const Tag& t = r.Tags[stop];
     if (!t.Is({Delim, Text, Other}) || (t.Is({Other}) && t.Other() != "REMiX")) break;
     ++stop;
   }
   if (stop <= start) return Mix{"", start};
   const Taken t =
-      title(p, std::span<const Tag>(r.tags).subspan(start, stop - start), {Text, Other});
-  return Mix{t.text, start + static_cast<std::size_t>(t.count)};
+      Title(p, std::span<const Tag>(r.Tags).subspan(start, stop - start), {Text, Other});
+  return Mix{t.Text, start + static_cast<std::size_t>(t.Count)};
 }
 
 bool Splits(std::string_view d) {
@@ -35,15 +35,15 @@ bool Splits(std::string_view d) {
 
 }  // namespace
 
-int musicTitles(const Patterns& p, Release& r) {
-  const std::size_t n = r.tags.size();
-  const std::size_t front = std::min(static_cast<std::size_t>(std::max(r.end, 0)), n);
+int MusicTitles(const Patterns& p, Release& r) {
+  const std::size_t n = r.Tags.size();
+  const std::size_t front = std::min(static_cast<std::size_t>(std::max(r.End, 0)), n);
 
   const Mix head = MixPart(p, r, 0);
   r.Title = head.Text;
-  if (const Split s = findSeparator(r.Title, {" - ", "--", "~", "-"}, true)) {
-    std::string rest = trimLeft(std::string_view(r.Title).substr(s.at + s.size), isBreakDelim);
-    r.Artist = trimRight(std::string_view(r.Title).substr(0, s.at), isTitleTrimDelim);
+  if (const Split s = FindSeparator(r.Title, {" - ", "--", "~", "-"}, true)) {
+    std::string rest = TrimLeft(std::string_view(r.Title).substr(s.At + s.Size), IsBreakDelim);
+    r.Artist = TrimRight(std::string_view(r.Title).substr(0, s.At), IsTitleTrimDelim);
     r.Title = std::move(rest);
   }
   std::size_t last = head.Next;
@@ -52,15 +52,15 @@ int musicTitles(const Patterns& p, Release& r) {
   std::size_t pos = head.Next;
   bool dated = false;
   auto delimAhead = [&] {
-    if (pos < n && r.tags[pos].Is({Date})) {
+    if (pos < n && r.Tags[pos].Is({Date})) {
       ++pos;
       dated = true;
     }
-    return pos < n && r.tags[pos].Is({Delim});
+    return pos < n && r.Tags[pos].Is({Delim});
   };
 
   if (delimAhead()) {
-    std::string d = r.tags[pos].Text();
+    std::string d = r.Tags[pos].Text();
     bool more = true;
     if (r.Artist.empty() && d.ends_with('(')) {
       // "Artist (Part) Title".
@@ -71,7 +71,7 @@ int musicTitles(const Patterns& p, Release& r) {
         r.Title = "(" + s1.Text + ") " + s2.Text;
         pos = last = s2.Next;
         more = delimAhead();
-        if (more) d = r.tags[pos].Text();
+        if (more) d = r.Tags[pos].Text();
       }
     }
     if (more) {
@@ -88,7 +88,7 @@ int musicTitles(const Patterns& p, Release& r) {
       }
       // The part after the delimiter is the subtitle, unless it just became the title.
       if (!took && r.Subtitle.empty() && Splits(d) && pos + 1 < front &&
-          r.tags[pos + 1].Is({Text})) {
+          r.Tags[pos + 1].Is({Text})) {
         const Mix m = MixPart(p, r, pos + 1);
         r.Subtitle = m.Text;
         last = m.Next;
@@ -97,10 +97,10 @@ int musicTitles(const Patterns& p, Release& r) {
   }
 
   if (!r.Artist.empty() && r.Subtitle.empty()) {
-    if (const Split s = findSeparator(r.Artist, {" - ", "--", "~"}, true)) {
+    if (const Split s = FindSeparator(r.Artist, {" - ", "--", "~"}, true)) {
       r.Subtitle = std::move(r.Title);
-      r.Title = trimLeft(std::string_view(r.Artist).substr(s.at + s.size), isBreakDelim);
-      r.Artist = trimRight(std::string_view(r.Artist).substr(0, s.at), isTitleTrimDelim);
+      r.Title = TrimLeft(std::string_view(r.Artist).substr(s.At + s.Size), IsBreakDelim);
+      r.Artist = TrimRight(std::string_view(r.Artist).substr(0, s.At), IsTitleTrimDelim);
     }
   }
   return static_cast<int>(last);

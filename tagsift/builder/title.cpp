@@ -77,7 +77,7 @@ bool MayHaveStrayInitial(std::string_view s) {
 
 // Spaced or dotted initials written as "S.W.A.T. ".
 std::string FixInitials(const Patterns& p, std::string_view s) {
-  std::string out = p.missing.ReplaceAllFunc(s, [](std::string_view m) {
+  std::string out = p.Missing.ReplaceAllFunc(s, [](std::string_view m) {
     std::size_t b = 0;
     std::size_t e = m.size();
     while (b < e && IsSpace(m[b])) ++b;
@@ -92,33 +92,33 @@ std::string FixInitials(const Patterns& p, std::string_view s) {
 
 }  // namespace
 
-bool isKind(const Tag& t, Kinds kinds) { return tagsift::Is(t.TagType(), kinds); }
+bool IsKind(const Tag& t, Kinds kinds) { return tagsift::Is(t.TagType(), kinds); }
 
-std::string trimLeft(std::string_view s, DelimTest pred) {
+std::string TrimLeft(std::string_view s, DelimTest pred) {
   // The delimiter sets are ASCII, so bytes can be tested one by one.
   std::size_t b = 0;
   while (b < s.size() && pred(static_cast<unsigned char>(s[b]))) ++b;
   return std::string(s.substr(b));
 }
 
-std::string trimRight(std::string_view s, DelimTest pred) {
+std::string TrimRight(std::string_view s, DelimTest pred) {
   std::size_t e = s.size();
   while (e > 0 && pred(static_cast<unsigned char>(s[e - 1]))) --e;
   return std::string(s.substr(0, e));
 }
 
-std::string trim(std::string_view s, DelimTest pred) { return trimLeft(trimRight(s, pred), pred); }
+std::string Trim(std::string_view s, DelimTest pred) { return TrimLeft(TrimRight(s, pred), pred); }
 
-std::span<const Tag> tagsFrom(const Release& r, std::size_t pos) {
-  return std::span<const Tag>(r.tags).subspan(std::min(pos, r.tags.size()));
+std::span<const Tag> TagsFrom(const Release& r, std::size_t pos) {
+  return std::span<const Tag>(r.Tags).subspan(std::min(pos, r.Tags.size()));
 }
 
-std::size_t firstOf(const Release& r, Kinds kinds, std::size_t pos) {
-  while (pos < r.tags.size() && !isKind(r.tags[pos], kinds)) ++pos;
-  return std::min(pos, r.tags.size());
+std::size_t FirstOf(const Release& r, Kinds kinds, std::size_t pos) {
+  while (pos < r.Tags.size() && !IsKind(r.Tags[pos], kinds)) ++pos;
+  return std::min(pos, r.Tags.size());
 }
 
-Split findSeparator(std::string_view s, std::initializer_list<std::string_view> seps, bool last) {
+Split FindSeparator(std::string_view s, std::initializer_list<std::string_view> seps, bool last) {
   for (std::string_view sep : seps) {
     const std::size_t at = last ? s.rfind(sep) : s.find(sep);
     if (at != std::string_view::npos) return Split{at, sep.size()};
@@ -126,7 +126,8 @@ Split findSeparator(std::string_view s, std::initializer_list<std::string_view> 
   return Split{};
 }
 
-std::string delim(std::string_view text, std::span<const Tag> tags, std::size_t i, Kinds kinds) {
+std::string DelimInTitle(std::string_view text, std::span<const Tag> tags, std::size_t i,
+                         Kinds kinds) {
   if (text.empty()) return " ";
   if (text == ". " || text == "..") return ". ";
   if (text == "...") return "...";
@@ -143,28 +144,28 @@ std::string delim(std::string_view text, std::span<const Tag> tags, std::size_t 
 
   // A lone dot: kept between single capitals or single digits unless a hyphen or tilde
   // just before marks the start of another part of the name.
-  const Chars before = i >= 1 && isKind(tags[i - 1], kinds) ? Chars(tags[i - 1].Text()) : Chars();
+  const Chars before = i >= 1 && IsKind(tags[i - 1], kinds) ? Chars(tags[i - 1].Text()) : Chars();
   const Chars after =
-      i + 1 < tags.size() && isKind(tags[i + 1], kinds) ? Chars(tags[i + 1].Text()) : Chars();
+      i + 1 < tags.size() && IsKind(tags[i + 1], kinds) ? Chars(tags[i + 1].Text()) : Chars();
   const std::string far = i >= 3 && tags[i - 2].Is({TagType::Delim}) ? tags[i - 2].Text() : "";
   const bool farSplits = far.find_first_of("-~") != std::string::npos;
   if (farSplits) return " ";
-  if (isUpperLetter(before.View()) && isUpperLetter(after.View())) return ".";
-  if (isDigit(before.View()) && isDigit(after.View())) return ".";
+  if (IsUpperLetter(before.View()) && IsUpperLetter(after.View())) return ".";
+  if (IsDigit(before.View()) && IsDigit(after.View())) return ".";
   return " ";
 }
 
-Taken title(const Patterns& p, std::span<const Tag> tags, Kinds kinds) {
+Taken Title(const Patterns& p, std::span<const Tag> tags, Kinds kinds) {
   std::string joined;
   std::size_t n = 0;
   for (; n < tags.size(); ++n) {
     const Tag& t = tags[n];
-    if (isKind(t, kinds)) {
+    if (IsKind(t, kinds)) {
       joined += t.TextReplace(".", " ", -1);
     } else if (t.Is({TagType::Delim})) {
       const std::string d = t.Text();
       if (EndsTitle(d)) break;
-      joined += delim(d, tags, n, kinds);
+      joined += DelimInTitle(d, tags, n, kinds);
     } else {
       break;
     }
@@ -174,15 +175,15 @@ Taken title(const Patterns& p, std::span<const Tag> tags, Kinds kinds) {
   // assembled for every name, and most have no initials, runs of spaces or dots.
   std::string s = MayHaveInitials(joined) ? FixInitials(p, joined) : std::move(joined);
   if (MayHaveStrayInitial(s)) {
-    s = p.bad.ReplaceAllFunc(s, [&](std::string_view m) { return p.fix.ReplaceAll(m, "$1"); });
+    s = p.Bad.ReplaceAllFunc(s, [&](std::string_view m) { return p.Fix.ReplaceAll(m, "$1"); });
   }
   if (s.find_first_of("\t\n\f\r") != std::string::npos || s.find("  ") != std::string::npos) {
-    s = p.spaces.ReplaceAll(s, " ");
+    s = p.Spaces.ReplaceAll(s, " ");
   }
-  if (s.find("....") != std::string::npos) s = p.ellips.ReplaceAll(s, "...");
-  s = unescapeHTML(s);
+  if (s.find("....") != std::string::npos) s = p.Ellips.ReplaceAll(s, "...");
+  s = UnescapeHTML(s);
   if (std::count(s.begin(), s.end(), '+') > 1) s = Replace(s, "+", " ", -1);
-  return Taken{trim(s, isTitleTrimDelim), static_cast<int>(n)};
+  return Taken{Trim(s, IsTitleTrimDelim), static_cast<int>(n)};
 }
 
 }  // namespace tagsift::builder

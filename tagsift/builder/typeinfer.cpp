@@ -25,7 +25,7 @@ bool Contains(const std::vector<std::string>& list, std::string_view s) {
 // not a season.
 bool HasEpisode(const Release& r) {
   if (r.Episode != 0) return true;
-  return std::any_of(r.tags.begin(), r.tags.end(), [](const Tag& t) {
+  return std::any_of(r.Tags.begin(), r.Tags.end(), [](const Tag& t) {
     return t.TagType() == Series && t.Values().size() > 2 && !t.Values()[1].empty() &&
            !t.Values()[2].empty();
   });
@@ -38,8 +38,8 @@ struct RowHint {
 };
 
 std::vector<RowHint> RowHints(const Release& r, TagFacts& facts) {
-  std::vector<RowHint> hints(r.tags.size());
-  for (std::size_t i = 0; i < r.tags.size(); ++i) {
+  std::vector<RowHint> hints(r.Tags.size());
+  for (std::size_t i = 0; i < r.Tags.size(); ++i) {
     if (const taginfo::Taginfo* info = facts.Info(r, i)) hints[i] = {info->Type(), info->Excl()};
   }
   return hints;
@@ -49,9 +49,9 @@ std::vector<RowHint> RowHints(const Release& r, TagFacts& facts) {
 std::optional<tagsift::Type> ByRows(const Release& r, const std::vector<RowHint>& hints,
                                     bool& seriesSeen, bool& appSeen, bool& movieSeen) {
   using T = tagsift::Type;
-  for (int t = static_cast<int>(r.tags.size()) - 1; t >= 0; --t) {
+  for (int t = static_cast<int>(r.Tags.size()) - 1; t >= 0; --t) {
     const T rowType = hints[t].Type;
-    seriesSeen = seriesSeen || r.tags[t].TagType() == Series;
+    seriesSeen = seriesSeen || r.Tags[t].TagType() == Series;
     appSeen = appSeen || rowType == T::App;
     movieSeen = movieSeen || rowType == T::Movie;
     switch (rowType) {
@@ -98,10 +98,10 @@ std::optional<tagsift::Type> ByRows(const Release& r, const std::vector<RowHint>
 // Rule 2: artist-title-marker-marker-group.
 bool HyphenMarkers(const Release& r) {
   int count = 0;
-  for (int t = static_cast<int>(r.tags.size()) - 2; t >= 1; --t) {
-    if (!In(r.tags[t], kMusicMarkers)) continue;
-    const Tag& before = r.tags[t - 1];
-    const Tag& after = r.tags[t + 1];
+  for (int t = static_cast<int>(r.Tags.size()) - 2; t >= 1; --t) {
+    if (!In(r.Tags[t], kMusicMarkers)) continue;
+    const Tag& before = r.Tags[t - 1];
+    const Tag& after = r.Tags[t + 1];
     if (before.TagType() == Delim && HasSuffix(before.Text(), "-") && after.TagType() == Delim &&
         HasPrefix(after.Text(), "-") && ++count == 2) {
       return true;
@@ -113,10 +113,10 @@ bool HyphenMarkers(const Release& r) {
 // Rule 9: platform and architecture words the fixes made title text come back.
 bool RevertPlatformArch(Release& r, TagFacts& facts) {
   bool any = false;
-  for (int t = static_cast<int>(r.tags.size()) - 1; t >= 0; --t) {
-    if (!r.tags[t].Was({Platform, Arch})) continue;
-    r.tags[t] = r.tags[t].Revert();
-    (r.tags[t].TagType() == Platform ? r.Platform : r.Arch) = facts.Normalize(r, t);
+  for (int t = static_cast<int>(r.Tags.size()) - 1; t >= 0; --t) {
+    if (!r.Tags[t].Was({Platform, Arch})) continue;
+    r.Tags[t] = r.Tags[t].Revert();
+    (r.Tags[t].TagType() == Platform ? r.Platform : r.Arch) = facts.Normalize(r, t);
     any = true;
   }
   return any;
@@ -124,7 +124,7 @@ bool RevertPlatformArch(Release& r, TagFacts& facts) {
 
 }  // namespace
 
-Type inspect(Release& r, bool allowRevert, TagFacts& facts) {
+Type Inspect(Release& r, bool allowRevert, TagFacts& facts) {
   using T = tagsift::Type;
   if (r.Type != T::Unknown) return r.Type;
 
@@ -143,7 +143,7 @@ Type inspect(Release& r, bool allowRevert, TagFacts& facts) {
   if (r.Year != 0 && (r.Source.empty() || r.Source == "WEB")) return T::Music;
   if (!allowRevert) return T::Unknown;
   if (!RevertPlatformArch(r, facts)) return T::Unknown;
-  return inspect(r, false, facts);
+  return Inspect(r, false, facts);
 }
 
 }  // namespace tagsift::builder

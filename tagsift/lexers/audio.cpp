@@ -11,14 +11,14 @@
 
 namespace tagsift {
 
-using lexers::str;
+using lexers::Str;
 
 namespace {
 
 std::vector<std::string> TagValues(const Match& m) {
   std::vector<std::string> v;
   v.reserve(m.Count());
-  for (std::size_t k = 0; k < m.Count(); ++k) v.push_back(str(m[k]));
+  for (std::size_t k = 0; k < m.Count(); ++k) v.push_back(Str(m[k]));
   return v;
 }
 
@@ -62,11 +62,11 @@ std::shared_ptr<Lexer> NewAudioLexer() {
       audio = whole.substr(0, begin);
       after = whole.substr(begin + layout.size());
     }
-    fr.push_back(NewTag(TagType::Audio, st->AudioFinder, {str(audio), str((*m)[1])}));
+    fr.push_back(NewTag(TagType::Audio, st->AudioFinder, {Str(audio), Str((*m)[1])}));
     if (!layout.empty()) {
-      fr.push_back(NewTag(TagType::Channels, st->ChannelFinder, {str(layout), str(layout)}));
+      fr.push_back(NewTag(TagType::Channels, st->ChannelFinder, {Str(layout), Str(layout)}));
     }
-    if (!after.empty()) fr.push_back(NewTag(TagType::Delim, nullptr, {str(after), str(after)}));
+    if (!after.empty()) fr.push_back(NewTag(TagType::Delim, nullptr, {Str(after), Str(after)}));
     return LexResult{i + (*m)[0].size(), n, true};
   };
   return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);

@@ -30,15 +30,15 @@ Match FindIfAny(const Regex& re, std::string_view text) {
 Matcher::Matcher(const std::vector<std::string>& patterns) {
   for (const std::string& p : patterns) {
     Step step{Start::Of(p), std::make_unique<Regex>(p), {}};
-    const std::vector<std::string>& names = step.re->GroupNames();
+    const std::vector<std::string>& names = step.Re->GroupNames();
     for (std::size_t k = 1; k < names.size(); ++k) {
-      if (!names[k].empty()) step.named.emplace_back(k, names[k]);
+      if (!names[k].empty()) step.Named.emplace_back(k, names[k]);
     }
     // A pattern without named groups never yields anything.
-    if (!step.named.empty()) steps_.push_back(std::move(step));
+    if (!step.Named.empty()) steps_.push_back(std::move(step));
   }
   std::vector<const Start*> starts;
-  for (const Step& s : steps_) starts.push_back(&s.start);
+  for (const Step& s : steps_) starts.push_back(&s.Start);
   any_ = Start::Union(starts);
 }
 
@@ -48,18 +48,18 @@ NamedCapture Matcher::operator()(std::string_view src, std::string_view work, st
   if (!any_.Possible(upToEnd, i)) return NamedCapture{{}, {}, i, n, false};
   const std::string_view stretch = work.substr(i, n - i);
   for (const Step& s : steps_) {
-    if (!s.start.Possible(upToEnd, i)) continue;
-    const Match m = FindIfAny(*s.re, stretch);
+    if (!s.Start.Possible(upToEnd, i)) continue;
+    const Match m = FindIfAny(*s.Re, stretch);
     if (!m) continue;
     NamedCapture out;
-    for (const auto& [k, name] : s.named) {
-      if (const std::string_view v = m[k]; !v.empty()) out.pairs.emplace_back(name, v);
+    for (const auto& [k, name] : s.Named) {
+      if (const std::string_view v = m[k]; !v.empty()) out.Pairs.emplace_back(name, v);
     }
-    if (out.pairs.empty()) continue;  // every named group empty: the next pattern
-    out.text = src.substr(i, m.Len());
-    out.i = i + m.Len();
-    out.n = n;
-    out.ok = true;
+    if (out.Pairs.empty()) continue;  // every named group empty: the next pattern
+    out.Text = src.substr(i, m.Len());
+    out.I = i + m.Len();
+    out.N = n;
+    out.Ok = true;
     return out;
   }
   return NamedCapture{{}, {}, i, n, false};

@@ -13,7 +13,7 @@
 
 namespace tagsift::lexers {
 
-inline std::string str(std::string_view s) { return std::string(s); }
+inline std::string Str(std::string_view s) { return std::string(s); }
 
 // The table rows of a kind ("size" for Size, ...).
 const taginfo::Rows& RowsOf(const taginfo::Table& infos, TagType kind);
@@ -39,9 +39,9 @@ class Matcher {
 
  private:
   struct Step {
-    Start start;
-    std::unique_ptr<Regex> re;
-    std::vector<std::pair<std::size_t, std::string>> named;  // group index and name
+    lexers::Start Start;
+    std::unique_ptr<Regex> Re;
+    std::vector<std::pair<std::size_t, std::string>> Named;  // group index and name
   };
   std::vector<Step> steps_;
   Start any_;  // all patterns together

@@ -92,15 +92,15 @@ bool ReadPart(std::string_view name, std::string_view value, DateParts& parts) {
 // number cannot be a month and the last can. Not at the very end of a name, where three
 // such numbers are as often a version or a count.
 bool YearDayMonth(const NamedCapture& c, std::size_t n, DateParts& parts) {
-  if (c.pairs.size() != 3 || c.pairs[0].first != "2006" || c.pairs[1].first != "01" ||
-      c.pairs[2].first != "02" || c.i >= n) {
+  if (c.Pairs.size() != 3 || c.Pairs[0].first != "2006" || c.Pairs[1].first != "01" ||
+      c.Pairs[2].first != "02" || c.I >= n) {
     return false;
   }
-  const std::string_view text = c.text;
+  const std::string_view text = c.Text;
   if (text.size() != 10 || text[4] != '.' || text[7] != '.') return false;
   DateParts swapped;
-  if (!ReadPart("2006", c.pairs[0].second, swapped) ||
-      !ReadPart("01", c.pairs[2].second, swapped) || !ReadPart("02", c.pairs[1].second, swapped) ||
+  if (!ReadPart("2006", c.Pairs[0].second, swapped) ||
+      !ReadPart("01", c.Pairs[2].second, swapped) || !ReadPart("02", c.Pairs[1].second, swapped) ||
       swapped.Day <= 12) {
     return false;
   }
@@ -134,10 +134,10 @@ std::shared_ptr<Lexer> NewDateLexer(const std::vector<std::string>& patterns) {
                         std::vector<Tag>&, std::size_t i, std::size_t n) {
     // The first pattern that matches decides, even when its parts turn out invalid.
     const NamedCapture c = (*match)(src, work, i, n);
-    if (!c.ok) return LexResult{i, n, false};
+    if (!c.Ok) return LexResult{i, n, false};
     DateParts parts;
     bool year = false, month = false, day = false;
-    for (const auto& [name, value] : c.pairs) {
+    for (const auto& [name, value] : c.Pairs) {
       if (!ReadPart(name, value, parts)) {
         if (!YearDayMonth(c, n, parts)) return LexResult{i, n, false};
         year = month = day = true;
@@ -148,10 +148,10 @@ std::shared_ptr<Lexer> NewDateLexer(const std::vector<std::string>& patterns) {
       day = day || name == "02" || name == "_2";
     }
     fr.push_back(NewTag(TagType::Date, nullptr,
-                        {lexers::str(c.text), year ? fmt::format("{}", parts.Year) : "",
+                        {lexers::Str(c.Text), year ? fmt::format("{}", parts.Year) : "",
                          month ? fmt::format("{:02}", parts.Month) : "",
                          day ? fmt::format("{:02}", parts.Day) : ""}));
-    return LexResult{c.i, n, true};
+    return LexResult{c.I, n, true};
   };
   return lexers::MakeLexer(nullptr, std::move(lex), lexers::LexerRun::Scan);
 }

@@ -12,7 +12,7 @@
 
 namespace tagsift {
 
-using lexers::str;
+using lexers::Str;
 
 const std::vector<std::string>& DiscSourceYearPatterns() {
   static const std::vector<std::string> kPatterns = {
@@ -51,9 +51,9 @@ std::shared_ptr<Lexer> NewDiscSourceYearLexer(const std::vector<std::string>& pa
   LexFunc lex = [st](std::string_view src, std::string_view work, std::vector<Tag>& fr,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
     const NamedCapture c = st->Match(src, work, i, n);
-    if (!c.ok) return LexResult{i, n, false};
+    if (!c.Ok) return LexResult{i, n, false};
     std::string d, s, y;
-    for (const auto& [name, value] : c.pairs) {
+    for (const auto& [name, value] : c.Pairs) {
       if (name == "d") {
         d = value;
       } else if (name == "s") {
@@ -67,7 +67,7 @@ std::shared_ptr<Lexer> NewDiscSourceYearLexer(const std::vector<std::string>& pa
     if (!d.empty()) fr.push_back(NewTag(TagType::Disc, nullptr, {d, "X", d}));
     fr.push_back(NewTag(TagType::Source, st->Source, {s, s}));
     fr.push_back(NewTag(TagType::Date, nullptr, {y, y, "", ""}));
-    return LexResult{c.i, n, true};
+    return LexResult{c.I, n, true};
   };
   return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);
 }
@@ -88,10 +88,10 @@ std::shared_ptr<Lexer> NewDiscLexer(const std::vector<std::string>& patterns) {
   LexFunc lex = [st](std::string_view src, std::string_view work, std::vector<Tag>& fr,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
     const NamedCapture c = st->Match(src, work, i, n);
-    if (!c.ok) return LexResult{i, n, false};
-    const std::string_view text = c.text;
+    if (!c.Ok) return LexResult{i, n, false};
+    const std::string_view text = c.Text;
     std::string count, type, medium, size;
-    for (const auto& [name, value] : c.pairs) {
+    for (const auto& [name, value] : c.Pairs) {
       if (name == "c") {
         count = value;
       } else if (name == "t") {
@@ -112,8 +112,8 @@ std::shared_ptr<Lexer> NewDiscLexer(const std::vector<std::string>& patterns) {
     // The split falls one byte after the count, also where no "x" stands there ("2CD"
     // gives "2C" and "D").
     const std::size_t k = std::min(count.size() + 1, text.size());
-    const std::string head = str(text.substr(0, k));
-    const std::string rest = str(text.substr(k));
+    const std::string head = Str(text.substr(0, k));
+    const std::string rest = Str(text.substr(k));
     if (type.empty()) {
       fr.push_back(NewTag(TagType::Disc, nullptr, {head, "X", count}));
       fr.push_back(NewTag(TagType::Source, st->Source, {rest, medium}));
@@ -127,15 +127,15 @@ std::shared_ptr<Lexer> NewDiscLexer(const std::vector<std::string>& patterns) {
       fr.push_back(NewTag(TagType::Disc, nullptr, {head, "X", count}));
       fr.push_back(NewTag(TagType::Size, st->Size, {rest, size}));
     } else if (type == "D" || type == "S") {
-      fr.push_back(NewTag(TagType::Disc, nullptr, {str(text), type, count}));
+      fr.push_back(NewTag(TagType::Disc, nullptr, {Str(text), type, count}));
     } else if (type == "CD" || type == "DVD" || type == "DVDA") {
       const std::size_t t = std::min(type.size(), text.size());
-      fr.push_back(NewTag(TagType::Source, st->Source, {str(text.substr(0, t)), type, type}));
-      fr.push_back(NewTag(TagType::Disc, nullptr, {str(text.substr(t)), type, count}));
+      fr.push_back(NewTag(TagType::Source, st->Source, {Str(text.substr(0, t)), type, type}));
+      fr.push_back(NewTag(TagType::Disc, nullptr, {Str(text.substr(t)), type, count}));
     } else {
       Fatal(fmt::format("unknown type {}", Quote(type)));
     }
-    return LexResult{c.i, n, true};
+    return LexResult{c.I, n, true};
   };
   return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Scan);
 }

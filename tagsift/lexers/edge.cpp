@@ -8,7 +8,7 @@
 
 namespace tagsift {
 
-using lexers::str;
+using lexers::Str;
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace {
 std::vector<std::string> Values(const Match& m) {
   std::vector<std::string> v;
   v.reserve(m.Count());
-  for (std::size_t k = 0; k < m.Count(); ++k) v.push_back(str(m[k]));
+  for (std::size_t k = 0; k < m.Count(); ++k) v.push_back(Str(m[k]));
   return v;
 }
 
@@ -35,13 +35,13 @@ std::shared_ptr<Lexer> NewTrimWhitespaceLexer() {
                     std::vector<Tag>& bk, std::size_t i, std::size_t n) {
     if (first.Possible(src.substr(0, n), i)) {
       if (const Match m = lexers::FindIfAny(*front, src.substr(i, n - i))) {
-        fr.push_back(NewTag(TagType::Whitespace, nullptr, {str(m[0]), str(m[1])}));
+        fr.push_back(NewTag(TagType::Whitespace, nullptr, {Str(m[0]), Str(m[1])}));
         i += m.Len();
       }
     }
     if (n > i && last.test(static_cast<unsigned char>(src[n - 1]))) {
       if (const Match m = lexers::FindIfAny(*back, src.substr(i, n - i))) {
-        bk.push_back(NewTag(TagType::Whitespace, nullptr, {str(m[0]), str(m[1])}));
+        bk.push_back(NewTag(TagType::Whitespace, nullptr, {Str(m[0]), Str(m[1])}));
         n -= m.Len();
       }
     }

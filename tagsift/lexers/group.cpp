@@ -9,7 +9,7 @@
 
 namespace tagsift {
 
-using lexers::str;
+using lexers::Str;
 
 namespace {
 
@@ -68,12 +68,12 @@ std::shared_ptr<Lexer> NewGroupLexer() {
                      std::vector<Tag>& bk, std::size_t i, std::size_t n) {
     if (src.substr(i, n - i).find('_') != std::string_view::npos) {
       if (const Match m = lexers::FindIfAny(*st->Internal, src.substr(i, n - i))) {
-        bk.push_back(NewTag(TagType::Other, st->OtherFinder, {str(m[0]), str(m[1])}));
+        bk.push_back(NewTag(TagType::Other, st->OtherFinder, {Str(m[0]), Str(m[1])}));
         n -= m.Len();
       }
     }
     if (const Match m = lexers::FindIfAny(*st->Known, src.substr(i, n - i))) {
-      bk.push_back(NewTag(TagType::Group, st->GroupFinder, {str(m[0]), str(m[1])}));
+      bk.push_back(NewTag(TagType::Group, st->GroupFinder, {Str(m[0]), Str(m[1])}));
       return LexResult{i, n - m.Len(), true};
     }
     // Hyphens before the first year belong to the title ("Spider-Man.2002...").
@@ -92,8 +92,8 @@ std::shared_ptr<Lexer> NewGroupLexer() {
     // closing bracket that was taken off the end.
     if (st->ShortTags && st->ShortTags->Contains(t)) return LexResult{i, n, true};
     if (!bk.empty() && st->Closing.Test(bk.back().Text())) return LexResult{i, n, true};
-    bk.push_back(NewTag(TagType::Group, nullptr, {str(c), str(t)}));
-    bk.push_back(NewTag(TagType::Delim, nullptr, {str(src.substr(h, 1)), "-"}));
+    bk.push_back(NewTag(TagType::Group, nullptr, {Str(c), Str(t)}));
+    bk.push_back(NewTag(TagType::Delim, nullptr, {Str(src.substr(h, 1)), "-"}));
     return LexResult{i, h, true};
   };
   return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Once);

@@ -14,7 +14,7 @@
 
 namespace tagsift {
 
-using lexers::str;
+using lexers::Str;
 
 namespace {
 
@@ -60,8 +60,8 @@ struct MetaState {
       }
       const Match m = lexers::FindIfAny(*(atFront ? row.Front : row.Back), stretch);
       if (!m) continue;
-      MetaHit hit{m.Len(), str(m[0]), row.TwoGroups ? str(m[1]) : row.Key,
-                  str(m[row.TwoGroups ? 2 : 1])};
+      MetaHit hit{m.Len(), Str(m[0]), row.TwoGroups ? Str(m[1]) : row.Key,
+                  Str(m[row.TwoGroups ? 2 : 1])};
       const bool shortTag = row.Open.size() == 1 && ShortTags &&
                             ShortTags->Contains(ToUpper(hit.Value));
       const bool wasSeen = std::find(seen.begin(), seen.end(), hit.Key) != seen.end();
@@ -115,7 +115,7 @@ std::shared_ptr<Lexer> NewMetaLexer(const std::vector<std::string>& rows) {
     for (int b = 0; b < 256; ++b) {
       const std::string one(1, static_cast<char>(b));
       st->Delims[static_cast<std::size_t>(b)] =
-          delim ? delim->Test(one) : isAnyDelim(static_cast<unsigned char>(b));
+          delim ? delim->Test(one) : IsAnyDelim(static_cast<unsigned char>(b));
     }
     st->ShortTags = shortTags;
   };
@@ -128,7 +128,7 @@ std::shared_ptr<Lexer> NewMetaLexer(const std::vector<std::string>& rows) {
     std::size_t pending = 0;
     while (i < n) {
       if (std::optional<MetaHit> hit = st->TryRows(src.substr(i, n - i), true, seen)) {
-        if (pending != 0) fr.push_back(DelimTag(str(src.substr(i - pending, pending))));
+        if (pending != 0) fr.push_back(DelimTag(Str(src.substr(i - pending, pending))));
         i += hit->Len;
         fr.push_back(MetaTag(std::move(*hit)));
         pending = 0;
@@ -144,7 +144,7 @@ std::shared_ptr<Lexer> NewMetaLexer(const std::vector<std::string>& rows) {
     pending = 0;
     while (i < n) {
       if (std::optional<MetaHit> hit = st->TryRows(src.substr(i, n - i), false, seen)) {
-        if (pending != 0) bk.push_back(DelimTag(str(src.substr(n, pending))));
+        if (pending != 0) bk.push_back(DelimTag(Str(src.substr(n, pending))));
         n -= hit->Len;
         bk.push_back(MetaTag(std::move(*hit)));
         pending = 0;
@@ -156,7 +156,7 @@ std::shared_ptr<Lexer> NewMetaLexer(const std::vector<std::string>& rows) {
       }
     }
     // Trailing delimiters come off the end whether metadata follows them or not.
-    if (pending != 0) bk.push_back(DelimTag(str(src.substr(n, pending))));
+    if (pending != 0) bk.push_back(DelimTag(Str(src.substr(n, pending))));
     return LexResult{i, n, true};
   };
   return lexers::MakeLexer(std::move(init), std::move(lex), lexers::LexerRun::Once);

@@ -8,7 +8,7 @@
 
 namespace tagsift {
 
-using lexers::str;
+using lexers::Str;
 
 namespace {
 
@@ -31,8 +31,8 @@ std::vector<std::string> TagValues(std::string_view covered,
                                    const std::vector<std::string_view>& groups) {
   std::vector<std::string> v;
   v.reserve(groups.size());
-  v.push_back(str(covered));
-  for (std::size_t k = 1; k < groups.size(); ++k) v.push_back(str(groups[k]));
+  v.push_back(Str(covered));
+  for (std::size_t k = 1; k < groups.size(); ++k) v.push_back(Str(groups[k]));
   return v;
 }
 
@@ -73,8 +73,8 @@ std::shared_ptr<Lexer> NewRegexpSourceLexer(TagType kind, bool caseInsensitive) 
       fr.push_back(NewTag(kind, st->Finder, TagValues(src.substr(i, l0), *m)));
     } else {
       // The tag text ended without a word boundary and took one delimiter with it.
-      const std::string tag = str(src.substr(i, l1));
-      const std::string delim = str(src.substr(i + l1, l0 - l1));
+      const std::string tag = Str(src.substr(i, l1));
+      const std::string delim = Str(src.substr(i + l1, l0 - l1));
       fr.push_back(NewTag(kind, st->Finder, {tag, tag}));
       fr.push_back(NewTag(TagType::Delim, nullptr, {delim, delim}));
     }

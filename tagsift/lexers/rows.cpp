@@ -45,17 +45,17 @@ RowAlternation::RowAlternation(std::string head, const std::vector<std::string>&
   bool byRow = headGroups == 0 && tailGroups >= 0 && rows.size() < 0xFFFF;
   for (const std::string& r : rows) {
     auto row = std::make_unique<Row>();
-    row->pattern = head + "(" + r + ")" + tail;
+    row->Pattern = head + "(" + r + ")" + tail;
     int groups = -1;
-    row->start = Start::Of(row->pattern, &groups);
+    row->Start = Start::Of(row->Pattern, &groups);
     // The row's pattern holds group 1, the row's own groups and the tail's.
     const int own = groups - 1 - tailGroups;
     if (groups < 0 || own < 0 || HasOpenFlags(r)) byRow = false;
-    row->groups = own > 0 ? static_cast<std::size_t>(own) : 0;
-    row->offset = rowGroups_;
-    rowGroups_ += row->groups;
-    if (tail_ != Tail::Other) row->literal = LiteralOf(r);
-    longest_ = std::max(longest_, row->literal.size());
+    row->Groups = own > 0 ? static_cast<std::size_t>(own) : 0;
+    row->Offset = rowGroups_;
+    rowGroups_ += row->Groups;
+    if (tail_ != Tail::Other) row->Literal = LiteralOf(r);
+    longest_ = std::max(longest_, row->Literal.size());
     rows_.push_back(std::move(row));
   }
   if (!byRow) {
@@ -64,15 +64,15 @@ RowAlternation::RowAlternation(std::string head, const std::vector<std::string>&
   }
   tailGroups_ = static_cast<std::size_t>(tailGroups);
   std::vector<const Start*> starts;
-  for (const auto& row : rows_) starts.push_back(&row->start);
+  for (const auto& row : rows_) starts.push_back(&row->Start);
   any_ = Start::Union(starts);
   for (std::size_t k = 0; k < rows_.size(); ++k) {
-    const Start& s = rows_[k]->start;
+    const Start& s = rows_[k]->Start;
     const auto row = static_cast<std::uint16_t>(k);
     for (std::size_t b = 0; b < 128; ++b) {
       if (!s.First().test(b)) continue;
       Candidate c{row, false, {}};
-      c.after = s.After(static_cast<unsigned char>(b), &c.alone);
+      c.After = s.After(static_cast<unsigned char>(b), &c.Alone);
       byFirst_[b].push_back(c);
     }
     for (std::size_t b = 128; b < 256; ++b) {
@@ -84,9 +84,9 @@ RowAlternation::RowAlternation(std::string head, const std::vector<std::string>&
   }
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> RowAlternation::literalMatch(
+std::optional<std::pair<std::size_t, std::size_t>> RowAlternation::LiteralMatch(
     const Row& row, std::string_view text) const {
-  const std::string& lit = row.literal;
+  const std::string& lit = row.Literal;
   if (text.size() < lit.size()) return std::nullopt;
   for (std::size_t k = 0; k < lit.size(); ++k) {
     if (fold_ ? Lower(text[k]) != Lower(lit[k]) : text[k] != lit[k]) return std::nullopt;
@@ -102,20 +102,20 @@ std::optional<std::pair<std::size_t, std::size_t>> RowAlternation::literalMatch(
   return std::nullopt;
 }
 
-const Regex& RowAlternation::regexOf(const Row& row) const {
-  std::call_once(row.once, [&row] { row.re = std::make_unique<Regex>(row.pattern); });
-  return *row.re;
+const Regex& RowAlternation::RegexOf(const Row& row) const {
+  std::call_once(row.Once, [&row] { row.Re = std::make_unique<Regex>(row.Pattern); });
+  return *row.Re;
 }
 
-std::optional<std::vector<std::string_view>> RowAlternation::matchRow(const Row& row,
+std::optional<std::vector<std::string_view>> RowAlternation::MatchRow(const Row& row,
                                                                       std::string_view text) const {
-  const Match m = FindIfAny(regexOf(row), text);
+  const Match m = FindIfAny(RegexOf(row), text);
   if (!m) return std::nullopt;
   std::vector<std::string_view> out(2 + rowGroups_ + tailGroups_);
   out[0] = m[0];
   out[1] = m[1];
-  for (std::size_t g = 0; g < row.groups; ++g) out[2 + row.offset + g] = m[2 + g];
-  for (std::size_t g = 0; g < tailGroups_; ++g) out[2 + rowGroups_ + g] = m[2 + row.groups + g];
+  for (std::size_t g = 0; g < row.Groups; ++g) out[2 + row.Offset + g] = m[2 + g];
+  for (std::size_t g = 0; g < tailGroups_; ++g) out[2 + rowGroups_ + g] = m[2 + row.Groups + g];
   return out;
 }
 
@@ -131,8 +131,8 @@ std::optional<std::vector<std::string_view>> RowAlternation::Find(std::string_vi
   const auto b0 = static_cast<unsigned char>(text[0]);
   if (b0 >= 0x80) {
     for (std::uint16_t k : nonAscii_) {
-      if (!rows_[k]->start.Possible(text, 0)) continue;
-      if (auto out = matchRow(*rows_[k], text)) return out;
+      if (!rows_[k]->Start.Possible(text, 0)) continue;
+      if (auto out = MatchRow(*rows_[k], text)) return out;
     }
     return std::nullopt;
   }
@@ -144,20 +144,20 @@ std::optional<std::vector<std::string_view>> RowAlternation::Find(std::string_vi
     ascii = static_cast<unsigned char>(text[k]) < 0x80;
   }
   for (const Candidate& c : byFirst_[b0]) {
-    if (!c.alone && (text.size() < 2 || !c.after.test(static_cast<unsigned char>(text[1])))) {
+    if (!c.Alone && (text.size() < 2 || !c.After.test(static_cast<unsigned char>(text[1])))) {
       continue;
     }
-    const Row& row = *rows_[c.row];
-    if (ascii && !row.literal.empty()) {
-      const auto lens = literalMatch(row, text);
+    const Row& row = *rows_[c.RowIndex];
+    if (ascii && !row.Literal.empty()) {
+      const auto lens = LiteralMatch(row, text);
       if (!lens) continue;
       std::vector<std::string_view> out(2 + rowGroups_ + tailGroups_);
       out[0] = text.substr(0, lens->first);
       out[1] = text.substr(0, lens->second);
       return out;
     }
-    if (!row.start.Possible(text, 0)) continue;
-    if (auto out = matchRow(row, text)) return out;
+    if (!row.Start.Possible(text, 0)) continue;
+    if (auto out = MatchRow(row, text)) return out;
   }
   return std::nullopt;
 }

@@ -37,13 +37,13 @@ class RowAlternation {
 
  private:
   struct Row {
-    std::string pattern;
-    Start start;
-    std::size_t groups = 0;  // the row's own groups
-    std::size_t offset = 0;  // where they are numbered in the whole pattern, after group 1
-    std::string literal;     // the row's text when the row is a literal (\Q...\E)
-    mutable std::once_flag once;
-    mutable std::unique_ptr<Regex> re;  // compiled on first use
+    std::string Pattern;
+    lexers::Start Start;
+    std::size_t Groups = 0;  // the row's own groups
+    std::size_t Offset = 0;  // where they are numbered in the whole pattern, after group 1
+    std::string Literal;     // the row's text when the row is a literal (\Q...\E)
+    mutable std::once_flag Once;
+    mutable std::unique_ptr<Regex> Re;  // compiled on first use
   };
 
   // What follows the alternation, when it is one of the two simple tails.
@@ -51,12 +51,12 @@ class RowAlternation {
 
   // A literal row against ASCII text: the lengths of the whole match and of the row's
   // text, or none. Exactly what the row's pattern gives there.
-  std::optional<std::pair<std::size_t, std::size_t>> literalMatch(const Row& row,
+  std::optional<std::pair<std::size_t, std::size_t>> LiteralMatch(const Row& row,
                                                                    std::string_view text) const;
 
-  const Regex& regexOf(const Row& row) const;
+  const Regex& RegexOf(const Row& row) const;
   // The row's own pattern at the start of text, its groups numbered as in the whole.
-  std::optional<std::vector<std::string_view>> matchRow(const Row& row,
+  std::optional<std::vector<std::string_view>> MatchRow(const Row& row,
                                                         std::string_view text) const;
 
   std::string pattern_;
@@ -68,9 +68,9 @@ class RowAlternation {
   std::size_t tailGroups_ = 0;
   // A row that can begin with a given ASCII byte, and the bytes that can follow it there.
   struct Candidate {
-    std::uint16_t row;
-    bool alone;  // the byte can be a whole match by itself
-    ByteSet after;
+    std::uint16_t RowIndex;
+    bool Alone;  // the byte can be a whole match by itself
+    ByteSet After;
   };
   // The candidates in table order by the first byte.
   std::array<std::vector<Candidate>, 128> byFirst_;

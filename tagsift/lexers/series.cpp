@@ -12,7 +12,7 @@
 
 namespace tagsift {
 
-using lexers::str;
+using lexers::Str;
 
 namespace {
 
@@ -77,9 +77,9 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
   LexFunc lex = [st](std::string_view src, std::string_view work, std::vector<Tag>& fr,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
     const NamedCapture c = st->Match(src, work, i, n);
-    if (!c.ok) return LexResult{i, n, false};
+    if (!c.Ok) return LexResult{i, n, false};
     std::string_view s, e, seasons, episodes, v, d, range, last;
-    for (const auto& [name, value] : c.pairs) {
+    for (const auto& [name, value] : c.Pairs) {
       if (name.size() != 1) lexers::UnknownGroup(name);
       switch (name[0]) {
         case 's':
@@ -114,8 +114,8 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
           lexers::UnknownGroup(name);
       }
     }
-    std::size_t end = c.i;
-    std::string_view text = c.text;
+    std::size_t end = c.I;
+    std::string_view text = c.Text;
     // An episode range ("E05-08", "E01-E03") counts when it runs forward over a plausible
     // stretch; otherwise what follows the first episode is left to the other lexers.
     const std::int64_t first = Atoi(e);
@@ -132,11 +132,11 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
       std::string_view covered = work.substr(i, text.size());
       if (!v.empty() && HasSuffix(covered, v)) covered.remove_suffix(v.size());
       if (!d.empty() && HasSuffix(covered, d)) covered.remove_suffix(d.size());
-      std::vector<std::string> vals = {str(text.substr(0, covered.size())), str(s)};
+      std::vector<std::string> vals = {Str(text.substr(0, covered.size())), Str(s)};
       if (!episodes.empty()) {
-        for (const Match& m : st->EpisodeItem.FindAll(episodes)) vals.push_back(str(m[1]));
+        for (const Match& m : st->EpisodeItem.FindAll(episodes)) vals.push_back(Str(m[1]));
       } else {
-        vals.push_back(str(e));
+        vals.push_back(Str(e));
       }
       if (isRange) {
         for (std::int64_t k = first + 1; k <= lastEp; ++k) {
@@ -145,27 +145,27 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
       }
       fr.push_back(NewTag(TagType::Series, nullptr, std::move(vals)));
     }
-    if (!v.empty()) fr.push_back(NewTag(TagType::Version, nullptr, {str(v), str(v)}));
+    if (!v.empty()) fr.push_back(NewTag(TagType::Version, nullptr, {Str(v), Str(v)}));
     if (!d.empty()) {
       const Match p = st->DiscPrefix.Find(d);
       const std::size_t plen = p ? p.Len() : 0;
       const std::string prefix = ToUpper(d.substr(0, plen));
       const std::string_view rest = d.substr(plen);
       // The number without the delimiter the pattern allows before it ("D-02" is disc 2).
-      const std::string number = str(Trim(rest, " \t\n\f\r-._"));
+      const std::string number = Str(Trim(rest, " \t\n\f\r-._"));
       if (prefix == "DVD") {
         fr.push_back(NewTag(TagType::Source, st->Source, {"DVD", "DVD"}));
-        fr.push_back(NewTag(TagType::Disc, nullptr, {str(rest), "DVD", number}));
+        fr.push_back(NewTag(TagType::Disc, nullptr, {Str(rest), "DVD", number}));
       } else {
-        fr.push_back(NewTag(TagType::Disc, nullptr, {str(d), prefix, number}));
+        fr.push_back(NewTag(TagType::Disc, nullptr, {Str(d), prefix, number}));
       }
     }
     for (const Match& m : st->SeasonItem.FindAll(seasons)) {
-      fr.push_back(NewTag(TagType::Series, nullptr, {str(m[0]), str(m[1]), ""}));
+      fr.push_back(NewTag(TagType::Series, nullptr, {Str(m[0]), Str(m[1]), ""}));
     }
     // "S1998E01", "S2014E18": the season is a year.
     if (s.size() == 4 && (HasPrefix(s, "19") || HasPrefix(s, "20"))) {
-      fr.push_back(NewTag(TagType::Date, nullptr, {"", str(s), "", ""}));
+      fr.push_back(NewTag(TagType::Date, nullptr, {"", Str(s), "", ""}));
     }
     return LexResult{end, n, true};
   };
@@ -215,9 +215,9 @@ std::shared_ptr<Lexer> NewEpisodeLexer() {
       // "Title 2 (2019)" is a title and a year.
       if (!st->Bracket.Test(after) || st->BracketYear.Test(after)) return LexResult{i, n, false};
     }
-    const std::string num = str(m[1]);
+    const std::string num = Str(m[1]);
     fr.push_back(NewTag(TagType::Series, nullptr, {num, "", num}));
-    if (m.Len(2) > 0) fr.push_back(NewTag(TagType::Delim, nullptr, {str(m[2]), str(m[2])}));
+    if (m.Len(2) > 0) fr.push_back(NewTag(TagType::Delim, nullptr, {Str(m[2]), Str(m[2])}));
     return LexResult{i + m.Len(), n, true};
   };
   return lexers::MakeLexer(nullptr, std::move(lex), lexers::LexerRun::Scan);

@@ -68,15 +68,15 @@ Heads Joined(const Heads& a, const Heads& b) {
   if (!a.Known) return Heads::Unknown();
   Heads out;
   for (const Head& x : a.List) {
-    if (x.len == kHeadLen) {
+    if (x.Len == kHeadLen) {
       out.Add(x);
       continue;
     }
     if (!b.Known) return Heads::Unknown();
     for (const Head& y : b.List) {
       Head h = x;
-      for (std::size_t k = 0; k < y.len && h.len < kHeadLen; ++k) h.at[h.len++] = y.at[k];
-      h.open = y.open;
+      for (std::size_t k = 0; k < y.Len && h.Len < kHeadLen; ++k) h.At[h.Len++] = y.At[k];
+      h.Open = y.Open;
       out.Add(h);
       if (!out.Known) return out;
     }
@@ -132,15 +132,15 @@ Info Consuming(ByteSet first) {
   out.First = first;
   out.Single = first;
   Head ascii;
-  ascii.at[0] = first & ~kHigh;
-  ascii.len = 1;
-  if (ascii.at[0].any()) out.Heads.Add(ascii);
+  ascii.At[0] = first & ~kHigh;
+  ascii.Len = 1;
+  if (ascii.At[0].any()) out.Heads.Add(ascii);
   if ((first & kHigh).any()) {
     Head open;
-    open.at.fill(ByteSet().set());
-    open.at[0] = first & kHigh;
-    open.len = kHeadLen;
-    open.open = true;
+    open.At.fill(ByteSet().set());
+    open.At[0] = first & kHigh;
+    open.Len = kHeadLen;
+    open.Open = true;
     out.Heads.Add(open);
   }
   out.Anchored = false;
@@ -636,10 +636,10 @@ Start Start::Of(std::string_view pattern, int* groups) {
 bool Start::HeadsMatch(std::string_view text, std::size_t i) const {
   const std::size_t room = text.size() - i;
   for (const Head& h : heads_) {
-    if (h.len > room && !h.open) continue;
-    const std::size_t len = std::min<std::size_t>(h.len, room);
+    if (h.Len > room && !h.Open) continue;
+    const std::size_t len = std::min<std::size_t>(h.Len, room);
     std::size_t k = 0;
-    while (k < len && h.at[k].test(static_cast<unsigned char>(text[i + k]))) ++k;
+    while (k < len && h.At[k].test(static_cast<unsigned char>(text[i + k]))) ++k;
     if (k == len) return true;
   }
   return false;
@@ -652,9 +652,9 @@ ByteSet Start::After(unsigned char b0, bool* alone) const {
   ByteSet out;
   *alone = false;
   for (const Head& h : heads_) {
-    if (!h.at[0].test(b0)) continue;
-    if (h.len == 1) *alone = true;
-    if (h.len >= 2) out |= h.at[1];
+    if (!h.At[0].test(b0)) continue;
+    if (h.Len == 1) *alone = true;
+    if (h.Len >= 2) out |= h.At[1];
   }
   return out;
 }
@@ -672,10 +672,10 @@ Start Start::Union(const std::vector<const Start*>& starts) {
       if (s->slot_[b] != 0) seconds[b] |= s->seconds_[s->slot_[b] - 1];
     }
     for (const Head& h : s->heads_) {
-      if (h.len == 1) out.single_ |= h.at[0];
-      if (h.len < 2) continue;
+      if (h.Len == 1) out.single_ |= h.At[0];
+      if (h.Len < 2) continue;
       for (std::size_t b = 0; b < 128; ++b) {
-        if (h.at[0].test(b)) seconds[b] |= h.at[1];
+        if (h.At[0].test(b)) seconds[b] |= h.At[1];
       }
     }
   }

@@ -20,14 +20,14 @@ using ByteSet = std::bitset<256>;
 inline constexpr std::size_t kHeadLen = 5;
 
 struct Head {
-  std::array<ByteSet, kHeadLen> at;
-  std::uint8_t len = 0;
-  bool open = false;
+  std::array<ByteSet, kHeadLen> At;
+  std::uint8_t Len = 0;
+  bool Open = false;
 
   bool operator==(const Head& o) const {
-    if (len != o.len || open != o.open) return false;
-    for (std::size_t k = 0; k < len; ++k) {
-      if (at[k] != o.at[k]) return false;
+    if (Len != o.Len || Open != o.Open) return false;
+    for (std::size_t k = 0; k < Len; ++k) {
+      if (At[k] != o.At[k]) return false;
     }
     return true;
   }

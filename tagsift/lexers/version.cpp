@@ -11,7 +11,7 @@
 
 namespace tagsift {
 
-using lexers::str;
+using lexers::Str;
 
 const std::vector<std::string>& VersionPatterns() {
   static const std::vector<std::string> kPatterns = {
@@ -29,23 +29,23 @@ std::shared_ptr<Lexer> NewVersionLexer(const std::vector<std::string>& patterns)
   LexFunc lex = [match](std::string_view src, std::string_view work, std::vector<Tag>& fr,
                         std::vector<Tag>&, std::size_t i, std::size_t n) {
     const NamedCapture c = (*match)(src, work, i, n);
-    if (!c.ok) return LexResult{i, n, false};
+    if (!c.Ok) return LexResult{i, n, false};
     std::string version;
-    for (const auto& [name, value] : c.pairs) {
+    for (const auto& [name, value] : c.Pairs) {
       if (name == "V") {
         version = value;
       } else if (name == "u") {
         version = fmt::format("v{}", value);
       } else if (name == "v") {
-        version = ToLower(c.text);
+        version = ToLower(c.Text);
         if (version.size() > 6 && HasPrefix(version, "version")) version.erase(0, 8);
         version = Replace(version, " ", ".", -1);
       } else {
         lexers::UnknownGroup(name);
       }
     }
-    fr.push_back(NewTag(TagType::Version, nullptr, {str(c.text), version}));
-    return LexResult{c.i, n, true};
+    fr.push_back(NewTag(TagType::Version, nullptr, {Str(c.Text), version}));
+    return LexResult{c.I, n, true};
   };
   return lexers::MakeLexer(nullptr, std::move(lex), lexers::LexerRun::ScanNotFirst);
 }
@@ -76,7 +76,7 @@ std::shared_ptr<Lexer> NewIDLexer() {
                                   (upper > 1 && digit > 1 && upper + digit > 4));
     if (!ok) return LexResult{i, n, false};
     // The covered text includes the closing parenthesis.
-    fr.push_back(NewTag(TagType::ID, nullptr, {str(src.substr(i, m.Len())), str(b)}));
+    fr.push_back(NewTag(TagType::ID, nullptr, {Str(src.substr(i, m.Len())), Str(b)}));
     return LexResult{i + m.Len(), n, true};
   };
   return lexers::MakeLexer(nullptr, std::move(lex), lexers::LexerRun::Scan);

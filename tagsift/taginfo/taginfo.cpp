@@ -82,7 +82,7 @@ std::string Taginfo::RE() const {
 bool Taginfo::Match(std::string_view text) const { return re_->Test(text); }
 
 // A row; with check the expression is compiled (and refused) right away.
-Expected<Taginfo> newRow(const std::vector<std::string>& fields, bool check) {
+Expected<Taginfo> NewRow(const std::vector<std::string>& fields, bool check) {
   if (fields.size() != kFields) {
     return Unexpected(fmt::format("tag info must have {} fields", kFields));
   }
@@ -105,7 +105,7 @@ Expected<Taginfo> newRow(const std::vector<std::string>& fields, bool check) {
   return info;
 }
 
-Expected<Taginfo> New(const std::vector<std::string>& fields) { return newRow(fields, true); }
+Expected<Taginfo> New(const std::vector<std::string>& fields) { return NewRow(fields, true); }
 
 namespace {
 
@@ -154,7 +154,7 @@ Expected<Table> Load(std::string_view data, bool check) {
                                     line, Quote(record[0]), Quote(record[1]), it->second));
     }
     Expected<Taginfo> info =
-        newRow(std::vector<std::string>(record.begin() + 1, record.end()), check);
+        NewRow(std::vector<std::string>(record.begin() + 1, record.end()), check);
     if (!info) return Unexpected(fmt::format("line {}: {}", line, info.error()));
     table[record[0]].push_back(std::make_shared<const Taginfo>(std::move(*info)));
     seen.emplace(std::move(key), line);
@@ -197,7 +197,8 @@ namespace {
 std::atomic<std::uint64_t> nextFinderId{1};
 
 struct TextHash {
-  using is_transparent = void;
+  // The standard library looks for this name.
+  using is_transparent = void;  // NOLINT(readability-identifier-naming)
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
@@ -224,22 +225,22 @@ Answers& AnswersOf(std::uint64_t id) {
 
 }  // namespace
 
-Finder::Finder(Rows rows) : rows_(std::move(rows)), id_(nextFinderId.fetch_add(1)) {}
+Finder::Finder(taginfo::Rows rows) : rows_(std::move(rows)), id_(nextFinderId.fetch_add(1)) {}
 
 Finder::~Finder() = default;
 
 const Taginfo* Finder::operator()(std::string_view text) const {
   if (rows_.empty()) return nullptr;
-  if (text.size() > kMaxCachedText) return lookup(text);
+  if (text.size() > kMaxCachedText) return Lookup(text);
   Answers& answers = AnswersOf(id_);
   if (auto it = answers.find(text); it != answers.end()) return it->second;
   if (answers.size() >= kMaxAnswers) answers.clear();
-  const Taginfo* found = lookup(text);
+  const Taginfo* found = Lookup(text);
   answers.emplace(std::string(text), found);
   return found;
 }
 
-const Taginfo* Finder::lookup(std::string_view text) const {
+const Taginfo* Finder::Lookup(std::string_view text) const {
   std::call_once(once_, [this] {
     if (rows_.empty()) return;
     std::vector<std::string> patterns;

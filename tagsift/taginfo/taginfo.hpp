@@ -34,7 +34,7 @@ class Taginfo {
 
  private:
   friend Expected<Taginfo> New(const std::vector<std::string>& fields);
-  friend Expected<Taginfo> newRow(const std::vector<std::string>& fields, bool check);
+  friend Expected<Taginfo> NewRow(const std::vector<std::string>& fields, bool check);
 
   std::string tag_;
   std::string title_;
@@ -72,18 +72,18 @@ class FinderSet;
 // Looks a text up among rows: the first row, in order, whose expression matches it whole.
 class Finder {
  public:
-  explicit Finder(Rows rows);
+  explicit Finder(taginfo::Rows rows);
   ~Finder();
   Finder(const Finder&) = delete;
   Finder& operator=(const Finder&) = delete;
 
   const Taginfo* operator()(std::string_view text) const;
-  const Rows& rows() const { return rows_; }
+  const taginfo::Rows& Rows() const { return rows_; }
 
  private:
-  const Taginfo* lookup(std::string_view text) const;
+  const Taginfo* Lookup(std::string_view text) const;
 
-  Rows rows_;
+  taginfo::Rows rows_;
   // Names this finder in each thread's cache of answers; never reused.
   std::uint64_t id_;
   // All rows' expressions in one pass, made on first use.

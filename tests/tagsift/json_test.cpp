@@ -12,7 +12,7 @@ TEST(JSONTest, FieldsInOrderAndTags) {
   r.Year = 2019;
   r.Codec = {"x264"};
   r.Req = true;
-  r.tags = {NewTag(TagType::Text, nullptr, {"Some", "Some"}),
+  r.Tags = {NewTag(TagType::Text, nullptr, {"Some", "Some"}),
             NewTag(TagType::Date, nullptr, {"2019", "2019", "", ""})};
   const nlohmann::ordered_json j = ToJSON("Some.2019", r, true);
   std::vector<std::string> keys;

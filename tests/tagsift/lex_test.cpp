@@ -20,20 +20,20 @@ TEST(TagLexerTest, InitializeRunsInitAndReturnsFlags) {
   const LexerSetup a = withInit.Initialize(table, nullptr, nullptr);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(seen, &table);
-  EXPECT_TRUE(a.notFirst);
-  EXPECT_FALSE(a.once);
-  ASSERT_TRUE(a.lex);
+  EXPECT_TRUE(a.NotFirst);
+  EXPECT_FALSE(a.Once);
+  ASSERT_TRUE(a.Lex);
 
-  TagLexer noInit(nullptr, a.lex, false, true);
+  TagLexer noInit(nullptr, a.Lex, false, true);
   const LexerSetup b = noInit.Initialize(table, nullptr, nullptr);
-  EXPECT_TRUE(b.once);
-  EXPECT_FALSE(b.notFirst);
-  ASSERT_TRUE(b.lex);
+  EXPECT_TRUE(b.Once);
+  EXPECT_FALSE(b.NotFirst);
+  ASSERT_TRUE(b.Lex);
   std::vector<Tag> front, back;
-  const LexResult r = b.lex("abc", "abc", front, back, 1, 3);
-  EXPECT_EQ(r.i, 1u);
-  EXPECT_EQ(r.n, 3u);
-  EXPECT_FALSE(r.ok);
+  const LexResult r = b.Lex("abc", "abc", front, back, 1, 3);
+  EXPECT_EQ(r.I, 1u);
+  EXPECT_EQ(r.N, 3u);
+  EXPECT_FALSE(r.Ok);
 }
 
 TEST(NamedCaptureLexerTest, FirstPatternWithNamedTextDecides) {
@@ -66,29 +66,29 @@ TEST(NamedCaptureLexerTest, FirstPatternWithNamedTextDecides) {
       if (ch == '_') ch = ' ';
     }
     const NamedCapture got = m(c.Src, work, c.I, c.N);
-    EXPECT_EQ(got.ok, c.Ok) << c.Src;
+    EXPECT_EQ(got.Ok, c.Ok) << c.Src;
     if (!c.Ok) {
-      EXPECT_EQ(got.i, c.I);
-      EXPECT_EQ(got.n, c.N);
+      EXPECT_EQ(got.I, c.I);
+      EXPECT_EQ(got.N, c.N);
       continue;
     }
-    EXPECT_EQ(got.text, c.Text) << c.Src;
-    ASSERT_EQ(got.pairs.size(), c.Pairs.size()) << c.Src;
+    EXPECT_EQ(got.Text, c.Text) << c.Src;
+    ASSERT_EQ(got.Pairs.size(), c.Pairs.size()) << c.Src;
     for (std::size_t k = 0; k < c.Pairs.size(); ++k) {
-      EXPECT_EQ(got.pairs[k].first, c.Pairs[k].first) << c.Src;
-      EXPECT_EQ(got.pairs[k].second, c.Pairs[k].second) << c.Src;
+      EXPECT_EQ(got.Pairs[k].first, c.Pairs[k].first) << c.Src;
+      EXPECT_EQ(got.Pairs[k].second, c.Pairs[k].second) << c.Src;
     }
-    EXPECT_EQ(got.i, c.Next) << c.Src;
-    EXPECT_EQ(got.n, c.N) << c.Src;
+    EXPECT_EQ(got.I, c.Next) << c.Src;
+    EXPECT_EQ(got.N, c.N) << c.Src;
   }
 }
 
 TEST(NamedCaptureLexerTest, SourceTextKeepsTheOriginalBytes) {
   const NamedCaptureFunc m = NamedCaptureLexer({"^(?P<x>a b)"});
   const NamedCapture got = m("a_b", "a b", 0, 3);
-  ASSERT_TRUE(got.ok);
-  EXPECT_EQ(got.text, "a_b");
-  EXPECT_EQ(got.pairs[0].second, "a b");
+  ASSERT_TRUE(got.Ok);
+  EXPECT_EQ(got.Text, "a_b");
+  EXPECT_EQ(got.Pairs[0].second, "a b");
 }
 
 TEST(NamedCaptureLexerDeathTest, BadPatternStops) {

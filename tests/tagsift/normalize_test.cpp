@@ -73,13 +73,13 @@ TEST(DelimTest, Predicates) {
   ASSERT_EQ(br.size(), 18u);
   ASSERT_EQ(title.size(), 17u);
   for (char32_t c = 0; c < 0x3000; ++c) {
-    EXPECT_EQ(isAnyDelim(c), any.find(c) != std::u32string::npos) << static_cast<int>(c);
-    EXPECT_EQ(isBreakDelim(c), br.find(c) != std::u32string::npos) << static_cast<int>(c);
-    EXPECT_EQ(isTitleTrimDelim(c), title.find(c) != std::u32string::npos) << static_cast<int>(c);
+    EXPECT_EQ(IsAnyDelim(c), any.find(c) != std::u32string::npos) << static_cast<int>(c);
+    EXPECT_EQ(IsBreakDelim(c), br.find(c) != std::u32string::npos) << static_cast<int>(c);
+    EXPECT_EQ(IsTitleTrimDelim(c), title.find(c) != std::u32string::npos) << static_cast<int>(c);
   }
-  EXPECT_FALSE(isAnyDelim('&'));
-  EXPECT_FALSE(isAnyDelim('\''));
-  EXPECT_FALSE(isAnyDelim('\v'));
+  EXPECT_FALSE(IsAnyDelim('&'));
+  EXPECT_FALSE(IsAnyDelim('\''));
+  EXPECT_FALSE(IsAnyDelim('\v'));
 }
 
 TEST(CharTest, UpperLetterAndDigit) {
@@ -93,8 +93,8 @@ TEST(CharTest, UpperLetterAndDigit) {
       {U"-", false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(isUpperLetter(c.Chars), c.Upper) << c.Chars.size();
-    EXPECT_EQ(isDigit(c.Chars), c.Digit) << c.Chars.size();
+    EXPECT_EQ(IsUpperLetter(c.Chars), c.Upper) << c.Chars.size();
+    EXPECT_EQ(IsDigit(c.Chars), c.Digit) << c.Chars.size();
   }
 }
 

@@ -22,10 +22,10 @@ struct Want {
 };
 
 void ExpectTags(const Parsed& p, const std::vector<Want>& want, const std::string& name) {
-  ASSERT_EQ(p.tags.size(), want.size()) << name << ": " << Joined(p.tags);
+  ASSERT_EQ(p.Tags.size(), want.size()) << name << ": " << Joined(p.Tags);
   for (std::size_t k = 0; k < want.size(); ++k) {
-    EXPECT_EQ(p.tags[k].TagType(), want[k].Typ) << name << " tag " << k;
-    EXPECT_EQ(p.tags[k].Format('o'), want[k].O) << name << " tag " << k;
+    EXPECT_EQ(p.Tags[k].TagType(), want[k].Typ) << name << " tag " << k;
+    EXPECT_EQ(p.Tags[k].Format('o'), want[k].O) << name << " tag " << k;
   }
 }
 
@@ -94,8 +94,8 @@ TEST(ParseTest, DelimitersEllipsesAndWords) {
   for (const auto& c : cases) {
     const Parsed got = p->Parse(c.Name);
     ExpectTags(got, c.Want, c.Name);
-    EXPECT_EQ(got.end, static_cast<int>(c.Want.size())) << c.Name;
-    for (const Tag& t : got.tags) {
+    EXPECT_EQ(got.End, static_cast<int>(c.Want.size())) << c.Name;
+    for (const Tag& t : got.Tags) {
       EXPECT_EQ(t.Values()[0], t.Values()[1]);
       EXPECT_EQ(t.Finder(), nullptr);
     }
@@ -119,7 +119,7 @@ TEST(ParseTest, OnceLexersPeelBothEnds) {
   for (const auto& c : cases) {
     const Parsed got = p->Parse(c.Name);
     ExpectTags(got, c.Want, c.Name);
-    EXPECT_EQ(got.end, c.End) << c.Name;
+    EXPECT_EQ(got.End, c.End) << c.Name;
   }
 }
 
@@ -128,9 +128,9 @@ TEST(ParseTest, ScanLexersOrderAndNotFirst) {
       taginfo::All(), {WordLexer("(?:19|20)\\d\\d", TagType::Date), EdgeLexer(),
                        WordLexer("v\\d+", TagType::Version, true),
                        WordLexer("\\d+", TagType::Series)});
-  EXPECT_EQ(p->onceCount(), 1u);
-  EXPECT_EQ(p->scanCount(), 3u);
-  EXPECT_EQ(p->notFirst(), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(p->OnceCount(), 1u);
+  EXPECT_EQ(p->ScanCount(), 3u);
+  EXPECT_EQ(p->NotFirst(), (std::vector<bool>{false, true, false}));
   const struct {
     std::string Name;
     std::vector<tagsift::Want> Want;
@@ -176,7 +176,7 @@ TEST(ParseTest, OnceLexerMayTakeEverything) {
       }, false, true)});
   const Parsed got = p->Parse("All.Of.It");
   ExpectTags(got, {{TagType::Text, "All.Of.It"}}, "all");
-  EXPECT_EQ(got.end, 0);
+  EXPECT_EQ(got.End, 0);
 }
 
 TEST(ParseDeathTest, LexerThatDoesNotAdvanceStops) {
@@ -189,13 +189,13 @@ TEST(ParseDeathTest, LexerThatDoesNotAdvanceStops) {
 
 TEST(ParseTest, DelimiterPatternAndShortTags) {
   const auto p = NewDefaultParser();
-  const std::string& delim = p->delim()->Pattern();
+  const std::string& delim = p->Delim()->Pattern();
   EXPECT_TRUE(delim.starts_with("^((?:\\Q\t\\E|\\Q\n\\E|\\Q\f\\E|\\Q\r\\E|\\Q \\E|\\Q(\\E|"))
       << delim;
   EXPECT_TRUE(delim.ends_with("|\\Q_\\E|\\Q{\\E|\\Q}\\E|\\Q~\\E)+)")) << delim;
-  EXPECT_EQ(p->delim()->Find("-._x")[1], "-._");
+  EXPECT_EQ(p->Delim()->Find("-._x")[1], "-._");
 
-  const ShortTags& st = *p->shortTags();
+  const ShortTags& st = *p->ShortTags();
   for (const char* in : {"DTS", "X264", "AAC", "WEB", "DL", "HQ", "SBC", "DIVX", "720P", "CPY",
                          "MA", "HD", "FLT", "I", "KNOW"}) {
     EXPECT_TRUE(st.Contains(in)) << in;
@@ -212,7 +212,7 @@ TEST(ParseTest, DelimiterPatternAndShortTags) {
       "other,x$1,,,,,\n");
   ASSERT_TRUE(t.has_value());
   const auto small = NewTagParser(*t, {});
-  EXPECT_EQ(small->shortTags()->words(), (std::set<std::string, std::less<>>{"A", "BC", "IJ"}));
+  EXPECT_EQ(small->ShortTags()->Words(), (std::set<std::string, std::less<>>{"A", "BC", "IJ"}));
 }
 
 class RecordingBuilder : public Builder {
@@ -220,24 +220,24 @@ class RecordingBuilder : public Builder {
   Release Build(std::vector<Tag> tags, int end) const override {
     Release r;
     r.Title = "built";
-    r.end = end;
-    r.tags = std::move(tags);
+    r.End = end;
+    r.Tags = std::move(tags);
     return r;
   }
 };
 
 TEST(ParseTest, ReleaseComesFromTheBuilder) {
   auto p = NewTagParser(taginfo::All(), {EdgeLexer()});
-  ASSERT_NE(p->builder(), nullptr);
+  ASSERT_NE(p->Builder(), nullptr);
   const Release plain = p->ParseRelease("A.B-GRP");
   EXPECT_EQ(plain.String(), "A.B-GRP");
-  EXPECT_EQ(plain.end, 3);
+  EXPECT_EQ(plain.End, 3);
 
   p->SetBuilder(std::make_shared<RecordingBuilder>());
   const Release built = p->ParseRelease("A.B-GRP");
   EXPECT_EQ(built.Title, "built");
-  EXPECT_EQ(built.end, 3);
-  EXPECT_EQ(built.Tags().size(), 5u);
+  EXPECT_EQ(built.End, 3);
+  EXPECT_EQ(built.Tags.size(), 5u);
 
   p->SetBuilder(nullptr);
   EXPECT_EQ(p->ParseRelease("A.B").String(), "A.B");
@@ -247,7 +247,7 @@ TEST(ParseTest, SharedParserIsBuiltOnce) {
   const TagParser& a = DefaultParser();
   const TagParser& b = DefaultParser();
   EXPECT_EQ(&a, &b);
-  EXPECT_EQ(a.onceCount() + a.scanCount(), DefaultLexers().size());
+  EXPECT_EQ(a.OnceCount() + a.ScanCount(), DefaultLexers().size());
   EXPECT_EQ(ParseString("Some.Movie.2019.1080p.BluRay.x264-GRP").String(),
             "Some.Movie.2019.1080p.BluRay.x264-GRP");
 }
@@ -279,9 +279,9 @@ TEST(ParsePropertyTest, TagsSpellTheName) {
   const TagParser& p = DefaultParser();
   for (const std::string& name : names) {
     const Release r = p.ParseRelease(name);
-    ASSERT_EQ(CoverageProblem(name, r.Tags()), "") << name;
-    ASSERT_LE(r.end, static_cast<int>(r.Tags().size())) << name;
-    for (const Tag& t : r.Tags()) {
+    ASSERT_EQ(CoverageProblem(name, r.Tags), "") << name;
+    ASSERT_LE(r.End, static_cast<int>(r.Tags.size())) << name;
+    for (const Tag& t : r.Tags) {
       ASSERT_GE(t.Values().size(), 2u);
       for (char verb : {'o', 's', 'e', 'q', 'v'}) (void)t.Format(verb);
     }
@@ -310,9 +310,9 @@ TEST(ParsePropertyTest, HugeAndInvalidNames) {
        MakeLexer([named](std::string_view src, std::string_view work, std::vector<Tag>& front,
                      std::vector<Tag>&, std::size_t i, std::size_t n) {
          const NamedCapture c = named(src, work, i, n);
-         if (!c.ok) return LexResult{i, n, false};
-         front.push_back(NewTag(TagType::Other, nullptr, {std::string(c.text), "x"}));
-         return LexResult{c.i, n, true};
+         if (!c.Ok) return LexResult{i, n, false};
+         front.push_back(NewTag(TagType::Other, nullptr, {std::string(c.Text), "x"}));
+         return LexResult{c.I, n, true};
        })});
   for (const std::string* name : {&huge, &bad}) {
     for (const TagParser* parser : {&DefaultParser(), static_cast<const TagParser*>(p.get())}) {
@@ -320,7 +320,7 @@ TEST(ParsePropertyTest, HugeAndInvalidNames) {
       const Parsed got = parser->Parse(*name);
       const double secs =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      EXPECT_EQ(CoverageProblem(*name, got.tags), "");
+      EXPECT_EQ(CoverageProblem(*name, got.Tags), "");
       EXPECT_LT(secs, 120.0);  // linear in the name: quadratic work would take hours
     }
   }
@@ -373,8 +373,8 @@ TEST(ParsePropertyTest, LongRunsOfOnePiece) {
     const std::string name = c.InName ? "Title." + run + "-GRP" : run;
     const Release r = ParseString(name);
     const std::string what = "\"" + c.Piece + "\" repeated";
-    ASSERT_EQ(CoverageProblem(name, r.Tags()), "") << what;
-    EXPECT_EQ(r.Tags().size(), c.Tags) << what;
+    ASSERT_EQ(CoverageProblem(name, r.Tags), "") << what;
+    EXPECT_EQ(r.Tags.size(), c.Tags) << what;
     EXPECT_EQ(r.Title, c.Title) << what;
     EXPECT_EQ(r.Type, c.Type) << what;
     EXPECT_EQ(r.Series, c.Series) << what;
@@ -382,7 +382,7 @@ TEST(ParsePropertyTest, LongRunsOfOnePiece) {
     EXPECT_EQ(r.Group, c.InName ? "GRP" : "") << what;
     if (!c.InName) {
       // A name of delimiters only is one delimiter run.
-      EXPECT_TRUE(r.Tags().at(0).Is({TagType::Delim})) << what;
+      EXPECT_TRUE(r.Tags.at(0).Is({TagType::Delim})) << what;
     }
   }
 }

@@ -17,11 +17,11 @@ Tag Text(const std::string& w) { return NewTag(TagType::Text, nullptr, {w, w}); 
 
 TEST(ReleaseTest, ViewsOfTheTags) {
   Release r;
-  r.tags = {Text("Show"), Delim("."),
+  r.Tags = {Text("Show"), Delim("."),
             NewTag(TagType::Date, nullptr, {"2019.03.14", "2019", "03", "14"}), Delim("."),
             NewTag(TagType::Date, nullptr, {"\"x\"", "2020", "", ""})};
-  r.dates = {4, 2};
-  r.unused = {0};
+  r.DatePositions = {4, 2};
+  r.UnusedPositions = {0};
   EXPECT_EQ(r.String(), "Show.2019.03.14.\"x\"");
   EXPECT_EQ(r.Format('o'), r.String());
   EXPECT_EQ(r.Format('s'), "Show.2019-03-14.2020");
@@ -33,7 +33,7 @@ TEST(ReleaseTest, ViewsOfTheTags) {
   EXPECT_EQ(r.Dates()[1].Format('o'), "2019.03.14");
   ASSERT_EQ(r.Unused().size(), 1u);
   EXPECT_EQ(r.Unused()[0].Format('o'), "Show");
-  EXPECT_EQ(r.Tags().size(), 5u);
+  EXPECT_EQ(r.Tags.size(), 5u);
 }
 
 TEST(ReleaseTest, SeriesEpisodes) {
@@ -61,7 +61,7 @@ TEST(ReleaseTest, SeriesEpisodes) {
   };
   for (const auto& c : cases) {
     Release r;
-    r.tags = c.Tags;
+    r.Tags = c.Tags;
     EXPECT_EQ(r.SeriesEpisodes(), c.Want) << c.Name;
   }
 }

@@ -14,7 +14,7 @@ namespace tagsift::testing {
 
 // The kind of the n-th tag (1-based) whose covered text is text; "" when there is none.
 inline std::string KindOf(const Release& r, std::string_view text, int n = 1) {
-  for (const Tag& t : r.tags) {
+  for (const Tag& t : r.Tags) {
     if (t.Format('o') == text && --n == 0) return String(t.TagType());
   }
   return "";

@@ -108,7 +108,7 @@ TEST(CollectTest, RepeatedGroupAndMetadata) {
       NewTag(Group, nullptr, {"Y", "Y"}),
       NewTag(Ext, nullptr, {"MKV", "MKV"}),
   };
-  const Release r = DefaultParser().builder()->Build(tags, 2);
+  const Release r = DefaultParser().Builder()->Build(tags, 2);
   EXPECT_EQ(r.Site, "a");
   EXPECT_EQ(r.Pass, "p");
   EXPECT_TRUE(r.Req);

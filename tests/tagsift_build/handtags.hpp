@@ -62,9 +62,9 @@ inline std::vector<Tag> Tags(std::string_view written, const taginfo::Table* tab
       i = j + 1;
       continue;
     }
-    const bool isDelim = isAnyDelim(static_cast<unsigned char>(written[i]));
+    const bool isDelim = IsAnyDelim(static_cast<unsigned char>(written[i]));
     while (j < written.size() && written[j] != '{' &&
-           isAnyDelim(static_cast<unsigned char>(written[j])) == isDelim) {
+           IsAnyDelim(static_cast<unsigned char>(written[j])) == isDelim) {
       ++j;
     }
     const std::string s(written.substr(i, j - i));
@@ -79,8 +79,8 @@ inline Release Hand(Type type, std::string_view written, int end = -1,
                     const taginfo::Table* table = nullptr) {
   Release r;
   r.Type = type;
-  r.tags = Tags(written, table);
-  r.end = end < 0 ? static_cast<int>(r.tags.size()) : end;
+  r.Tags = Tags(written, table);
+  r.End = end < 0 ? static_cast<int>(r.Tags.size()) : end;
   return r;
 }
 

@@ -64,7 +64,7 @@ TEST(UnescapeHTMLTest, References) {
       {"&#", "&#"},
       {"&#a1;", "&#a1;"},
   };
-  for (const auto& c : cases) EXPECT_EQ(unescapeHTML(c.In), c.Want) << c.In;
+  for (const auto& c : cases) EXPECT_EQ(UnescapeHTML(c.In), c.Want) << c.In;
 }
 
 TEST(UnescapeHTMLTest, EveryNameOfTheList) {
@@ -74,13 +74,13 @@ TEST(UnescapeHTMLTest, EveryNameOfTheList) {
   for (const HTMLEntity& e : kHTMLEntities) {
     std::string ref = "&";
     ref += e.Name;
-    EXPECT_EQ(unescapeHTML(ref), e.Value) << e.Name;
+    EXPECT_EQ(UnescapeHTML(ref), e.Value) << e.Name;
     // Inside a word: a legacy name also ends where the list's name ends.
     std::string inWord = "x";
     inWord.append(ref).append("x");
     std::string want = "x";
     want.append(e.Value).append("x");
-    EXPECT_EQ(unescapeHTML(inWord), want) << e.Name;
+    EXPECT_EQ(UnescapeHTML(inWord), want) << e.Name;
     if (!e.Name.ends_with(';')) ++legacy;
   }
   EXPECT_EQ(legacy, 106);

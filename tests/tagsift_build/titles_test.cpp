@@ -60,15 +60,15 @@ TEST(DelimTest, WhatADelimiterContributes) {
   for (const auto& c : cases) {
     const std::vector<Tag> tags = Tags(c.Written);
     const std::string text = tags[c.I].Text();
-    EXPECT_EQ(delim(text, tags, c.I, {Text}), c.Want) << c.Written;
+    EXPECT_EQ(DelimInTitle(text, tags, c.I, {Text}), c.Want) << c.Written;
   }
   // Not a delimiter tag in the name but an empty text given: one space.
   const std::vector<Tag> two = Tags("A.B");
-  EXPECT_EQ(delim("", two, 1, {Text}), " ");
+  EXPECT_EQ(DelimInTitle("", two, 1, {Text}), " ");
   // Characters that are no word delimiters contribute nothing.
-  EXPECT_EQ(delim("'", two, 1, {Text}), "");
+  EXPECT_EQ(DelimInTitle("'", two, 1, {Text}), "");
   // Neighbours of other kinds than the title's count as empty: "." between them.
-  EXPECT_EQ(delim(".", Tags("Ab.Cd"), 1, {Date}), ".");
+  EXPECT_EQ(DelimInTitle(".", Tags("Ab.Cd"), 1, {Date}), ".");
 }
 
 TEST(TitleTest, OneTitleFromAStretch) {
@@ -104,9 +104,9 @@ TEST(TitleTest, OneTitleFromAStretch) {
   };
   for (const auto& c : cases) {
     const std::vector<Tag> tags = Tags(c.Written);
-    const Taken t = title(ThePatterns(), tags, c.Kinds);
-    EXPECT_EQ(t.text, c.Want) << c.Written;
-    EXPECT_EQ(t.count, c.Count) << c.Written;
+    const Taken t = Title(ThePatterns(), tags, c.Kinds);
+    EXPECT_EQ(t.Text, c.Want) << c.Written;
+    EXPECT_EQ(t.Count, c.Count) << c.Written;
   }
 }
 
@@ -114,9 +114,9 @@ TEST(TitleTest, RetypedTagsReadAsTheirCoveredText) {
   // A year that became title text reads as written; dots of a word become spaces.
   std::vector<Tag> tags = Tags("{Date:2012}.Doomsday");
   tags[0] = tags[0].As(Text, nullptr);
-  EXPECT_EQ(title(ThePatterns(), tags, {Text}).text, "2012 Doomsday");
+  EXPECT_EQ(Title(ThePatterns(), tags, {Text}).Text, "2012 Doomsday");
   tags = {NewTag(Text, nullptr, {"Mr.Robot", "Mr.Robot"})};
-  EXPECT_EQ(title(ThePatterns(), tags, {Text}).text, "Mr Robot");
+  EXPECT_EQ(Title(ThePatterns(), tags, {Text}).Text, "Mr Robot");
 }
 
 struct TitlesCase {
@@ -130,7 +130,7 @@ struct TitlesCase {
 };
 
 void ExpectTitles(const TitlesCase& c, Release r) {
-  const int pos = titles(ThePatterns(), r);
+  const int pos = Titles(ThePatterns(), r);
   EXPECT_EQ(r.Artist, c.Artist) << c.Name;
   EXPECT_EQ(r.Title, c.Title) << c.Name;
   EXPECT_EQ(r.Subtitle, c.Subtitle) << c.Name;
@@ -200,7 +200,7 @@ TEST(TitlesTest, BoxSet) {
   }
   // Without a disc the edition after the title is left alone.
   Release r = Hand(Type::Movie, kBox);
-  EXPECT_EQ(titles(ThePatterns(), r), 10);
+  EXPECT_EQ(Titles(ThePatterns(), r), 10);
   EXPECT_EQ(r.Title, "Star Wars The Complete Saga");
   EXPECT_EQ(r.Subtitle, "");
 }
@@ -312,8 +312,8 @@ TEST(TitlesTest, BookWalkPassesOtherBookWords) {
       "other,Study.Notes,,study[\\-\\._ ]?notes,,book,1\n");
   ASSERT_TRUE(extra.has_value());
   Release r = Hand(Type::Book, "Name_{Other:Study.Notes}_More", -1, &*extra);
-  ASSERT_EQ(r.tags[2].InfoType(), Type::Book);
-  EXPECT_EQ(titles(ThePatterns(), r), 5);
+  ASSERT_EQ(r.Tags[2].InfoType(), Type::Book);
+  EXPECT_EQ(Titles(ThePatterns(), r), 5);
   EXPECT_EQ(r.Title, "Name More");
 }
 
@@ -344,17 +344,17 @@ TEST(UnusedTest, LastLeftoverWord) {
     Release r = Hand(Type::Unknown, c.Written);
     r.Group = c.Group;
     r.Sum = c.Sum;
-    unused(ThePatterns(), r, c.Pos);
+    Unused(ThePatterns(), r, c.Pos);
     EXPECT_EQ(r.Group, c.WantGroup) << c.Written;
     EXPECT_EQ(r.Sum, c.WantSum) << c.Written;
     EXPECT_EQ(Texts(r.Unused()), c.Unused) << c.Written;
   }
   // Words an earlier title rule left over come first and can be the last one.
   Release r = Hand(Type::Episode, "Show.Leftover.{Series:S01}");
-  r.unused = {2};
-  unused(ThePatterns(), r, 3);
+  r.UnusedPositions = {2};
+  Unused(ThePatterns(), r, 3);
   EXPECT_EQ(r.Group, "Leftover");
-  EXPECT_TRUE(r.unused.empty());
+  EXPECT_TRUE(r.UnusedPositions.empty());
 }
 
 // Whole names through the shared parser: the titles as the other build steps leave them.

@@ -48,7 +48,7 @@ TEST(CliTest, TagsAreTheLibrarys) {
       }
       shown.push_back(s);
     }
-    EXPECT_EQ(shown, CompactTags(ParseString(names[k]).Tags())) << names[k];
+    EXPECT_EQ(shown, CompactTags(ParseString(names[k]).Tags)) << names[k];
   }
   EXPECT_EQ(k, names.size());
 }

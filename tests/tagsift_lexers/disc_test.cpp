@@ -49,8 +49,8 @@ TEST(DiscLexersTest, DiscsPrintInTheirForms) {
   };
   for (const auto& c : cases) {
     const Parsed p = BuiltinParser().Parse(c.Name);
-    ASSERT_LT(c.Index, p.tags.size()) << c.Name;
-    EXPECT_EQ(p.tags[c.Index].Disc(), c.Disc) << c.Name;
+    ASSERT_LT(c.Index, p.Tags.size()) << c.Name;
+    EXPECT_EQ(p.Tags[c.Index].Disc(), c.Disc) << c.Name;
   }
 }
 

@@ -90,12 +90,12 @@ TEST(GroupLexerTest, WorkedNames) {
 
 TEST(GroupLexerTest, ExtensionsAndGroupsCarryFinders) {
   const Parsed p = BuiltinParser().Parse("Title.2019-CODEX.iso");
-  ASSERT_EQ(p.tags.size(), 5u);
-  EXPECT_EQ(p.tags[3].Format('s'), "CODEX");
-  EXPECT_EQ(p.tags[3].InfoType(), Type::Game);
-  EXPECT_EQ(p.tags[4].Format('s'), "iso");
-  ASSERT_NE(p.tags[4].Info(), nullptr);
-  EXPECT_EQ(p.tags[4].Info()->Tag(), "iso");
+  ASSERT_EQ(p.Tags.size(), 5u);
+  EXPECT_EQ(p.Tags[3].Format('s'), "CODEX");
+  EXPECT_EQ(p.Tags[3].InfoType(), Type::Game);
+  EXPECT_EQ(p.Tags[4].Format('s'), "iso");
+  ASSERT_NE(p.Tags[4].Info(), nullptr);
+  EXPECT_EQ(p.Tags[4].Info()->Tag(), "iso");
 }
 
 }  // namespace

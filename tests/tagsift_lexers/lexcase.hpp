@@ -41,9 +41,9 @@ struct LexCase {
 
 inline void ExpectTags(const LexCase& c) {
   const Parsed p = BuiltinParser().Parse(c.Name);
-  EXPECT_EQ(CompactTags(p.tags), c.Tags) << c.Name;
+  EXPECT_EQ(CompactTags(p.Tags), c.Tags) << c.Name;
   if (c.End >= 0) {
-    EXPECT_EQ(p.end, c.End) << c.Name;
+    EXPECT_EQ(p.End, c.End) << c.Name;
   }
 }
 

@@ -22,11 +22,11 @@ std::vector<std::string> BenchmarkNames() {
 TEST(BuiltinLexersTest, FourOnceAndTwentyFourScanLexers) {
   EXPECT_EQ(BuiltinLexers().size(), 28u);
   const TagParser& p = BuiltinParser();
-  EXPECT_EQ(p.onceCount(), 4u);
-  ASSERT_EQ(p.scanCount(), 24u);
-  for (std::size_t k = 0; k < p.notFirst().size(); ++k) {
+  EXPECT_EQ(p.OnceCount(), 4u);
+  ASSERT_EQ(p.ScanCount(), 24u);
+  for (std::size_t k = 0; k < p.NotFirst().size(); ++k) {
     // Scan position 10 is list position 14, the version lexer.
-    EXPECT_EQ(p.notFirst()[k], k == 10) << k;
+    EXPECT_EQ(p.NotFirst()[k], k == 10) << k;
   }
 }
 
@@ -50,7 +50,7 @@ TEST(BuiltinLexersTest, BenchmarkNamesAreCovered) {
   ASSERT_GT(names.size(), 100u);
   for (const std::string& name : names) {
     const Parsed p = BuiltinParser().Parse(name);
-    EXPECT_EQ(CoverageProblem(name, p.tags), "") << name;
+    EXPECT_EQ(CoverageProblem(name, p.Tags), "") << name;
   }
 }
 
@@ -73,7 +73,7 @@ TEST(BuiltinLexersTest, OddNamesAreCovered) {
   };
   for (const std::string& name : names) {
     const Parsed p = BuiltinParser().Parse(name);
-    EXPECT_EQ(CoverageProblem(name, p.tags), "") << Quote(name);
+    EXPECT_EQ(CoverageProblem(name, p.Tags), "") << Quote(name);
   }
 }
 
@@ -81,14 +81,14 @@ TEST(BuiltinLexersTest, ConcurrentParsesAgree) {
   const std::vector<std::string> names = BenchmarkNames();
   std::vector<std::vector<std::string>> expected;
   for (const std::string& name : names) {
-    expected.push_back(CompactTags(BuiltinParser().Parse(name).tags));
+    expected.push_back(CompactTags(BuiltinParser().Parse(name).Tags));
   }
   std::vector<int> mismatches(4, 0);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       for (std::size_t k = 0; k < names.size(); ++k) {
-        if (CompactTags(BuiltinParser().Parse(names[k]).tags) != expected[k]) ++mismatches[t];
+        if (CompactTags(BuiltinParser().Parse(names[k]).Tags) != expected[k]) ++mismatches[t];
       }
     });
   }

@@ -191,9 +191,9 @@ TEST(EpisodeLexerTest, WorkedNames) {
 
 TEST(SeriesLexerTest, BareEpisodeStandsAlone) {
   const Parsed p = BuiltinParser().Parse("Show - 07 [x]");
-  ASSERT_GE(p.tags.size(), 3u);
-  EXPECT_TRUE(p.tags[2].SingleEp());
-  EXPECT_EQ(p.tags[2].Normalize(), "S00E07");
+  ASSERT_GE(p.Tags.size(), 3u);
+  EXPECT_TRUE(p.Tags[2].SingleEp());
+  EXPECT_EQ(p.Tags[2].Normalize(), "S00E07");
 }
 
 }  // namespace

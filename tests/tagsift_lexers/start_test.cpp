@@ -114,7 +114,7 @@ TEST(StartTest, BuiltinPatternsNeverMissAMatch) {
     EXPECT_TRUE(start.Known()) << p;
     for (const std::string& name : names) {
       for (std::size_t j = 0; j < name.size(); ++j) {
-        if (j > 0 && !isAnyDelim(static_cast<unsigned char>(name[j - 1]))) continue;
+        if (j > 0 && !IsAnyDelim(static_cast<unsigned char>(name[j - 1]))) continue;
         if (re.Find(std::string_view(name).substr(j))) {
           EXPECT_TRUE(start.Possible(name, j)) << p << " at " << name.substr(j);
         }
@@ -207,7 +207,7 @@ TEST(RowAlternationTest, SameAsTheWholePattern) {
     std::size_t matches = 0;
     for (const std::string& text : texts) {
       for (std::size_t j = 0; j < text.size(); ++j) {
-        if (j > 0 && !isAnyDelim(static_cast<unsigned char>(text[j - 1]))) continue;
+        if (j > 0 && !IsAnyDelim(static_cast<unsigned char>(text[j - 1]))) continue;
         const std::string_view at = std::string_view(text).substr(j);
         const Match want = whole.Find(at);
         const auto got = rows.Find(at);

@@ -11,7 +11,7 @@ void LexOnce(const std::shared_ptr<Lexer>& lexer, std::string_view name) {
   static const taginfo::Table kInfos = taginfo::All();
   const LexerSetup s = lexer->Initialize(kInfos, nullptr, nullptr);
   std::vector<Tag> front, back;
-  s.lex(name, name, front, back, 0, name.size());
+  s.Lex(name, name, front, back, 0, name.size());
 }
 
 TEST(LexerStopsDeathTest, MalformedMetadataRows) {

@@ -84,9 +84,9 @@ TEST(TableLexersTest, TagsNormalizeThroughTheirRows) {
   };
   for (const auto& c : cases) {
     const Parsed p = BuiltinParser().Parse(c.Name);
-    ASSERT_LT(c.Index, p.tags.size()) << c.Name;
-    EXPECT_EQ(p.tags[c.Index].TagType(), c.Kind) << c.Name;
-    EXPECT_EQ(p.tags[c.Index].Normalize(), c.Normalized) << c.Name;
+    ASSERT_LT(c.Index, p.Tags.size()) << c.Name;
+    EXPECT_EQ(p.Tags[c.Index].TagType(), c.Kind) << c.Name;
+    EXPECT_EQ(p.Tags[c.Index].Normalize(), c.Normalized) << c.Name;
   }
 }
 
