@@ -44,9 +44,9 @@ struct LexResult {
 // the right-hand end (rightmost first); [i, n) is what is not yet covered. A step that
 // accepts appends its tags and returns the new i (and, for once-lexers, n); one that
 // declines leaves the lists alone and returns i, n and false.
-using LexFunc = std::function<LexResult(std::string_view src, std::string_view work,
-                                        std::vector<Tag>& front, std::vector<Tag>& back,
-                                        std::size_t i, std::size_t n)>;
+using LexFunc =
+    std::function<LexResult(std::string_view src, std::string_view work, std::vector<Tag>& front,
+                            std::vector<Tag>& back, std::size_t i, std::size_t n)>;
 
 struct LexerSetup {
   LexFunc Lex;
@@ -62,9 +62,8 @@ class Lexer {
                                 const ShortTagsPtr& shortTags) = 0;
 };
 
-using LexInitFunc =
-    std::function<void(const taginfo::Table& infos, const DelimPtr& delim,
-                       const ShortTagsPtr& shortTags)>;
+using LexInitFunc = std::function<void(const taginfo::Table& infos, const DelimPtr& delim,
+                                       const ShortTagsPtr& shortTags)>;
 
 // The lexer every built-in lexer is made of: an optional preparation step that fills state
 // shared with Lex (written only there), the step itself and its two flags.

@@ -20,6 +20,7 @@ utf8proc_category_t Category(char32_t c) {
 
 bool IsLetter(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  // clang-format off
   switch (Category(c)) {
     case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
     case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO:
@@ -27,10 +28,12 @@ bool IsLetter(char32_t c) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 // The Unicode White_Space property.
 bool IsWhite(char32_t c) {
+  // clang-format off
   switch (c) {
     case '\t': case '\n': case '\v': case '\f': case '\r': case ' ': case 0x85: case 0xA0:
     case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
@@ -38,6 +41,7 @@ bool IsWhite(char32_t c) {
     default:
       return c >= 0x2000 && c <= 0x200A;
   }
+  // clang-format on
 }
 
 // Hyphens right after white space go; "$" and "£" read as letters next to letters
@@ -61,10 +65,9 @@ bool IsASCII(std::string_view s) {
 // utf8proc over valid UTF-8 with the given options; the text unchanged on failure.
 std::string UnicodeMap(std::string_view s, int options) {
   utf8proc_uint8_t* out = nullptr;
-  const utf8proc_ssize_t n =
-      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
-                   static_cast<utf8proc_ssize_t>(s.size()), &out,
-                   static_cast<utf8proc_option_t>(options));
+  const utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
+                                          static_cast<utf8proc_ssize_t>(s.size()), &out,
+                                          static_cast<utf8proc_option_t>(options));
   if (n < 0) Fatal("normalizer: unicode mapping failed");
   std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> hold(out, &std::free);
   return std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n));

@@ -51,6 +51,7 @@ std::string MustNormalize(std::string_view text);
 
 // Delimiters between the words of a release name: tab, LF, FF, CR, blank and ()+,-./[\]_{}~.
 constexpr bool IsAnyDelim(char32_t c) {
+  // clang-format off
   switch (c) {
     case '\t': case '\n': case '\f': case '\r': case ' ': case '(': case ')': case '+':
     case ',': case '-': case '.': case '/': case '[': case '\\': case ']': case '_': case '{':
@@ -59,6 +60,7 @@ constexpr bool IsAnyDelim(char32_t c) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 // The same without the hyphen.

@@ -30,8 +30,7 @@ struct Span {
 class Match {
  public:
   Match() = default;
-  Match(std::string_view text, std::vector<Span> spans)
-      : text_(text), spans_(std::move(spans)) {}
+  Match(std::string_view text, std::vector<Span> spans) : text_(text), spans_(std::move(spans)) {}
 
   explicit operator bool() const { return !spans_.empty(); }
   // Number of spans: the whole match plus every group.

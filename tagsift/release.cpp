@@ -9,6 +9,7 @@ namespace tagsift {
 std::string Release::String() const { return Format('o'); }
 
 std::string Release::Format(char verb) const {
+  // clang-format off
   switch (verb) {
     case 'e': case 'o': case 's': {
       std::string out;
@@ -20,6 +21,7 @@ std::string Release::Format(char verb) const {
     default:
       return "";
   }
+  // clang-format on
 }
 
 std::vector<Tag> Release::Dates() const {

@@ -107,6 +107,7 @@ std::string Tag::TextReplace(std::string_view from, std::string_view to, int n) 
 
 std::string Tag::Normalize() const {
   using enum tagsift::TagType;
+  // clang-format off
   switch (typ_) {
     case Whitespace: case Delim: case Version: case Group:
       return Slot(1);
@@ -140,6 +141,7 @@ std::string Tag::Normalize() const {
     }
     case Ext: return this->Ext();
   }
+  // clang-format on
   return "";
 }
 
@@ -195,6 +197,7 @@ bool Tag::SingleEp() const {
 }
 
 std::string Tag::Format(char verb) const {
+  // clang-format off
   switch (verb) {
     case 'o':
       return Slot(0);
@@ -210,6 +213,7 @@ std::string Tag::Format(char verb) const {
     default:
       return "";
   }
+  // clang-format on
 }
 
 bool Tag::Match(std::string_view pattern, char verb,

@@ -6,15 +6,15 @@ namespace tagsift {
 namespace {
 
 constexpr std::array<std::string_view, kTagTypeCount> kTagTypeNames = {
-    "Whitespace", "Delim",    "Text",     "Platform", "Arch",      "Source",  "Resolution",
-    "Collection", "Date",     "Series",   "Version",  "Disc",      "Codec",   "HDR",
-    "Audio",      "Channels", "Other",    "Cut",      "Edition",   "Language", "Size",
-    "Region",     "Container", "Genre",   "ID",       "Group",     "Meta",    "Ext",
+    "Whitespace", "Delim",     "Text",   "Platform", "Arch",    "Source",   "Resolution",
+    "Collection", "Date",      "Series", "Version",  "Disc",    "Codec",    "HDR",
+    "Audio",      "Channels",  "Other",  "Cut",      "Edition", "Language", "Size",
+    "Region",     "Container", "Genre",  "ID",       "Group",   "Meta",     "Ext",
 };
 
 constexpr std::array<std::string_view, kTypeCount> kTypeNames = {
-    "",      "app",      "audiobook", "book",  "comic", "education",
-    "episode", "game",   "magazine",  "movie", "music", "series",
+    "",        "app",  "audiobook", "book",  "comic", "education",
+    "episode", "game", "magazine",  "movie", "music", "series",
 };
 
 }  // namespace

@@ -47,6 +47,7 @@ void CollectTag(Release& r, std::size_t i, TagFacts& facts) {
   const Tag& t = r.Tags[i];
   // For these kinds the field value is the tag's canonical text.
   auto norm = [&]() -> const std::string& { return facts.Normalize(r, i); };
+  // clang-format off
   switch (t.TagType()) {
     case Whitespace:
     case Delim:
@@ -131,6 +132,7 @@ void CollectTag(Release& r, std::size_t i, TagFacts& facts) {
       r.Ext = t.Ext();
       return;
   }
+  // clang-format on
 }
 
 // A group's name: letters and digits, with "-", "_", "&" or "!" inside; a domain or a

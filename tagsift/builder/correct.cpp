@@ -40,6 +40,7 @@ bool IsMedia(tagsift::Type t) {
 
 // The single-valued field a kind fills; nullptr for list kinds.
 std::string* TextField(Release& r, TagType kind) {
+  // clang-format off
   switch (kind) {
     case Platform: return &r.Platform;
     case Arch: return &r.Arch;
@@ -55,9 +56,11 @@ std::string* TextField(Release& r, TagType kind) {
     case Ext: return &r.Ext;
     default: return nullptr;
   }
+  // clang-format on
 }
 
 std::vector<std::string>* ListField(Release& r, TagType kind) {
+  // clang-format off
   switch (kind) {
     case Codec: return &r.Codec;
     case HDR: return &r.HDR;
@@ -68,6 +71,7 @@ std::vector<std::string>* ListField(Release& r, TagType kind) {
     case Language: return &r.Language;
     default: return nullptr;
   }
+  // clang-format on
 }
 
 bool Contains(const std::vector<std::string>& list, std::string_view s) {

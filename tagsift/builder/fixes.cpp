@@ -65,6 +65,7 @@ void FixFirstDate(Release& r, int end) {
 
 bool IsSpecial(const Release& r, int i, bool seriesFound, TagFacts& facts) {
   const Tag& t = r.Tags[i];
+  // clang-format off
   switch (t.TagType()) {
     case Collection: {
       const std::string& c = facts.Normalize(r, i);
@@ -84,6 +85,7 @@ bool IsSpecial(const Release& r, int i, bool seriesFound, TagFacts& facts) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 // Markers before the date or series that are too common as title words.

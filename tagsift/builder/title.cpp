@@ -5,7 +5,6 @@
 #include "tagsift/builder/html.hpp"
 #include "tagsift/normalize.hpp"
 #include "tagsift/text.hpp"
-#include "tagsift/text.hpp"
 
 namespace tagsift::builder {
 namespace {

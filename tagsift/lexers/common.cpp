@@ -66,8 +66,8 @@ NamedCapture Matcher::operator()(std::string_view src, std::string_view work, st
 }
 
 std::shared_ptr<Lexer> MakeLexer(LexInitFunc init, LexFunc lex, LexerRun run) {
-  return std::make_shared<TagLexer>(std::move(init), std::move(lex),
-                                    run == LexerRun::ScanNotFirst, run == LexerRun::Once);
+  return std::make_shared<TagLexer>(std::move(init), std::move(lex), run == LexerRun::ScanNotFirst,
+                                    run == LexerRun::Once);
 }
 
 }  // namespace tagsift::lexers

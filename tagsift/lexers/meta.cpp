@@ -62,8 +62,8 @@ struct MetaState {
       if (!m) continue;
       MetaHit hit{m.Len(), Str(m[0]), row.TwoGroups ? Str(m[1]) : row.Key,
                   Str(m[row.TwoGroups ? 2 : 1])};
-      const bool shortTag = row.Open.size() == 1 && ShortTags &&
-                            ShortTags->Contains(ToUpper(hit.Value));
+      const bool shortTag =
+          row.Open.size() == 1 && ShortTags && ShortTags->Contains(ToUpper(hit.Value));
       const bool wasSeen = std::find(seen.begin(), seen.end(), hit.Key) != seen.end();
       const bool blank = hit.Value.find_first_of("\t\r\n\f +") != std::string::npos;
       if (!wasSeen) seen.push_back(hit.Key);
@@ -101,8 +101,8 @@ std::shared_ptr<Lexer> NewMetaLexer(const std::vector<std::string>& rows) {
   auto st = std::make_shared<MetaState>();
   for (std::size_t k = 0; k < rows.size(); k += 4) {
     MetaRow row{rows[k], rows[k + 1], rows[k + 2], nullptr, nullptr, false};
-    const std::string body = "\\s*\\Q" + row.Open + "\\E\\s*" + rows[k + 3] + "\\s*\\Q" +
-                             row.Close + "\\E\\s*";
+    const std::string body =
+        "\\s*\\Q" + row.Open + "\\E\\s*" + rows[k + 3] + "\\s*\\Q" + row.Close + "\\E\\s*";
     row.Front = std::make_unique<Regex>("^" + body);
     row.Back = std::make_unique<Regex>(body + "$");
     const int groups = row.Front->NumGroups();

@@ -52,7 +52,7 @@ class RowAlternation {
   // A literal row against ASCII text: the lengths of the whole match and of the row's
   // text, or none. Exactly what the row's pattern gives there.
   std::optional<std::pair<std::size_t, std::size_t>> LiteralMatch(const Row& row,
-                                                                   std::string_view text) const;
+                                                                  std::string_view text) const;
 
   const Regex& RegexOf(const Row& row) const;
   // The row's own pattern at the start of text, its groups numbered as in the whole.
@@ -75,7 +75,7 @@ class RowAlternation {
   // The candidates in table order by the first byte.
   std::array<std::vector<Candidate>, 128> byFirst_;
   std::vector<std::uint16_t> nonAscii_;  // the rows that can begin with a non-ASCII byte
-  Start any_;  // all rows together: most words are ruled out at once
+  Start any_;                            // all rows together: most words are ruled out at once
   // The whole pattern, for rows that cannot be matched one by one.
   std::unique_ptr<Regex> whole_;
 };

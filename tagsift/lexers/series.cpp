@@ -81,6 +81,7 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
     std::string_view s, e, seasons, episodes, v, d, range, last;
     for (const auto& [name, value] : c.Pairs) {
       if (name.size() != 1) lexers::UnknownGroup(name);
+      // clang-format off
       switch (name[0]) {
         case 's':
           s = value;
@@ -113,6 +114,7 @@ std::shared_ptr<Lexer> NewSeriesLexer(const std::vector<std::string>& patterns) 
         default:
           lexers::UnknownGroup(name);
       }
+      // clang-format on
     }
     std::size_t end = c.I;
     std::string_view text = c.Text;

@@ -198,8 +198,8 @@ Info Repeat(Info&& a, int min, int max, bool withPairs) {
   if (withPairs && (max < 0 || max >= 2)) out.Pairs.AddProduct(out.Single, out.First);
   const Heads once = out.Heads;
   Heads round = once;
-  const int rounds = max < 0 ? static_cast<int>(kHeadLen)
-                             : std::min(max, static_cast<int>(kHeadLen));
+  const int rounds =
+      max < 0 ? static_cast<int>(kHeadLen) : std::min(max, static_cast<int>(kHeadLen));
   for (int r = 2; r <= rounds && out.Heads.Known; ++r) {
     round = Joined(round, once);
     out.Heads.Add(round);
@@ -416,6 +416,7 @@ class Analyzer {
     if (!More()) return Fail();
     const char c = Peek();
     ++pos_;
+    // clang-format off
     switch (c) {
       case 'Q':
         return Quoted(fold);
@@ -431,6 +432,7 @@ class Analyzer {
         return Consuming(fold ? Folded(s) : s);
       }
     }
+    // clang-format on
   }
 
   // The text up to "\E" (or the end) taken literally.
@@ -450,6 +452,7 @@ class Analyzer {
   // The bytes of an escape that stands for one character (outside or inside a class).
   bool ClassEscape(char c, ByteSet* out) {
     ByteSet s;
+    // clang-format off
     switch (c) {
       case 'd':
         for (int d = '0'; d <= '9'; ++d) s.set(static_cast<std::size_t>(d));
@@ -495,6 +498,7 @@ class Analyzer {
         }
         return false;  // \p, \x, octal, \C ...: beyond the analysis
     }
+    // clang-format on
     *out = s;
     return true;
   }

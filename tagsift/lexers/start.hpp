@@ -75,11 +75,11 @@ class Start {
  private:
   bool any_ = true;
   ByteSet first_ = ByteSet().set();
-  ByteSet single_;                         // bytes that alone can be a whole match
+  ByteSet single_;  // bytes that alone can be a whole match
   bool headsKnown_ = false;
-  std::vector<Head> heads_;                // the beginnings
+  std::vector<Head> heads_;               // the beginnings
   std::array<std::uint8_t, 128> slot_{};  // else: 1 + index into seconds_ by first byte
-  std::vector<ByteSet> seconds_;           // the bytes that can follow
+  std::vector<ByteSet> seconds_;          // the bytes that can follow
 
   // Whether the text at i begins like one of the heads.
   bool HeadsMatch(std::string_view text, std::size_t i) const;

@@ -72,8 +72,8 @@ std::shared_ptr<Lexer> NewIDLexer() {
       digit += ch >= '0' && ch <= '9';
       delim += ch == '-' || ch == '.' || ch == '_' || ch == ' ';
     }
-    const bool ok = delim < 4 && ((upper == 0 && digit > 4) ||
-                                  (upper > 1 && digit > 1 && upper + digit > 4));
+    const bool ok =
+        delim < 4 && ((upper == 0 && digit > 4) || (upper > 1 && digit > 1 && upper + digit > 4));
     if (!ok) return LexResult{i, n, false};
     // The covered text includes the closing parenthesis.
     fr.push_back(NewTag(TagType::ID, nullptr, {Str(src.substr(i, m.Len())), Str(b)}));

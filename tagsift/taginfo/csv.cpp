@@ -12,8 +12,8 @@ std::size_t LengthNL(std::string_view s) { return !s.empty() && s.back() == '\n'
 
 std::string ParseError(int start, int line, std::size_t col, std::string_view what) {
   if (start != line) {
-    return fmt::format("record on line {}; parse error on line {}, column {}: {}", start, line,
-                       col, what);
+    return fmt::format("record on line {}; parse error on line {}, column {}: {}", start, line, col,
+                       what);
   }
   return fmt::format("parse error on line {}, column {}: {}", line, col, what);
 }
@@ -52,9 +52,9 @@ CSVReader::Status CSVReader::Read(std::vector<std::string>* record, std::string*
   while (!endOfRecord) {
     if (line.empty() || line[0] != '"') {
       const std::size_t comma = line.find(',');
-      std::string_view field =
-          comma == std::string_view::npos ? line.substr(0, line.size() - LengthNL(line))
-                                          : line.substr(0, comma);
+      std::string_view field = comma == std::string_view::npos
+                                   ? line.substr(0, line.size() - LengthNL(line))
+                                   : line.substr(0, comma);
       if (const std::size_t q = field.find('"'); q != std::string_view::npos) {
         *error = ParseError(start, line_, col + q, kBareQuote);
         return Status::Error;

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <functional>
 #include <istream>
-#include <unordered_map>
 #include <iterator>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "tagsift/fatal.hpp"
@@ -127,9 +127,12 @@ Expected<Table> Load(std::string_view data, bool check) {
   std::vector<std::string> record;
   std::string error;
   switch (reader.Read(&record, &error)) {
-    case CSVReader::Status::End: return Unexpected("empty csv");
-    case CSVReader::Status::Error: return Unexpected(error);
-    case CSVReader::Status::Record: break;
+    case CSVReader::Status::End:
+      return Unexpected("empty csv");
+    case CSVReader::Status::Error:
+      return Unexpected(error);
+    case CSVReader::Status::Record:
+      break;
   }
   if (record.size() != kColumns) {
     return Unexpected(fmt::format("must have {} columns, got {}", kColumns, QuoteList(record)));
