@@ -8,7 +8,7 @@ packages=(
   libisal-dev libre2-dev libfmt-dev nlohmann-json3-dev libyaml-dev
   libutf8proc-dev libgoogle-perftools-dev libcurl4-openssl-dev libssl-dev libarchive-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang-16 libclang-rt-16-dev
+  clang-16 libclang-rt-16-dev clang-format-14 clang-tidy-16
   rhash cksfv 7zip unzip zip
   zsh fish
 )
