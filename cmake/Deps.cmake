@@ -15,6 +15,8 @@ pkg_check_modules(PROFILER REQUIRED IMPORTED_TARGET libprofiler)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+# The state file of check --state.
+find_package(SQLite3 REQUIRED)
 
 if(RELVET_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake pkg-config git python3 python3-yaml
   libisal-dev libre2-dev libfmt-dev nlohmann-json3-dev libyaml-dev
-  libutf8proc-dev libgoogle-perftools-dev libcurl4-openssl-dev libssl-dev libarchive-dev
+  libutf8proc-dev libgoogle-perftools-dev libcurl4-openssl-dev libssl-dev libarchive-dev libsqlite3-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-16 libclang-rt-16-dev clang-format-14 clang-tidy-16
   rhash cksfv 7zip unzip zip
