@@ -21,7 +21,8 @@ void Count(const ReleaseResult& r, report::Tally& tally) {
 
 }  // namespace
 
-Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptions& options) {
+Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptions& options,
+                     const StateRun& state) {
   report::Diagnostics::Run().Begin();
   validate::ValidateOptions presets;
   presets.PresetPath = options.PresetPath;
@@ -32,6 +33,15 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
   if (!config) return std::unexpected(config.error());
   ReleaseOptions run = options;
   run.ForcedCategory = presets.ForcedCategory;
+  std::optional<StateCheck> memory;
+  if (!state.Path.empty()) {
+    state::OpenOptions open;
+    open.Wait = state.Wait;
+    auto store = state::Store::Open(state.Path, open);
+    if (!store) return std::unexpected(store.error());
+    memory.emplace(std::move(*store), state.Settings);
+    run.UsesState = true;
+  }
   // The releases in the order the driver checks them, each name read once.
   std::vector<ReleaseFolder> releases;
   folders::FolderItems items;
@@ -56,9 +66,11 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
   items.Starting = [&](size_t total) {
     const bool live = !options.Quiet && !IsMachineReadable(options.Format);
     line.emplace(live, "releases", static_cast<int64_t>(total));
+    if (memory) memory->Plan(releases, run);
   };
   items.CheckInTurn = [&](const std::string&, size_t n, report::Tally& tally) {
-    ReleaseResult result = CheckRelease(releases[n], *config, run, *line);
+    ReleaseResult result = memory ? memory->Check(n, releases[n], *config, run, *line)
+                                  : CheckRelease(releases[n], *config, run, *line);
     line->Clear();
     const report::Verdict verdict = DisplayRelease(result, run);
     Count(result, tally);

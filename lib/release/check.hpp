@@ -26,6 +26,7 @@ struct ReleaseOptions {
   bool Quiet = false;
   bool Recursive = false;
   OutputFormat Format = OutputFormat::Text;
+  bool UsesState = false;  // check --state: reports say what the state file found
 };
 
 // A folder to check, with the category its name reads as (empty when none): each name is
@@ -66,6 +67,30 @@ struct SFVCheck {
   Result<sfv::ValidationResult> Outcome;
 };
 
+struct CheckCount {
+  int64_t Passed = 0;
+  int64_t Total = 0;
+};
+
+// A release shown from the state file without reading a byte (check --state --changed): the
+// counts of the check that last read it, and when that was.
+struct Remembered {
+  std::optional<CheckCount> SFV;
+  std::optional<CheckCount> ZIP;
+  int64_t ReadAt = 0;  // seconds since the epoch
+};
+
+// A file read again whose size or time changed since it was last read, and when that was.
+struct ChangedFile {
+  std::string Path;  // absolute
+  int64_t LastRead = 0;
+};
+
+struct UnreadFile {
+  std::string Path;  // absolute
+  std::string Reason;
+};
+
 struct ReleaseResult {
   std::string FolderPath;                           // absolute
   std::string Category;                             // empty when the name reads as no category
@@ -80,6 +105,13 @@ struct ReleaseResult {
   // A folder of no category, checked without -r, whose sub-folders are releases (left
   // unchecked: the category of a release that holds others).
   bool HoldsReleases = false;
+  // What the state file adds (check --state): shown unchanged without a read; files whose
+  // content changed though their size, time and inode did not (possible bit rot), which fail
+  // it; files changed since their last read (a note); files that could not be read.
+  std::optional<Remembered> Unchanged;
+  std::vector<std::string> Rotted;
+  std::vector<ChangedFile> Changed;
+  std::vector<UnreadFile> UnreadFiles;
   bool Valid = false;
 };
 

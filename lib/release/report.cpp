@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <ctime>
+#include <optional>
 #include <unordered_set>
 
 #include "report/document.hpp"
@@ -22,44 +24,15 @@ using report::color::kErrorColor;
 using report::color::kSuccessColor;
 using text::TerminalSafe;
 
-struct Count {
-  int64_t Passed = 0;
-  int64_t Total = 0;
-};
-
 // A check that failed without a failing item in its own count (an SFV file that cannot be
 // read, an archive that cannot be listed) counts as one failed item: the line must not read
 // all-passed over a failure.
-void AddFailure(Count& c, bool failed) {
+void AddFailure(CheckCount& c, bool failed) {
   if (failed && c.Passed == c.Total) ++c.Total;
 }
 
-Count SFVCount(const ReleaseResult& r) {
-  Count c;
-  for (const auto& s : r.SFV) {
-    Count one;
-    if (s.Outcome) one = {s.Outcome->ValidFiles, s.Outcome->TotalFiles};
-    AddFailure(one, !s.Outcome || s.Outcome->InvalidFiles > 0 || s.Outcome->MissingFiles > 0 ||
-                        !s.Outcome->Errors.empty());
-    c.Passed += one.Passed;
-    c.Total += one.Total;
-  }
-  return c;
-}
-
-Count ZIPCount(const ReleaseResult& r) {
-  Count c;
-  for (const auto& z : r.ZIP) {
-    Count one{z.ValidEntries, z.TotalEntries};
-    AddFailure(one, z.InvalidEntries > 0 || !z.Errors.empty());
-    c.Passed += one.Passed;
-    c.Total += one.Total;
-  }
-  return c;
-}
-
-Count RuleCount(const ReleaseResult& r) {
-  Count c;
+CheckCount RuleCount(const ReleaseResult& r) {
+  CheckCount c;
   if (!r.Rules) return c;
   for (const auto& rule : r.Rules->RuleResults) {
     c.Passed += rule.Valid ? 1 : 0;
@@ -71,8 +44,8 @@ Count RuleCount(const ReleaseResult& r) {
 }
 
 // Present and expected volumes of all sets, when one is incomplete.
-Count VolumeCount(const ReleaseResult& r) {
-  Count c;
+CheckCount VolumeCount(const ReleaseResult& r) {
+  CheckCount c;
   for (const auto& v : r.VolumeSets) {
     c.Passed += static_cast<int64_t>(v.Volumes.size());
     c.Total += static_cast<int64_t>(v.Volumes.size() + v.Missing.size());
@@ -80,8 +53,8 @@ Count VolumeCount(const ReleaseResult& r) {
   return c;
 }
 
-Count NestedCount(const ReleaseResult& r) {
-  Count c;
+CheckCount NestedCount(const ReleaseResult& r) {
+  CheckCount c;
   for (const auto& n : r.Nested) {
     c.Passed += n.Valid ? 1 : 0;
     ++c.Total;
@@ -93,19 +66,24 @@ Count NestedCount(const ReleaseResult& r) {
 // left out, and the volume, unlisted and nested-release counts show only when they fail.
 std::string Counts(const ReleaseResult& r, std::string_view sep) {
   std::string out;
-  auto add = [&](std::string_view name, Count c) {
+  auto add = [&](std::string_view name, CheckCount c) {
     if (!out.empty()) out += sep;
     out += fmt::format("{} {}/{}", name, c.Passed, c.Total);
   };
-  if (!r.SFV.empty()) add("sfv", SFVCount(r));
-  if (!r.ZIP.empty()) add("zip", ZIPCount(r));
+  if (r.Unchanged) {
+    if (r.Unchanged->SFV) add("sfv", *r.Unchanged->SFV);
+    if (r.Unchanged->ZIP) add("zip", *r.Unchanged->ZIP);
+  } else {
+    if (!r.SFV.empty()) add("sfv", SFVCount(r));
+    if (!r.ZIP.empty()) add("zip", ZIPCount(r));
+  }
   if (r.Rules) add("rules", RuleCount(r));
-  if (const Count v = VolumeCount(r); v.Passed < v.Total) add("volumes", v);
+  if (const CheckCount v = VolumeCount(r); v.Passed < v.Total) add("volumes", v);
   if (!r.Unlisted.empty()) {
     if (!out.empty()) out += sep;
     out += fmt::format("unlisted {}", r.Unlisted.size());
   }
-  if (const Count n = NestedCount(r); n.Passed < n.Total) add("releases", n);
+  if (const CheckCount n = NestedCount(r); n.Passed < n.Total) add("releases", n);
   return out;
 }
 
@@ -120,6 +98,26 @@ std::string Inside(const ReleaseResult& r, const std::string& path) {
 }
 
 std::string Parens(const std::string& text) { return "(" + text + ")"; }
+
+// A day in local time, as the lines show when something was read.
+std::string Day(int64_t seconds) {
+  const auto t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char out[16];
+  return std::string(out, std::strftime(out, sizeof out, "%Y-%m-%d", &local));
+}
+
+// A moment in UTC, as documents write it (RFC 3339).
+std::string Moment(int64_t seconds) {
+  const auto t = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char out[32];
+  return std::string(out, std::strftime(out, sizeof out, "%Y-%m-%dT%H:%M:%SZ", &utc));
+}
+
+constexpr const char* kBitRot = "(content changed without modification: possible bit rot)";
 
 // One failing item: what failed and why, the reason in parentheses or after a dash.
 struct Item {
@@ -154,6 +152,10 @@ std::vector<Item> FailureItems(const ReleaseResult& r) {
   for (const auto& unread : r.Unread) {
     out.push_back({Inside(r, unread.Path), Parens("folder not searched: " + unread.Reason)});
   }
+  // A rotted file is named once, for its rot, though its SFV entry fails too.
+  const std::unordered_set<std::string> rotted(r.Rotted.begin(), r.Rotted.end());
+  for (const auto& path : r.Rotted) out.push_back({Inside(r, path), kBitRot});
+  for (const auto& f : r.UnreadFiles) out.push_back({Inside(r, f.Path), Parens(f.Reason)});
   // A file that both checks read (an archive listed by an SFV file) says which check found
   // what; an archive that cannot be tested always says so.
   auto isArchive = [&](std::string_view path) {
@@ -170,6 +172,7 @@ std::vector<Item> FailureItems(const ReleaseResult& r) {
       const std::string why =
           res.Missing ? "MISSING" : (res.Error ? res.Error->Text() : std::string());
       const std::string path(res.Entry.Path);
+      if (rotted.contains(paths::Clean(path))) continue;
       out.push_back({Inside(r, path), Parens(isArchive(path) ? "sfv: " + why : why)});
     }
   }
@@ -207,12 +210,37 @@ std::vector<Item> FailureItems(const ReleaseResult& r) {
 
 }  // namespace
 
+CheckCount SFVCount(const ReleaseResult& r) {
+  CheckCount c;
+  for (const auto& s : r.SFV) {
+    CheckCount one;
+    if (s.Outcome) one = {s.Outcome->ValidFiles, s.Outcome->TotalFiles};
+    AddFailure(one, !s.Outcome || s.Outcome->InvalidFiles > 0 || s.Outcome->MissingFiles > 0 ||
+                        !s.Outcome->Errors.empty());
+    c.Passed += one.Passed;
+    c.Total += one.Total;
+  }
+  return c;
+}
+
+CheckCount ZIPCount(const ReleaseResult& r) {
+  CheckCount c;
+  for (const auto& z : r.ZIP) {
+    CheckCount one{z.ValidEntries, z.TotalEntries};
+    AddFailure(one, z.InvalidEntries > 0 || !z.Errors.empty());
+    c.Passed += one.Passed;
+    c.Total += one.Total;
+  }
+  return c;
+}
+
 std::string SummaryLine(const ReleaseResult& r) {
   std::string line = fmt::format("{} {}", r.Valid ? kSuccessColor("✓") : kErrorColor("✗"),
                                  TerminalSafe(r.FolderPath));
   line += "  " + (r.Category.empty() ? std::string("unknown") : TerminalSafe(r.Category));
   const std::string counts = Counts(r, "  ");
   if (!counts.empty()) line += "  " + counts;
+  if (r.Unchanged) line += "  (unchanged; read " + Day(r.Unchanged->ReadAt) + ")";
   return line + "\n";
 }
 
@@ -226,6 +254,20 @@ std::string FailureLines(const ReleaseResult& r) {
   if (r.HoldsReleases) out += fmt::format("    {}\n", TerminalSafe(HoldsReleasesHint(r)));
   return out;
 }
+
+namespace {
+
+// Files read again that changed since they were last read: a note, not a failure.
+std::string NoteLines(const ReleaseResult& r) {
+  std::string out;
+  for (const auto& c : r.Changed) {
+    out += fmt::format("    {} (changed since {})\n", TerminalSafe(Inside(r, c.Path)),
+                       Day(c.LastRead));
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string QuietLine(const ReleaseResult& r) {
   std::string line = TerminalSafe(r.FolderPath) + ": ";
@@ -245,7 +287,38 @@ std::string QuietLine(const ReleaseResult& r) {
   return line + "\n";
 }
 
-nlohmann::ordered_json ReleaseDocument(const ReleaseResult& r, OutputFormat format) {
+namespace {
+
+nlohmann::ordered_json CountDocument(const std::optional<CheckCount>& c) {
+  if (!c) return nullptr;
+  return {{"passed", c->Passed}, {"total", c->Total}};
+}
+
+// What the state file found: whether the release was shown without a read (with the counts
+// of the read it was shown from), files of possible bit rot, files changed since they were
+// last read, files that could not be read.
+nlohmann::ordered_json StateDocument(const ReleaseResult& r) {
+  nlohmann::ordered_json state;
+  state["unchanged"] = r.Unchanged.has_value();
+  if (r.Unchanged) {
+    state["read_at"] = Moment(r.Unchanged->ReadAt);
+    state["sfv"] = CountDocument(r.Unchanged->SFV);
+    state["zip"] = CountDocument(r.Unchanged->ZIP);
+  }
+  state["bit_rot"] = r.Rotted;
+  auto& changed = state["changed_since_read"] = nlohmann::ordered_json::array();
+  for (const auto& c : r.Changed) {
+    changed.push_back({{"path", c.Path}, {"last_read", Moment(c.LastRead)}});
+  }
+  auto& unread = state["unread_files"] = nlohmann::ordered_json::array();
+  for (const auto& f : r.UnreadFiles) unread.push_back({{"path", f.Path}, {"error", f.Reason}});
+  return state;
+}
+
+}  // namespace
+
+nlohmann::ordered_json ReleaseDocument(const ReleaseResult& r, OutputFormat format,
+                                       bool usesState) {
   nlohmann::ordered_json doc;
   doc["folder_path"] = r.FolderPath;
   doc["category"] = r.Category;
@@ -278,17 +351,22 @@ nlohmann::ordered_json ReleaseDocument(const ReleaseResult& r, OutputFormat form
     auto& unread = doc["unread_folders"] = nlohmann::ordered_json::array();
     for (const auto& u : r.Unread) unread.push_back({{"path", u.Path}, {"reason", u.Reason}});
   }
+  if (usesState) doc["state"] = StateDocument(r);
   return doc;
 }
 
 report::Verdict DisplayRelease(const ReleaseResult& r, const ReleaseOptions& options) {
   report::Verdict verdict = report::ShowItem(
       !r.Valid, options.Format, options.Quiet,
-      [&] { return report::WriteDocument(ReleaseDocument(r, options.Format), options.Format); },
+      [&] {
+        return report::WriteDocument(ReleaseDocument(r, options.Format, options.UsesState),
+                                     options.Format);
+      },
       [&] { return QuietLine(r); },
       [&] {
         std::string out = SummaryLine(r);
         if (!r.Valid) out += FailureLines(r);
+        out += NoteLines(r);
         if (options.Verbose) {
           if (r.Rules) out += validate::FormatTextReport(*r.Rules, true);
           for (const auto& s : r.SFV) {

@@ -1,0 +1,365 @@
+#include "release/state_check.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/jobs.hpp"
+#include "release/report.hpp"
+#include "report/diagnostics.hpp"
+#include "sfv/engine.hpp"
+#include "support/paths.hpp"
+#include "text/terminal.hpp"
+#include "validate/batch.hpp"
+
+namespace relvet::release {
+namespace {
+
+// Reads this small in all run on the calling thread: handing them to workers costs more.
+constexpr uint64_t kInlineBytes = 1 << 20;
+
+int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+bool IsBelow(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == '/';
+}
+
+std::string Join(const std::string& top, const std::string& inside) {
+  return inside.empty() ? top : top + "/" + inside;
+}
+
+std::optional<CheckCount> CountOf(const std::optional<state::Counts>& c) {
+  if (!c) return std::nullopt;
+  return CheckCount{c->Passed, c->Total};
+}
+
+state::Counts CountsOf(CheckCount c) { return {c.Passed, c.Total}; }
+
+// The release whose folder holds path most closely: a nested release's files are its own.
+ReleaseResult& Owner(ReleaseResult& r, const std::string& path) {
+  for (auto& n : r.Nested) {
+    if (IsBelow(path, n.FolderPath)) return Owner(n, path);
+  }
+  return r;
+}
+
+// What the reads found after the check fails the release it belongs to and those holding it.
+void Revalidate(ReleaseResult& r) {
+  for (auto& n : r.Nested) {
+    Revalidate(n);
+    r.Valid = r.Valid && n.Valid;
+  }
+  r.Valid = r.Valid && r.Rotted.empty() && r.UnreadFiles.empty();
+}
+
+struct Computed {
+  uint32_t CRC = 0;
+  bool Passed = true;
+};
+
+std::optional<uint32_t> ParseCRC(std::string_view hex) {
+  uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+  if (ec != std::errc() || end != hex.data() + hex.size()) return std::nullopt;
+  return value;
+}
+
+// The checksums the SFV checks computed, by the path they read, and whether every entry
+// naming that path matched: those files need not be read again.
+void CollectSFV(const ReleaseResult& r, std::unordered_map<std::string, Computed>& out) {
+  for (const auto& s : r.SFV) {
+    if (!s.Outcome) continue;
+    for (const auto& res : s.Outcome->Results) {
+      const auto crc = ParseCRC(res.Computed);
+      if (!crc) continue;
+      auto [it, added] = out.try_emplace(paths::Clean(std::string(res.Entry.Path)));
+      if (added) it->second.CRC = *crc;
+      // A file listed twice with two checksums passes only when both match.
+      it->second.Passed = it->second.Passed && res.Valid && it->second.CRC == *crc;
+    }
+  }
+  for (const auto& n : r.Nested) CollectSFV(n, out);
+}
+
+void CollectFailedZIP(const ReleaseResult& r, std::unordered_set<std::string>& out) {
+  for (const auto& z : r.ZIP) {
+    if (z.InvalidEntries > 0 || !z.Errors.empty()) out.insert(z.ZIPFile.Path);
+  }
+  for (const auto& n : r.Nested) CollectFailedZIP(n, out);
+}
+
+struct FileRead {
+  std::optional<uint32_t> CRC;
+  std::string Error;
+  uint64_t BytesRead = 0;
+};
+
+// Reads the files no SFV check read, side by side, for their checksums.
+std::vector<FileRead> ReadFiles(const std::vector<std::string>& paths, uint64_t bytes,
+                                const engine::EngineOptions& options,
+                                engine::ProgressObserver& observer) {
+  std::vector<FileRead> reads(paths.size());
+  if (paths.empty()) return reads;
+  const int64_t workers = engine::WorkerCountFor(options.Workers, std::ssize(paths));
+  const size_t bufferSize = sfv::EffectiveBufferSize(options.BufferSize);
+  engine::Schedule schedule;
+  schedule.OthersRunBeside = bytes < kInlineBytes;
+  const Status ran = engine::RunChecks(
+      reads, workers, observer, schedule,
+      [&] {
+        return
+            [&paths, buffer = std::make_shared<std::vector<std::byte>>(bufferSize)](size_t index) {
+              FileRead read;
+              auto crc = sfv::ComputeCRC32(paths[index], *buffer, &read.BytesRead);
+              if (!crc) {
+                read.Error = crc.error().Text();
+              } else {
+                read.CRC = ParseCRC(*crc);
+              }
+              return read;
+            };
+      },
+      [](const FileRead&) {});
+  if (!ran) {
+    for (auto& read : reads) {
+      if (!read.CRC && read.Error.empty()) read.Error = ran.error().Text();
+    }
+  }
+  return reads;
+}
+
+state::ReleaseRecord RecordOf(const ReleaseResult& r, int64_t now) {
+  state::ReleaseRecord record;
+  record.Path = r.FolderPath;
+  record.Category = r.Category;
+  record.Passed = r.Valid;
+  if (!r.SFV.empty()) record.SFV = CountsOf(SFVCount(r));
+  if (!r.ZIP.empty()) record.ZIP = CountsOf(ZIPCount(r));
+  record.CheckedAt = now;
+  return record;
+}
+
+void AddNested(const ReleaseResult& r, int64_t now, int64_t readAt,
+               std::vector<state::ReleaseRecord>& out) {
+  for (const auto& n : r.Nested) {
+    state::ReleaseRecord record = RecordOf(n, now);
+    record.FullReadAt = readAt;
+    record.Parent = r.FolderPath;
+    out.push_back(std::move(record));
+    AddNested(n, now, readAt, out);
+  }
+}
+
+}  // namespace
+
+StateCheck::StateCheck(state::Store store, StateSettings settings)
+    : store_(std::move(store)), settings_(settings) {}
+
+void StateCheck::Broken(const Error& error) {
+  report::Diagnostics::Run().Error(fmt::format(
+      "Error: {}\n",
+      text::TerminalSafe(Wrap("failed to update state file " + store_.Path(), error).Text())));
+  broken_ = true;
+}
+
+Result<StateCheck::Seen> StateCheck::Look(const ReleaseFolder& folder) {
+  Seen seen;
+  seen.Files = ReadListing(folder.Path);
+  auto record = store_.FindRelease(folder.Path);
+  if (!record) return std::unexpected(record.error());
+  seen.Record = std::move(*record);
+  return seen;
+}
+
+bool StateCheck::Unchanged(const Seen& seen, const ReleaseFolder& folder,
+                           const ReleaseOptions& options) const {
+  // A release that failed, or was never read whole, is always read again; so is one whose
+  // category is forced or whose name reads otherwise than when it passed.
+  const auto& record = seen.Record;
+  return settings_.Mode != StateMode::Full && options.ForcedCategory.empty() &&
+         !folder.Category.empty() && record && record->Passed && record->FullReadAt > 0 &&
+         seen.Files.Complete && record->Listing == seen.Files.Fingerprint &&
+         record->Category == folder.Category;
+}
+
+void StateCheck::Plan(const std::vector<ReleaseFolder>& releases, const ReleaseOptions& options) {
+  if (settings_.Mode != StateMode::Scrub || broken_) return;
+  std::vector<std::pair<int64_t, size_t>> unchanged;  // last full read, release number
+  for (size_t i = 0; i < releases.size(); ++i) {
+    auto seen = Look(releases[i]);
+    if (!seen) {
+      Broken(seen.error());
+      return;
+    }
+    if (Unchanged(*seen, releases[i], options)) unchanged.emplace_back(seen->Record->FullReadAt, i);
+    planned_.emplace(i, std::move(*seen));
+  }
+  std::stable_sort(unchanged.begin(), unchanged.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Rounded up, so that a small share of a small archive still reads something each run.
+  const double share = static_cast<double>(unchanged.size()) * settings_.ScrubPercent / 100.0;
+  const auto count = std::min(unchanged.size(), static_cast<size_t>(std::ceil(share - 1e-9)));
+  for (size_t k = 0; k < count; ++k) readAgain_.insert(unchanged[k].second);
+}
+
+std::optional<ReleaseResult> StateCheck::FromState(const std::string& root, const std::string& path,
+                                                   const std::string& category,
+                                                   const state::ReleaseRecord& record,
+                                                   const Listing& listing,
+                                                   const preset::PresetConfig& config) {
+  ReleaseResult r;
+  r.FolderPath = path;
+  r.Category = category;
+  // The rules cost no read, and the preset may have changed since.
+  r.Rules = validate::ValidateFolder(path, config, category);
+  r.Unchanged = Remembered{CountOf(record.SFV), CountOf(record.ZIP), record.FullReadAt};
+  // The releases nested in it, found as the check finds them: the first folder on each
+  // branch whose name reads as a release. Each must have passed as what it reads as now.
+  std::string lastNested;
+  for (const auto& inside : listing.Folders) {
+    const std::string folderPath = Join(root, inside);
+    if (!IsBelow(folderPath, path)) continue;
+    if (!lastNested.empty() && IsBelow(folderPath, lastNested)) continue;
+    ReleaseFolder sub = ReadFolderName(folderPath);
+    if (sub.Category.empty()) continue;
+    lastNested = folderPath;
+    auto nested = store_.FindRelease(folderPath);
+    if (!nested) {
+      Broken(nested.error());
+      return std::nullopt;
+    }
+    if (!*nested || !(*nested)->Passed || (*nested)->Category != sub.Category) return std::nullopt;
+    auto shown = FromState(root, folderPath, sub.Category, **nested, listing, config);
+    if (!shown) return std::nullopt;
+    r.Nested.push_back(std::move(*shown));
+  }
+  r.Valid = r.Rules->Valid;
+  for (const auto& n : r.Nested) r.Valid = r.Valid && n.Valid;
+  return r;
+}
+
+Status StateCheck::ReadAndSave(ReleaseResult& result, const Seen& seen,
+                               const ReleaseOptions& options, engine::ProgressObserver& observer) {
+  const std::string& top = result.FolderPath;
+  const Listing& listing = seen.Files;
+  std::unordered_map<std::string, Computed> computed;
+  CollectSFV(result, computed);
+  std::unordered_set<std::string> failedZIP;
+  CollectFailedZIP(result, failedZIP);
+  // The files no SFV check read are read now: the state keeps every file's checksum, so
+  // that a file no SFV file lists (an .nfo, a sample, an app's archives) is covered too.
+  constexpr size_t kComputed = static_cast<size_t>(-1);
+  std::vector<size_t> readAs(listing.Files.size(), kComputed);
+  std::vector<std::string> toRead;
+  uint64_t bytes = 0;
+  for (size_t i = 0; i < listing.Files.size(); ++i) {
+    std::string path = Join(top, listing.Files[i].Path);
+    if (computed.contains(path)) continue;
+    readAs[i] = toRead.size();
+    toRead.push_back(std::move(path));
+    bytes += static_cast<uint64_t>(listing.Files[i].Size);
+  }
+  const std::vector<FileRead> reads = ReadFiles(toRead, bytes, options.Engine, observer);
+
+  std::unordered_map<std::string, state::FileRecord> before;
+  if (seen.Record) {
+    auto files = store_.FilesOf(top);
+    if (!files) return std::unexpected(files.error());
+    for (auto& f : *files) {
+      std::string key = f.Path;
+      before.emplace(std::move(key), std::move(f));
+    }
+  }
+  const int64_t now = Now();
+  bool readWhole = listing.Complete;
+  std::vector<state::FileRecord> records;
+  records.reserve(listing.Files.size());
+  for (size_t i = 0; i < listing.Files.size(); ++i) {
+    const ListedFile& f = listing.Files[i];
+    const std::string path = Join(top, f.Path);
+    const auto old = before.find(f.Path);
+    const state::FileRecord* last = old == before.end() ? nullptr : &old->second;
+    Computed found;
+    if (readAs[i] == kComputed) {
+      found = computed.at(path);
+    } else if (const FileRead& read = reads[readAs[i]]; read.CRC) {
+      found.CRC = *read.CRC;
+    } else {
+      Owner(result, path).UnreadFiles.push_back({path, read.Error});
+      readWhole = false;
+      if (last != nullptr) records.push_back(*last);
+      continue;
+    }
+    if (failedZIP.contains(path)) found.Passed = false;
+    const bool looksTheSame = last != nullptr && last->Size == f.Size &&
+                              last->ModifiedNs == f.ModifiedNs && last->Inode == f.Inode;
+    if (looksTheSame && last->Passed && last->CRC32 != found.CRC) {
+      Owner(result, path).Rotted.push_back(path);
+      // What it held when it passed stays the reference until the file is written again.
+      records.push_back(*last);
+      continue;
+    }
+    if (last != nullptr && (last->Size != f.Size || last->ModifiedNs != f.ModifiedNs)) {
+      Owner(result, path).Changed.push_back({path, last->ReadAt});
+    }
+    records.push_back(
+        {f.Path, f.Size, f.ModifiedNs, f.Inode, f.Device, found.CRC, now, found.Passed});
+  }
+  Revalidate(result);
+
+  state::SavedRelease saved;
+  saved.Release = RecordOf(result, now);
+  saved.Release.FullReadAt = readWhole ? now : (seen.Record ? seen.Record->FullReadAt : 0);
+  // An incomplete listing must never match a later one.
+  saved.Release.Listing = listing.Complete ? listing.Fingerprint : 0;
+  AddNested(result, now, saved.Release.FullReadAt, saved.Nested);
+  saved.Files = std::move(records);
+  return store_.Save(saved);
+}
+
+ReleaseResult StateCheck::Check(size_t index, const ReleaseFolder& folder,
+                                const preset::PresetConfig& config, const ReleaseOptions& options,
+                                engine::ProgressObserver& observer) {
+  if (broken_) return CheckRelease(folder, config, options, observer);
+  std::optional<Seen> seen;
+  if (auto it = planned_.find(index); it != planned_.end()) {
+    seen = std::move(it->second);
+    planned_.erase(it);
+  } else {
+    auto looked = Look(folder);
+    if (!looked) {
+      Broken(looked.error());
+      return CheckRelease(folder, config, options, observer);
+    }
+    seen = std::move(*looked);
+  }
+  if (!readAgain_.contains(index) && Unchanged(*seen, folder, options)) {
+    auto shown =
+        FromState(folder.Path, folder.Path, folder.Category, *seen->Record, seen->Files, config);
+    if (shown) {
+      if (!shown->Valid && !broken_) {
+        // The rules fail where the files did not: the next run reads it again.
+        state::SavedRelease saved;
+        saved.Release = *seen->Record;
+        saved.Release.Passed = false;
+        saved.Release.CheckedAt = Now();
+        if (const Status s = store_.Save(saved); !s) Broken(s.error());
+      }
+      return std::move(*shown);
+    }
+    if (broken_) return CheckRelease(folder, config, options, observer);
+  }
+  ReleaseResult result = CheckRelease(folder, config, options, observer);
+  if (const Status s = ReadAndSave(result, *seen, options, observer); !s) Broken(s.error());
+  return result;
+}
+
+}  // namespace relvet::release
