@@ -9,13 +9,18 @@
 namespace relvet::engine {
 
 int64_t AvailableProcessors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    int n = CPU_COUNT(&set);
-    if (n > 0) return n;
-  }
-  unsigned n = std::thread::hardware_concurrency();
-  return n > 0 ? n : 1;
+  // Asked once: every engine run wants it, and a run over many small releases makes
+  // thousands.
+  static const int64_t kCount = [] {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+      int n = CPU_COUNT(&set);
+      if (n > 0) return static_cast<int64_t>(n);
+    }
+    unsigned n = std::thread::hardware_concurrency();
+    return static_cast<int64_t>(n > 0 ? n : 1);
+  }();
+  return kCount;
 }
 
 int64_t WorkerCountFor(int64_t requested, int64_t itemCount) {

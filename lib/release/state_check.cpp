@@ -73,10 +73,12 @@ std::optional<uint32_t> ParseCRC(std::string_view hex) {
 }
 
 // The checksums the SFV checks computed, by the path they read, and whether every entry
-// naming that path matched: those files need not be read again.
+// naming that path matched; the SFV files' own, taken as they were read: those files need
+// not be read again.
 void CollectSFV(const ReleaseResult& r, std::unordered_map<std::string, Computed>& out) {
   for (const auto& s : r.SFV) {
     if (!s.Outcome) continue;
+    out.try_emplace(paths::Clean(s.Path), Computed{s.Outcome->SFVFile.OwnCRC32, true});
     for (const auto& res : s.Outcome->Results) {
       const auto crc = ParseCRC(res.Computed);
       if (!crc) continue;

@@ -1,6 +1,7 @@
 #include "sfv/parse.hpp"
 
 #include <fcntl.h>
+#include <isa-l/crc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -205,6 +206,9 @@ Result<SFVFile> ParseSFVFile(const std::string& path) {
       return std::unexpected(Wrap("error reading SFV file", SysError("read", path, errno)));
     }
     if (n == 0) break;
+    // A check that keeps every file's checksum need not read the list a second time.
+    file.OwnCRC32 = crc32_gzip_refl(file.OwnCRC32, reinterpret_cast<const unsigned char*>(buf),
+                                    static_cast<uint64_t>(n));
     std::string_view chunk(buf, static_cast<size_t>(n));
     if (atStart) {
       // Editors on some systems start UTF-8 text with a byte-order mark; it is no part of

@@ -38,11 +38,12 @@ struct BadLine {
 struct SFVFile {
   std::string Path;  // as passed to the reader
   std::vector<SFVEntry> Entries;
-  std::string Dir;  // folder part of Path
+  std::string Dir;        // folder part of Path
   // Kept apart from the entries, in index order, so that the usual entry pays nothing for
   // them: the names whose blank runs were reduced, and the lines that are not entries.
   std::vector<WrittenName> WrittenNames;
   std::vector<BadLine> BadLines;
+  uint32_t OwnCRC32 = 0;  // of the SFV file's own bytes, taken as it was read
 };
 
 // The name and path of an entry, seen through its parsed record, which must outlive the

@@ -127,10 +127,14 @@ class Memory(StateTree):
             "SELECT f.path FROM files f JOIN releases r ON r.id = f.release WHERE r.path = ? "
             "ORDER BY f.path", (self.good,))]
         self.assertEqual(files, ["Sample/a-sample.mkv", "a.nfo", "a.r00", "a.rar", "a.sfv"])
-        crc, size = con.execute(
-            "SELECT f.crc32, f.size FROM files f JOIN releases r ON r.id = f.release "
-            "WHERE r.path = ? AND f.path = 'a.nfo'", (self.good,)).fetchone()
-        self.assertEqual((crc, size), (zlib.crc32(b"nfo"), 3))
+        # Every file's checksum, the SFV file's own included.
+        for name in ("a.nfo", "a.sfv", "a.rar", "Sample/a-sample.mkv"):
+            with open(os.path.join(self.good, name), "rb") as f:
+                data = f.read()
+            row = con.execute(
+                "SELECT f.crc32, f.size FROM files f JOIN releases r ON r.id = f.release "
+                "WHERE r.path = ? AND f.path = ?", (self.good, name)).fetchone()
+            self.assertEqual(row, (zlib.crc32(data), len(data)), name)
 
     def test_the_state_file_comes_from_the_environment(self):
         code, _, _ = self.check(self.good, env={"RELVET_STATE": self.state})
@@ -146,6 +150,28 @@ class Memory(StateTree):
         code, _, err = self.remembered("--scrub", "101", self.good)
         self.assertEqual(code, 1)
         self.assertIn('invalid argument "101" for "--scrub" flag', err)
+
+
+class Nested(StateTree):
+    def test_a_season_pack_is_unchanged_with_the_releases_in_it(self):
+        pack = self.path("lib/Harbour.Lights.S01.720p.HDTV.x264-GRP")
+        self.write("lib/Harbour.Lights.S01.720p.HDTV.x264-GRP/a.nfo", "nfo")
+        episode = os.path.join(pack, "Harbour.Lights.S01E01.720p.HDTV.x264-GRP")
+        self.write(os.path.join(episode, "a.nfo"), "nfo")
+        self.release(episode, {"e.rar": b"e"}, sfv="e.sfv")
+        lines = [f"✓ {pack}  series  rules 1/1", f"✓ {episode}  episode  sfv 1/1  rules 1/1"]
+        self.assertEqual(self.remembered("-r", "lib")[:2], (0, "\n".join(lines) + "\n"))
+        unchanged = f"  (unchanged; read {today()})"
+        self.assertEqual(self.remembered("-r", "--changed", "lib")[:2],
+                         (0, "".join(line + unchanged + "\n" for line in lines)))
+        # A file of the episode is part of the pack's listing: both are read again.
+        flip_in_place(os.path.join(episode, "e.rar"))
+        os.utime(os.path.join(episode, "e.rar"))
+        code, out, _ = self.remembered("-r", "--changed", "lib")
+        self.assertEqual(code, 1)
+        self.assertEqual(out.splitlines()[:2], [f"✗ {pack}  series  rules 1/1  releases 0/1",
+                                                "    ✗ Harbour.Lights.S01E01.720p.HDTV.x264-GRP"
+                                                " (release failed)"])
 
 
 class Scrub(StateTree):

@@ -171,7 +171,7 @@ TEST(ValidateSFV, RefusedNames) {
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    SFVFile file{dir / "rel/a.sfv", {}, dir / "rel", {}, {}};
+    SFVFile file{dir / "rel/a.sfv", {}, dir / "rel", {}, {}, 0};
     SFVEntry entry{c.Name, c.Checksum, paths::Join(file.Dir, c.Name)};
     file.Entries.push_back(entry);
     auto r = ValidateSFV(file, {}, noProgress);
