@@ -52,7 +52,7 @@ void Walk(const std::string& root, const TreeWalk& walk) {
     }
     if (walk.Folder && walk.Folder(p.Path, p.Depth, p.Marks) == Descend::No) continue;
     if (walk.MaxDepth >= 0 && p.Depth >= walk.MaxDepth) continue;
-    auto entries = fs::ListDir(p.Path, keep);
+    auto entries = fs::ListDir(walk.Cache, p.Path, keep);
     if (!entries) {
       // Skipped with everything below it, but never silently unless the caller says so.
       const Error& e = entries.error();

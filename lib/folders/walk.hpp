@@ -24,6 +24,8 @@ struct TreeWalk {
   bool RootIsFolder = true;
   // Folders this deep are visited but not listed (the root is at depth 0); -1: no limit.
   int MaxDepth = -1;
+  // Lists the folders through this cache when given.
+  fs::ListingCache* Cache = nullptr;
   // Which files a listing keeps (folders are always kept), the root's name included when it
   // is a file; null: every file. Dropping what a search never wants saves storing it.
   std::function<bool(const std::string& name)> KeepFile;

@@ -56,4 +56,25 @@ Result<std::vector<DirEntry>> ListDir(const std::string& path,
   return entries;
 }
 
+Result<std::vector<DirEntry>> ListingCache::List(const std::string& path,
+                                                 const std::function<bool(const DirEntry&)>& keep) {
+  auto it = listed_.find(path);
+  if (it == listed_.end()) {
+    auto entries = ListDir(path);
+    if (!entries) return entries;
+    it = listed_.emplace(path, std::move(*entries)).first;
+  }
+  std::vector<DirEntry> out;
+  out.reserve(it->second.size());
+  for (const auto& e : it->second) {
+    if (!keep || keep(e)) out.push_back(e);
+  }
+  return out;
+}
+
+Result<std::vector<DirEntry>> ListDir(ListingCache* cache, const std::string& path,
+                                      const std::function<bool(const DirEntry&)>& keep) {
+  return cache != nullptr ? cache->List(path, keep) : ListDir(path, keep);
+}
+
 }  // namespace relvet::fs

@@ -107,7 +107,7 @@ ReleaseFolder ReadFolderName(const std::string& path) {
   return {path, validate::DetectCategory(path, {})};
 }
 
-ReleaseFiles FindReleaseFiles(const std::string& folder) {
+ReleaseFiles FindReleaseFiles(const std::string& folder, fs::ListingCache* cache) {
   ReleaseFiles files;
   // Depth first in name order, like the sfv and zip searches; a sub-folder whose name reads
   // as a release of its own is that release's business.
@@ -146,6 +146,7 @@ ReleaseFiles FindReleaseFiles(const std::string& folder) {
   walk.Unread = [&](const std::string& path, const std::string& reason, uint32_t) {
     files.Unread.push_back({path, reason});
   };
+  walk.Cache = cache;
   folders::Walk(folder, walk);
   return files;
 }
@@ -182,12 +183,18 @@ ReleaseSearch SearchReleases(const std::string& root) {
 }
 
 ReleaseResult CheckRelease(const ReleaseFolder& folder, const preset::PresetConfig& config,
-                           const ReleaseOptions& options, engine::ProgressObserver& observer) {
+                           const ReleaseOptions& options, engine::ProgressObserver& observer,
+                           fs::ListingCache* cache) {
+  // The rules and the file search look at the same folders.
+  fs::ListingCache own;
+  if (cache == nullptr) cache = &own;
   ReleaseResult r;
   r.FolderPath = folder.Path;
   r.Category = options.ForcedCategory.empty() ? folder.Category : options.ForcedCategory;
-  if (!r.Category.empty()) r.Rules = validate::ValidateFolder(folder.Path, config, r.Category);
-  ReleaseFiles files = FindReleaseFiles(folder.Path);
+  if (!r.Category.empty()) {
+    r.Rules = validate::ValidateFolder(folder.Path, config, r.Category, cache);
+  }
+  ReleaseFiles files = FindReleaseFiles(folder.Path, cache);
   r.Unread = std::move(files.Unread);
   // The SFV files and archives are checked side by side (archives of one large entry each
   // would otherwise leave all but one processor idle), their results kept in walk order.
@@ -211,7 +218,7 @@ ReleaseResult CheckRelease(const ReleaseFolder& folder, const preset::PresetConf
   // everything below.
   if (!folder.Category.empty() || (!options.Recursive && !r.Category.empty())) {
     for (const auto& nested : files.Nested) {
-      r.Nested.push_back(CheckRelease(nested, config, options, observer));
+      r.Nested.push_back(CheckRelease(nested, config, options, observer, cache));
     }
   } else if (!options.Recursive) {
     r.HoldsReleases = !files.Nested.empty();

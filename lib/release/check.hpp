@@ -8,6 +8,7 @@
 
 #include "engine/observer.hpp"
 #include "folders/discover.hpp"
+#include "fs/list_dir.hpp"
 #include "preset/preset.hpp"
 #include "release/volumes.hpp"
 #include "sfv/types.hpp"
@@ -49,7 +50,8 @@ struct ReleaseFiles {
   std::vector<folders::UnreadFolder> Unread;
 };
 
-ReleaseFiles FindReleaseFiles(const std::string& folder);
+// Folders are listed through cache when there is one.
+ReleaseFiles FindReleaseFiles(const std::string& folder, fs::ListingCache* cache = nullptr);
 
 // The releases below root for -r (root included), in walk order: folders whose names read as
 // a release (not searched further: what is inside is their own check's), and folders of no
@@ -116,7 +118,9 @@ struct ReleaseResult {
 };
 
 // Checks one release folder and the releases nested in it; the engines report to observer.
+// Its folders are listed once, through cache when there is one (it may hold them already).
 ReleaseResult CheckRelease(const ReleaseFolder& folder, const preset::PresetConfig& config,
-                           const ReleaseOptions& options, engine::ProgressObserver& observer);
+                           const ReleaseOptions& options, engine::ProgressObserver& observer,
+                           fs::ListingCache* cache = nullptr);
 
 }  // namespace relvet::release

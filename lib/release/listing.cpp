@@ -33,7 +33,7 @@ class Fingerprint {
 
 }  // namespace
 
-Listing ReadListing(const std::string& folder) {
+Listing ReadListing(const std::string& folder, fs::ListingCache* cache) {
   Listing listing;
   Fingerprint print;
   const size_t cut = folder.size() + 1;  // the release folder and its '/'
@@ -68,6 +68,7 @@ Listing ReadListing(const std::string& folder) {
     listing.Files.push_back(std::move(file));
   };
   walk.Unread = [&](const std::string&, const std::string&, uint32_t) { listing.Complete = false; };
+  walk.Cache = cache;
   folders::Walk(folder, walk);
   listing.Fingerprint = print.Value();
   return listing;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fs/list_dir.hpp"
+
 namespace relvet::release {
 
 struct ListedFile {
@@ -26,6 +28,7 @@ struct Listing {
   bool Complete = true;
 };
 
-Listing ReadListing(const std::string& folder);
+// Folders are listed through cache when there is one.
+Listing ReadListing(const std::string& folder, fs::ListingCache* cache = nullptr);
 
 }  // namespace relvet::release

@@ -174,7 +174,7 @@ void StateCheck::Broken(const Error& error) {
 
 Result<StateCheck::Seen> StateCheck::Look(const ReleaseFolder& folder) {
   Seen seen;
-  seen.Files = ReadListing(folder.Path);
+  seen.Files = ReadListing(folder.Path, seen.Folders.get());
   auto record = store_.FindRelease(folder.Path);
   if (!record) return std::unexpected(record.error());
   seen.Record = std::move(*record);
@@ -215,18 +215,18 @@ void StateCheck::Plan(const std::vector<ReleaseFolder>& releases, const ReleaseO
 std::optional<ReleaseResult> StateCheck::FromState(const std::string& root, const std::string& path,
                                                    const std::string& category,
                                                    const state::ReleaseRecord& record,
-                                                   const Listing& listing,
+                                                   const Seen& seen,
                                                    const preset::PresetConfig& config) {
   ReleaseResult r;
   r.FolderPath = path;
   r.Category = category;
   // The rules cost no read, and the preset may have changed since.
-  r.Rules = validate::ValidateFolder(path, config, category);
+  r.Rules = validate::ValidateFolder(path, config, category, seen.Folders.get());
   r.Unchanged = Remembered{CountOf(record.SFV), CountOf(record.ZIP), record.FullReadAt};
   // The releases nested in it, found as the check finds them: the first folder on each
   // branch whose name reads as a release. Each must have passed as what it reads as now.
   std::string lastNested;
-  for (const auto& inside : listing.Folders) {
+  for (const auto& inside : seen.Files.Folders) {
     const std::string folderPath = Join(root, inside);
     if (!IsBelow(folderPath, path)) continue;
     if (!lastNested.empty() && IsBelow(folderPath, lastNested)) continue;
@@ -239,7 +239,7 @@ std::optional<ReleaseResult> StateCheck::FromState(const std::string& root, cons
       return std::nullopt;
     }
     if (!*nested || !(*nested)->Passed || (*nested)->Category != sub.Category) return std::nullopt;
-    auto shown = FromState(root, folderPath, sub.Category, **nested, listing, config);
+    auto shown = FromState(root, folderPath, sub.Category, **nested, seen, config);
     if (!shown) return std::nullopt;
     r.Nested.push_back(std::move(*shown));
   }
@@ -345,7 +345,7 @@ ReleaseResult StateCheck::Check(size_t index, const ReleaseFolder& folder,
   }
   if (!readAgain_.contains(index) && Unchanged(*seen, folder, options)) {
     auto shown =
-        FromState(folder.Path, folder.Path, folder.Category, *seen->Record, seen->Files, config);
+        FromState(folder.Path, folder.Path, folder.Category, *seen->Record, *seen, config);
     if (shown) {
       if (!shown->Valid && !broken_) {
         // The rules fail where the files did not: the next run reads it again.
@@ -359,7 +359,7 @@ ReleaseResult StateCheck::Check(size_t index, const ReleaseFolder& folder,
     }
     if (broken_) return CheckRelease(folder, config, options, observer);
   }
-  ReleaseResult result = CheckRelease(folder, config, options, observer);
+  ReleaseResult result = CheckRelease(folder, config, options, observer, seen->Folders.get());
   if (const Status s = ReadAndSave(result, *seen, options, observer); !s) Broken(s.error());
   return result;
 }

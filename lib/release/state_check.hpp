@@ -5,6 +5,7 @@
 // (same size, time and inode, another CRC-32) fails its release as possible bit rot.
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,6 +45,8 @@ class StateCheck {
 
  private:
   struct Seen {
+    // The folders as listed for Files, for the check that follows.
+    std::unique_ptr<fs::ListingCache> Folders = std::make_unique<fs::ListingCache>();
     Listing Files;
     std::optional<state::ReleaseRecord> Record;
   };
@@ -55,7 +58,7 @@ class StateCheck {
   // file says it passed; nothing when a release nested in it was not saved as passing.
   std::optional<ReleaseResult> FromState(const std::string& root, const std::string& path,
                                          const std::string& category,
-                                         const state::ReleaseRecord& record, const Listing& listing,
+                                         const state::ReleaseRecord& record, const Seen& seen,
                                          const preset::PresetConfig& config);
   Status ReadAndSave(ReleaseResult& result, const Seen& seen, const ReleaseOptions& options,
                      engine::ProgressObserver& observer);

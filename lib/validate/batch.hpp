@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/list_dir.hpp"
 #include "preset/preset.hpp"
 #include "report/display.hpp"
 #include "support/error.hpp"
@@ -26,7 +27,8 @@ report::Verdict ValidateSingleFolder(const std::string& folderPath,
                                      const ValidateOptions& options);
 
 // Checks one folder against one category's rules; prints nothing and never fails as a call.
+// Folders are listed through cache when there is one.
 ValidationResult ValidateFolder(const std::string& folderPath, const preset::PresetConfig& config,
-                                const std::string& category);
+                                const std::string& category, fs::ListingCache* cache = nullptr);
 
 }  // namespace relvet::validate

@@ -7,7 +7,7 @@
 namespace relvet::validate {
 
 ValidationResult ValidateFolder(const std::string& folderPath, const preset::PresetConfig& config,
-                                const std::string& category) {
+                                const std::string& category, fs::ListingCache* cache) {
   ValidationResult result;
   result.FolderPath = folderPath;
   result.Category = category;
@@ -26,7 +26,7 @@ ValidationResult ValidateFolder(const std::string& folderPath, const preset::Pre
   // The folder (and each sub-folder a rule looks into) is listed once and the listing is
   // shared by every rule and the unexpected-entry check, instead of each listing it afresh;
   // the results are the same, the cost on a large batch is not.
-  FolderListing listing(folderPath);
+  FolderListing listing(folderPath, cache);
   for (const preset::Rule& r : *rules) {
     RuleResult rr = ValidateRule(listing, r);
     if (!rr.Valid) {

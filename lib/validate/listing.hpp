@@ -13,7 +13,8 @@ namespace relvet::validate {
 class FolderListing {
  public:
   // Reads the folder's own entries now; a failure is kept and handed to every check.
-  explicit FolderListing(std::string path);
+  // Folders are listed through cache when there is one.
+  explicit FolderListing(std::string path, fs::ListingCache* cache = nullptr);
 
   const std::string& Path() const { return path_; }
   // The folder's entries in byte order of names, or the error "open <path>: <reason>".
@@ -23,6 +24,7 @@ class FolderListing {
 
  private:
   std::string path_;
+  fs::ListingCache* cache_;
   Result<std::vector<fs::DirEntry>> entries_;
   std::map<std::string, std::optional<std::vector<fs::DirEntry>>, std::less<>> subFolders_;
 };

@@ -52,14 +52,10 @@ TEST_F(ListDirTest, ListsEveryEntryInByteOrderWithItsOwnType) {
   ASSERT_TRUE(entries) << entries.error().Text();
   // A link is never a folder here, whatever it points to; "." and ".." never show.
   const std::vector<Seen> want = {
-      {"B.sfv", false, false},
-      {"Sample", true, false},
-      {"a.zip", false, false},
-      {"b.rar", false, false},
-      {"dangling", false, true},
-      {"link-to-file", false, true},
-      {"link-to-folder", false, true},
-      {"\xC3\xA9t\xC3\xA9.nfo", false, false},
+      {"B.sfv", false, false},         {"Sample", true, false},
+      {"a.zip", false, false},         {"b.rar", false, false},
+      {"dangling", false, true},       {"link-to-file", false, true},
+      {"link-to-folder", false, true}, {"\xC3\xA9t\xC3\xA9.nfo", false, false},
   };
   EXPECT_EQ(SeenIn(*entries), want);
 }
@@ -100,6 +96,24 @@ TEST_F(ListDirTest, FailsWithTheOpenWordingAndItsErrno) {
   auto viaLink = ListDir(dir_.Path("link-to-folder"));
   ASSERT_TRUE(viaLink) << viaLink.error().Text();
   EXPECT_TRUE(viaLink->empty());
+}
+
+TEST_F(ListDirTest, CacheListsAFolderOnceAndFiltersEachRequest) {
+  relvet::fs::ListingCache cache;
+  auto first = cache.List(dir_.Path(""));
+  ASSERT_TRUE(first) << first.error().Text();
+  // Changes after the first listing are not seen: the folder is not read again.
+  dir_.Write("c.rar", "x");
+  auto kept = cache.List(dir_.Path(""), [](const DirEntry& e) { return e.Name.ends_with(".rar"); });
+  ASSERT_TRUE(kept) << kept.error().Text();
+  EXPECT_EQ(SeenIn(*kept), (std::vector<Seen>{{"b.rar", false, false}}));
+  EXPECT_EQ(SeenIn(*cache.List(dir_.Path(""))), SeenIn(*first));
+  // A folder that could not be listed is tried again.
+  EXPECT_FALSE(cache.List(dir_.Path("later")));
+  std::filesystem::create_directory(dir_.Path("later"));
+  auto later = cache.List(dir_.Path("later"));
+  ASSERT_TRUE(later) << later.error().Text();
+  EXPECT_TRUE(later->empty());
 }
 
 }  // namespace
