@@ -260,7 +260,24 @@ struct Store::Impl {
   }
 };
 
+namespace {
+
+// A statement journal that may spill to disk is kept in 64 KiB chunks, taken from and given
+// back to the heap by every statement of a save; glibc then trims the heap each time, which
+// costs more than the save itself. Kept in small chunks in memory instead: the journals of a
+// save are a few pages. Process-wide, and only possible before SQLite is first used.
+void ConfigureSQLiteOnce() {
+  static const bool kConfigured = [] {
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
+    return true;
+  }();
+  (void)kConfigured;
+}
+
+}  // namespace
+
 Result<Store> Store::Open(const std::string& path, const OpenOptions& options) {
+  ConfigureSQLiteOnce();
   auto fail = [&](std::string_view reason) {
     return Fail(fmt::format("failed to open state file {}: {}", path, reason));
   };
