@@ -100,6 +100,7 @@ void CollectFailedZIP(const ReleaseResult& r, std::unordered_set<std::string>& o
 
 struct FileRead {
   std::optional<uint32_t> CRC;
+  bool Passed = true;  // and every check of the file passed
   std::string Error;
   uint64_t BytesRead = 0;
 };
@@ -136,6 +137,40 @@ std::vector<FileRead> ReadFiles(const std::vector<std::string>& paths, uint64_t 
     }
   }
   return reads;
+}
+
+// Every listed file's checksum, in listing order: those the SFV checks computed, the others
+// read now. The state keeps every file's checksum, so that files no SFV file lists (an .nfo,
+// a sample, an app's archives) are covered too.
+std::vector<FileRead> ReadTheRest(const ReleaseResult& result, const Listing& listing,
+                                  const ReleaseOptions& options,
+                                  engine::ProgressObserver& observer) {
+  std::unordered_map<std::string, Computed> computed;
+  CollectSFV(result, computed);
+  std::unordered_set<std::string> failedZIP;
+  CollectFailedZIP(result, failedZIP);
+  std::vector<FileRead> out(listing.Files.size());
+  std::vector<size_t> unread;  // listing index of each file to read
+  std::vector<std::string> toRead;
+  uint64_t bytes = 0;
+  for (size_t i = 0; i < listing.Files.size(); ++i) {
+    std::string path = Join(result.FolderPath, listing.Files[i].Path);
+    out[i].Passed = !failedZIP.contains(path);
+    if (const auto it = computed.find(path); it != computed.end()) {
+      out[i].CRC = it->second.CRC;
+      out[i].Passed = out[i].Passed && it->second.Passed;
+      continue;
+    }
+    unread.push_back(i);
+    toRead.push_back(std::move(path));
+    bytes += static_cast<uint64_t>(listing.Files[i].Size);
+  }
+  std::vector<FileRead> reads = ReadFiles(toRead, bytes, options.Engine, observer);
+  for (size_t k = 0; k < unread.size(); ++k) {
+    reads[k].Passed = out[unread[k]].Passed;
+    out[unread[k]] = std::move(reads[k]);
+  }
+  return out;
 }
 
 state::ReleaseRecord RecordOf(const ReleaseResult& r, int64_t now) {
@@ -252,25 +287,7 @@ Status StateCheck::ReadAndSave(ReleaseResult& result, const Seen& seen,
                                const ReleaseOptions& options, engine::ProgressObserver& observer) {
   const std::string& top = result.FolderPath;
   const Listing& listing = seen.Files;
-  std::unordered_map<std::string, Computed> computed;
-  CollectSFV(result, computed);
-  std::unordered_set<std::string> failedZIP;
-  CollectFailedZIP(result, failedZIP);
-  // The files no SFV check read are read now: the state keeps every file's checksum, so
-  // that a file no SFV file lists (an .nfo, a sample, an app's archives) is covered too.
-  constexpr size_t kComputed = static_cast<size_t>(-1);
-  std::vector<size_t> readAs(listing.Files.size(), kComputed);
-  std::vector<std::string> toRead;
-  uint64_t bytes = 0;
-  for (size_t i = 0; i < listing.Files.size(); ++i) {
-    std::string path = Join(top, listing.Files[i].Path);
-    if (computed.contains(path)) continue;
-    readAs[i] = toRead.size();
-    toRead.push_back(std::move(path));
-    bytes += static_cast<uint64_t>(listing.Files[i].Size);
-  }
-  const std::vector<FileRead> reads = ReadFiles(toRead, bytes, options.Engine, observer);
-
+  const std::vector<FileRead> reads = ReadTheRest(result, listing, options, observer);
   std::unordered_map<std::string, state::FileRecord> before;
   if (seen.Record) {
     auto files = store_.FilesOf(top);
@@ -289,21 +306,16 @@ Status StateCheck::ReadAndSave(ReleaseResult& result, const Seen& seen,
     const std::string path = Join(top, f.Path);
     const auto old = before.find(f.Path);
     const state::FileRecord* last = old == before.end() ? nullptr : &old->second;
-    Computed found;
-    if (readAs[i] == kComputed) {
-      found = computed.at(path);
-    } else if (const FileRead& read = reads[readAs[i]]; read.CRC) {
-      found.CRC = *read.CRC;
-    } else {
+    const FileRead& read = reads[i];
+    if (!read.CRC) {
       Owner(result, path).UnreadFiles.push_back({path, read.Error});
       readWhole = false;
       if (last != nullptr) records.push_back(*last);
       continue;
     }
-    if (failedZIP.contains(path)) found.Passed = false;
     const bool looksTheSame = last != nullptr && last->Size == f.Size &&
                               last->ModifiedNs == f.ModifiedNs && last->Inode == f.Inode;
-    if (looksTheSame && last->Passed && last->CRC32 != found.CRC) {
+    if (looksTheSame && last->Passed && last->CRC32 != *read.CRC) {
       Owner(result, path).Rotted.push_back(path);
       // What it held when it passed stays the reference until the file is written again.
       records.push_back(*last);
@@ -313,7 +325,7 @@ Status StateCheck::ReadAndSave(ReleaseResult& result, const Seen& seen,
       Owner(result, path).Changed.push_back({path, last->ReadAt});
     }
     records.push_back(
-        {f.Path, f.Size, f.ModifiedNs, f.Inode, f.Device, found.CRC, now, found.Passed});
+        {f.Path, f.Size, f.ModifiedNs, f.Inode, f.Device, *read.CRC, now, read.Passed});
   }
   Revalidate(result);
 
@@ -344,8 +356,7 @@ ReleaseResult StateCheck::Check(size_t index, const ReleaseFolder& folder,
     seen = std::move(*looked);
   }
   if (!readAgain_.contains(index) && Unchanged(*seen, folder, options)) {
-    auto shown =
-        FromState(folder.Path, folder.Path, folder.Category, *seen->Record, *seen, config);
+    auto shown = FromState(folder.Path, folder.Path, folder.Category, *seen->Record, *seen, config);
     if (shown) {
       if (!shown->Valid && !broken_) {
         // The rules fail where the files did not: the next run reads it again.
