@@ -109,6 +109,7 @@ struct Store::Impl {
   std::unique_ptr<sqlite3, ConnectionCloser> Db;  // declared first: closed after the statements
   std::string Path;
   std::string Host;
+  std::string CreatingHost;
   Statement Begin, Commit, Rollback;
   Statement Upsert, Unplace, DropUnplaced, DropFiles, InsertFile;
   Statement Find, Files, Nested, All, Forget, CountReleases;
@@ -338,6 +339,13 @@ Result<Store> Store::Open(const std::string& path, const OpenOptions& options) {
       return fail(st.error().Text());
     }
   }
+  {
+    auto meta = Prepare(db, "SELECT value FROM meta WHERE key = 'host'");
+    if (!meta) return fail(meta.error().Text());
+    const int rc = sqlite3_step(meta->get());
+    if (rc == SQLITE_ROW) impl->CreatingHost = ColumnText(meta->get(), 0);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(sqlite3_errmsg(db));
+  }
   if (auto st = impl->PrepareAll(); !st) return fail(st.error().Text());
   return Store(std::move(impl));
 }
@@ -349,6 +357,7 @@ Store::~Store() = default;
 
 const std::string& Store::Path() const { return impl_->Path; }
 const std::string& Store::Host() const { return impl_->Host; }
+const std::string& Store::CreatingHost() const { return impl_->CreatingHost; }
 
 Result<std::optional<ReleaseRecord>> Store::FindRelease(const std::string& path) {
   const Using use(impl_->Find);
