@@ -24,12 +24,17 @@ void AddReportFlags(Command& cmd, ReportFlags& flags, const char* verboseUsage,
   f.Bool(&flags.Recursive, "recursive", 'r', recursiveUsage);
   f.String(&flags.Cpuprofile, "cpuprofile", 0, "Write CPU profile to file");
   f.SetHint("cpuprofile", cli::ValueHint::Files);
-  f.Bool(&flags.Json, "json", 0, "Output results in JSON format");
-  f.Bool(&flags.Yaml, "yaml", 0, "Output results in YAML format");
-  f.Bool(&flags.JsonLines, "jsonl", 0,
+  AddFormatFlags(cmd, flags.Json, flags.Yaml, flags.JsonLines);
+  cmd.SilenceErrors = true;
+}
+
+void AddFormatFlags(Command& cmd, bool& json, bool& yaml, bool& jsonLines) {
+  FlagSet& f = cmd.Flags;
+  f.Bool(&json, "json", 0, "Output results in JSON format");
+  f.Bool(&yaml, "yaml", 0, "Output results in YAML format");
+  f.Bool(&jsonLines, "jsonl", 0,
          "Output results in JSON Lines format (one compact JSON document per line)");
   cmd.MarkFlagsMutuallyExclusive({"json", "yaml", "jsonl"});
-  cmd.SilenceErrors = true;
 }
 
 void AddEngineFlags(Command& cmd, EngineFlags& flags, const char* bufferSizeUsage) {

@@ -33,6 +33,8 @@ struct EngineFlags {
 // for -v and -r. The command's body reports its own failures (see RunCheck).
 void AddReportFlags(Command& cmd, ReportFlags& flags, const char* verboseUsage,
                     const char* recursiveUsage);
+// The exclusive --json, --yaml and --jsonl alone, for commands that report without checking.
+void AddFormatFlags(Command& cmd, bool& json, bool& yaml, bool& jsonLines);
 // -w and -b of the sfv and zip engines, with the command's own words for -b.
 void AddEngineFlags(Command& cmd, EngineFlags& flags, const char* bufferSizeUsage);
 

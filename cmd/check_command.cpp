@@ -7,7 +7,7 @@
 #include "cmd/completion.hpp"
 #include "cmd/registry.hpp"
 #include "release/batch.hpp"
-#include "state/store.hpp"
+#include "state/summary.hpp"
 
 namespace relvet::cmd {
 namespace {
@@ -61,14 +61,6 @@ struct CheckFlags {
   std::string Scrub;
 };
 
-// How long to wait for another run holding the state file: RELVET_STATE_WAIT seconds, else 10.
-std::chrono::milliseconds WaitFromEnvironment() {
-  if (const char* env = std::getenv("RELVET_STATE_WAIT"); env != nullptr && *env != 0) {
-    return std::chrono::milliseconds(static_cast<int64_t>(std::strtod(env, nullptr) * 1000));
-  }
-  return std::chrono::milliseconds(10000);
-}
-
 // The state file and how it is used, from the flags and the environment.
 Result<release::StateRun> StateRunFrom(const CheckFlags& flags) {
   release::StateRun run;
@@ -92,7 +84,9 @@ Result<release::StateRun> StateRunFrom(const CheckFlags& flags) {
   if (run.Path.empty() && run.Settings.Mode != release::StateMode::Full) {
     return Fail("--changed and --scrub need a state file: --state FILE or RELVET_STATE");
   }
-  run.Wait = WaitFromEnvironment();
+  const auto wait = state::WaitFromEnvironment();
+  if (!wait) return std::unexpected(wait.error());
+  run.Wait = *wait;
   return run;
 }
 

@@ -234,8 +234,6 @@ std::string SummaryBlock(int64_t valid,
   return out + "\n";
 }
 
-namespace {
-// 1234567 as "1,234,567".
 std::string Grouped(int64_t n) {
   std::string digits = std::to_string(n);
   std::string out;
@@ -245,7 +243,6 @@ std::string Grouped(int64_t n) {
   }
   return out;
 }
-}  // namespace
 
 std::string Tally::Line(std::string_view noun) const {
   return fmt::format("{} {} checked: {} passed, {} failed\n", Grouped(passed_ + failed_), noun,

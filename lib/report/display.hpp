@@ -108,6 +108,9 @@ std::string Parenthesized(const std::optional<Error>& error);
 std::string SummaryBlock(int64_t valid,
                          std::initializer_list<std::pair<const char*, int64_t>> failures);
 
+// 1234567 as "1,234,567", as the tally writes its counts.
+std::string Grouped(int64_t n);
+
 // What a run of several items came to, the last line of its text output (on standard error):
 // "1,000 releases checked: 997 passed, 3 failed". noun is plural ("SFV files", "archives").
 class Tally {

@@ -46,4 +46,24 @@ inline Result<int64_t> QueryInt(sqlite3* db, const char* sql) {
   return sqlite3_column_int64(stmt->get(), 0);
 }
 
+// Resets a reused statement and its bindings when the call that ran it ends, whatever way.
+class ResetOnExit {
+ public:
+  explicit ResetOnExit(const Statement& stmt) : stmt_(stmt.get()) {}
+  ~ResetOnExit() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  ResetOnExit(const ResetOnExit&) = delete;
+  ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+inline std::string ColumnText(sqlite3_stmt* stmt, int i) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+  return text == nullptr ? std::string() : std::string(text, sqlite3_column_bytes(stmt, i));
+}
+
 }  // namespace relvet::state

@@ -76,6 +76,9 @@ class Store {
 
   const std::string& Path() const;
   const std::string& Host() const;  // this host's name, kept with every release it saves
+  // The host that created the file, as its meta row keeps it; a file copied to another
+  // host still names the one whose releases it holds.
+  const std::string& CreatingHost() const;
 
   // The record of the release at path (top level or nested), or nothing.
   Result<std::optional<ReleaseRecord>> FindRelease(const std::string& path);

@@ -96,7 +96,8 @@ class BashCompletion(TempTree):
         validate_flags = ["--cpuprofile", "--help", "--json", "--jsonl", "--overwrite", "--preset",
                           "--quiet", "--recursive", "--verbose", "--yaml"]
         cases = [
-            ([""], ["check", "completion", "help", "sfv", "update", "validate", "version", "zip"]),
+            ([""], ["check", "completion", "help", "sfv", "state", "update", "validate",
+                    "version", "zip"]),
             (["v"], ["validate", "version"]),
             (["-q", "sf"], ["sfv"]),
             (["completion", ""], ["bash", "fish", "zsh"]),
@@ -121,6 +122,8 @@ class BashCompletion(TempTree):
             (["zip", "-q", "rel"], ["rel1", "rel2.sfv"]),
             (["sfv", "--cpuprofile", "rel"], ["rel1", "rel2.sfv"]),
             (["sfv", "--cpuprofile=rel"], ["rel1", "rel2.sfv"]),
+            (["state", "rel"], ["rel1", "rel2.sfv"]),
+            (["state", "--f"], ["--forget-missing"]),
             # Values that are not files: nothing offered.
             (["sfv", "-w", ""], []),
             (["sfv", "--", "-"], []),

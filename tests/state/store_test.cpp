@@ -284,6 +284,7 @@ TEST(StoreTest, ReopenKeepsWhatWasSaved) {
   auto store = Store::Open(path, options);
   ASSERT_TRUE(store) << store.error().Text();
   EXPECT_EQ(store->Path(), path);
+  EXPECT_EQ(store->CreatingHost(), store->Host());
   auto record = store->FindRelease("/r");
   ASSERT_TRUE(record && *record);
   EXPECT_EQ((*record)->Listing, kHigh);

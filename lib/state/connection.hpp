@@ -1,0 +1,65 @@
+#pragma once
+// What a Store holds: the connection and the statements it prepares once and reuses, shared by
+// the opening (open.cpp) and the records (store.cpp).
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "state/sql.hpp"
+#include "state/store.hpp"
+#include "support/error.hpp"
+
+namespace relvet::state {
+
+struct ConnectionCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+
+struct Store::Impl {
+  std::unique_ptr<sqlite3, ConnectionCloser> Db;  // declared first: closed after the statements
+  std::string Path;
+  std::string Host;
+  std::string CreatingHost;
+  Statement Begin, Commit, Rollback;
+  Statement Upsert, Unplace, DropUnplaced, DropFiles, InsertFile;
+  Statement Find, Files, Nested, All, Forget, CountReleases;
+
+  Error Failure() const { return SQLiteError(Db.get()); }
+
+  // Steps a statement that returns no rows.
+  Status Run(const Statement& stmt) const {
+    if (sqlite3_step(stmt.get()) != SQLITE_DONE) return std::unexpected(Failure());
+    return {};
+  }
+
+  Status RunReset(const Statement& stmt) const {
+    const ResetOnExit use(stmt);
+    return Run(stmt);
+  }
+
+  // Runs work inside one write transaction, rolled back when it fails.
+  template <class Work>
+  auto InTransaction(Work work) const -> decltype(work()) {
+    if (auto st = RunReset(Begin); !st) return std::unexpected(st.error());
+    auto result = work();
+    if (result) {
+      if (auto st = RunReset(Commit); !st) result = std::unexpected(st.error());
+    }
+    if (!result && !sqlite3_get_autocommit(Db.get())) (void)RunReset(Rollback);
+    return result;
+  }
+
+  // The id of the upserted row. parent is the path of the release that holds it, or empty.
+  Result<int64_t> UpsertRelease(const ReleaseRecord& r, const std::string& parent,
+                                std::optional<int64_t> position) const;
+  Status SaveLocked(const SavedRelease& saved) const;
+  Result<std::vector<ReleaseRecord>> ReadReleases(const Statement& stmt) const;
+  // Prepares every statement, once the file has its layout.
+  Status PrepareAll();
+};
+
+}  // namespace relvet::state
