@@ -84,20 +84,27 @@ Result<Store> Store::Open(const std::string& path, const OpenOptions& options) {
   if (sqlite3_db_readonly(db, "main") == 1) return fail(sqlite3_errstr(SQLITE_READONLY));
   sqlite3_busy_timeout(db, static_cast<int>(std::max<int64_t>(0, options.Wait.count())));
 
-  // Exclusive locking: the lock taken by the empty transaction is kept until the connection
+  // A file that is not ours is only looked at: nothing of it may change before it is known.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  // Exclusive locking: the lock taken by the first transaction is kept until the connection
   // closes, so a second run waits here instead of mixing its saves with this one's.
   for (const char* sql :
-       {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-        "PRAGMA foreign_keys=ON", "BEGIN EXCLUSIVE; COMMIT;"}) {
+       {"PRAGMA trusted_schema=OFF", "PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE"}) {
     if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
       return fail(reason(rc));
     }
   }
-
-  auto tables = QueryInt(db, "SELECT count(*) FROM sqlite_schema");
-  auto application = QueryInt(db, "PRAGMA application_id");
-  auto version = QueryInt(db, "PRAGMA user_version");
-  if (!tables || !application || !version) return fail(sqlite3_errmsg(db));
+  int read = SQLITE_OK;  // why the file could not be read, from the first failure
+  auto query = [&](const char* sql) {
+    auto value = QueryInt(db, sql);
+    if (!value && read == SQLITE_OK) read = sqlite3_errcode(db);
+    return value;
+  };
+  const auto tables = query("SELECT count(*) FROM sqlite_schema");
+  const auto application = query("PRAGMA application_id");
+  const auto version = query("PRAGMA user_version");
+  (void)sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (!tables || !application || !version) return fail(reason(read));
   int from = static_cast<int>(*version);
   if (*tables == 0) {
     from = 0;  // a new or empty file: lay it out from scratch
@@ -106,6 +113,12 @@ Result<Store> Store::Open(const std::string& path, const OpenOptions& options) {
   } else if (*version > kSchemaVersion) {
     return fail(fmt::format("schema version {} is newer than this relvet reads ({}): update relvet",
                             *version, kSchemaVersion));
+  }
+  for (const char* sql :
+       {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
+    if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+      return fail(reason(rc));
+    }
   }
   if (from < kSchemaVersion) {
     if (auto st = Migrate(db, from, impl->Host, std::time(nullptr)); !st) {

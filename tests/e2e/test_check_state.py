@@ -262,6 +262,12 @@ class Reliability(StateTree):
         self.assertEqual(con.execute("PRAGMA integrity_check").fetchone()[0], "ok")
         self.assertEqual(con.execute("SELECT COUNT(*) FROM releases").fetchone()[0], 60)
 
+    def bytes_of(self, name):
+        if not os.path.exists(self.path(name)):
+            return None
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
     def test_a_file_that_is_no_state_is_refused_before_anything_is_shown(self):
         good = self.movie("Good.Movie.2020.1080p.BluRay.x264-GRP")
         other = sqlite3.connect(self.path("other.db"))
@@ -282,8 +288,11 @@ class Reliability(StateTree):
         ]
         for name, reason in cases:
             with self.subTest(name):
+                before = self.bytes_of(name)
                 code, out, err = self.check("--state", self.path(name), "--changed", good)
                 self.assertEqual((code, out), (1, ""))
+                # A file that is refused is left exactly as it was.
+                self.assertEqual(self.bytes_of(name), before)
                 prefix = f"Error: failed to open state file {self.path(name)}: "
                 self.assertTrue(err.startswith(prefix), err)
                 if reason is not None:
