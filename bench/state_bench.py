@@ -14,8 +14,11 @@ and the scrub: one byte of --flip files (not SFV files) is changed with the modi
 `--scrub 100` must report exactly those files as possible bit rot (the bytes are put back
 afterwards).
 
+With --cold the page cache is emptied before each timed run (root only), as on an archive too
+large to stay cached: then check reads from the disk and the ratios are those of a real archive.
+
 Usage: bench/state_bench.py [--build DIR] [--no-build] [--data DIR] [--folders N]
-                            [--volume-size BYTES] [--rounds N] [--flip N]
+                            [--volume-size BYTES] [--rounds N] [--flip N] [--cold]
 """
 import argparse
 import os
@@ -77,6 +80,12 @@ def flip(path):
     os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns))
 
 
+def drop_caches():
+    subprocess.run(["sync"], check=True)
+    with open("/proc/sys/vm/drop_caches", "w") as f:
+        f.write("3\n")
+
+
 def run_scrub(binary, state, tree, env):
     p = subprocess.run([binary, "check", "-r", "--state", state, "--scrub", "100", tree],
                        env=env, capture_output=True)
@@ -92,6 +101,9 @@ def main():
     ap.add_argument("--volume-size", type=int, default=768)
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--flip", type=int, default=100)
+    ap.add_argument("--cold", action="store_true",
+                    help="empty the page cache before each timed run (root only), as on an "
+                         "archive too large to stay cached")
     args = ap.parse_args()
 
     if not args.no_build:
@@ -116,6 +128,8 @@ def main():
         time_once(commands["state"], env)
         for _ in range(args.rounds):
             for name, cmd in commands.items():
+                if args.cold:
+                    drop_caches()
                 times[name].append(time_once(cmd, env))
         load = os.getloadavg()[0]
         files = all_files(tree)
@@ -148,8 +162,9 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
+    cache = "page cache emptied before each run" if args.cold else "page cache warm"
     print(f"relvet check over {args.folders} releases ({len(files)} files, volumes of "
-          f"{args.volume_size} bytes), {args.rounds} rounds, load {load:.2f}")
+          f"{args.volume_size} bytes), {args.rounds} rounds, {cache}, load {load:.2f}")
     print(f"{'run':<10} {'median s':>9} {'best s':>8}")
     med = {name: statistics.median(t) for name, t in times.items()}
     for name in commands:
