@@ -56,9 +56,12 @@ Listing ReadListing(const std::string& folder, fs::ListingCache* cache) {
       listing.Complete = false;
       return;
     }
-    ListedFile file{inside(path), st.st_size,
+    ListedFile file{inside(path),
+                    st.st_size,
                     static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-                    st.st_ino, st.st_dev};
+                    st.st_ino,
+                    st.st_dev,
+                    S_ISREG(st.st_mode)};
     print.Add(std::string_view("f", 1));
     print.Add(file.Path);
     print.Add(std::string_view("\0", 1));

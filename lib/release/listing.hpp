@@ -15,6 +15,8 @@ struct ListedFile {
   int64_t ModifiedNs = 0;
   uint64_t Inode = 0;
   uint64_t Device = 0;
+  // A link, a pipe or a device is part of the listing, but only regular files are read.
+  bool Regular = true;
 };
 
 struct Listing {

@@ -139,8 +139,8 @@ std::vector<FileRead> ReadFiles(const std::vector<std::string>& paths, uint64_t 
   return reads;
 }
 
-// Every listed file's checksum, in listing order: those the SFV checks computed, the others
-// read now. The state keeps every file's checksum, so that files no SFV file lists (an .nfo,
+// Every listed regular file's checksum, in listing order: those the SFV checks computed, the
+// others read now. The state keeps every file's checksum, so that files no SFV file lists (an .nfo,
 // a sample, an app's archives) are covered too.
 std::vector<FileRead> ReadTheRest(const ReleaseResult& result, const Listing& listing,
                                   const ReleaseOptions& options,
@@ -156,6 +156,7 @@ std::vector<FileRead> ReadTheRest(const ReleaseResult& result, const Listing& li
   for (size_t i = 0; i < listing.Files.size(); ++i) {
     std::string path = Join(result.FolderPath, listing.Files[i].Path);
     out[i].Passed = !failedZIP.contains(path);
+    if (!listing.Files[i].Regular) continue;
     if (const auto it = computed.find(path); it != computed.end()) {
       out[i].CRC = it->second.CRC;
       out[i].Passed = out[i].Passed && it->second.Passed;
@@ -307,6 +308,7 @@ Status StateCheck::ReadAndSave(ReleaseResult& result, const Seen& seen,
     const auto old = before.find(f.Path);
     const state::FileRecord* last = old == before.end() ? nullptr : &old->second;
     const FileRead& read = reads[i];
+    if (!f.Regular) continue;
     if (!read.CRC) {
       Owner(result, path).UnreadFiles.push_back({path, read.Error});
       readWhole = false;

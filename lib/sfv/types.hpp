@@ -38,7 +38,7 @@ struct BadLine {
 struct SFVFile {
   std::string Path;  // as passed to the reader
   std::vector<SFVEntry> Entries;
-  std::string Dir;        // folder part of Path
+  std::string Dir;  // folder part of Path
   // Kept apart from the entries, in index order, so that the usual entry pays nothing for
   // them: the names whose blank runs were reduced, and the lines that are not entries.
   std::vector<WrittenName> WrittenNames;

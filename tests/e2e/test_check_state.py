@@ -136,6 +136,20 @@ class Memory(StateTree):
                 "WHERE r.path = ? AND f.path = ?", (self.good, name)).fetchone()
             self.assertEqual(row, (zlib.crc32(data), len(data)), name)
 
+    def test_only_regular_files_are_read(self):
+        # A link that leads nowhere and a pipe are part of the listing, but never read: the
+        # check without a state does not read them either.
+        os.symlink("nowhere", os.path.join(self.good, "dangling.lnk"))
+        os.mkfifo(os.path.join(self.good, "pipe"))
+        self.assertEqual(self.check(self.good)[0], 0)
+        code, out, err = self.remembered(self.good)
+        self.assertEqual((code, out, err), (0, f"✓ {self.good}  movie  sfv 2/2  rules 1/1\n", ""))
+        con = sqlite3.connect(self.state)
+        files = {r[0] for r in con.execute("SELECT path FROM files")}
+        con.close()  # an open reader would hold the file: the next run waits for it
+        self.assertEqual(files, {"Sample/a-sample.mkv", "a.nfo", "a.r00", "a.rar", "a.sfv"})
+        self.assertIn("(unchanged;", self.remembered("--changed", self.good)[1])
+
     def test_the_state_file_comes_from_the_environment(self):
         code, _, _ = self.check(self.good, env={"RELVET_STATE": self.state})
         self.assertEqual(code, 0)
