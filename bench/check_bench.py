@@ -30,10 +30,11 @@ def build(build_dir):
                    stdout=subprocess.DEVNULL)
 
 
-def make_tree(data, count):
-    """Writes count release folders below data/releases (reused when already there)."""
+def make_tree(data, count, volume_size=None):
+    """Writes count release folders below data/releases (reused when already there); each
+    volume is volume_size bytes, or its own name 16 times."""
     tree = os.path.join(data, "releases")
-    marker = os.path.join(data, f".complete-{count}")
+    marker = os.path.join(data, f".complete-{count}" + (f"-{volume_size}" if volume_size else ""))
     if os.path.exists(marker):
         return tree
     shutil.rmtree(data, ignore_errors=True)
@@ -44,7 +45,9 @@ def make_tree(data, count):
         stem = name.lower()
         lines = []
         for ext in ("rar", "r00", "r01"):
-            data_ = f"{stem}.{ext}".encode() * 16
+            seed = f"{stem}.{ext}".encode()
+            data_ = seed * 16 if not volume_size else (seed * (volume_size // len(seed) + 1))[
+                :volume_size]
             with open(os.path.join(base, f"{stem}.{ext}"), "wb") as f:
                 f.write(data_)
             lines.append(f"{stem}.{ext} {zlib.crc32(data_):08x}")

@@ -29,39 +29,10 @@ import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
-from check_bench import ROOT, build, time_once
+from check_bench import ROOT, build, make_tree, time_once
 
 ROT = "(content changed without modification: possible bit rot)"
-
-
-def make_tree(data, count, volume_size):
-    """Writes count release folders below data/releases (reused when already there)."""
-    tree = os.path.join(data, "releases")
-    marker = os.path.join(data, f".complete-{count}-{volume_size}")
-    if os.path.exists(marker):
-        return tree
-    shutil.rmtree(data, ignore_errors=True)
-    for i in range(count):
-        name = f"Bench.Movie.{i:05d}.2020.1080p.BluRay.x264-GRP"
-        base = os.path.join(tree, name)
-        os.makedirs(os.path.join(base, "Sample"))
-        stem = name.lower()
-        lines = []
-        for ext in ("rar", "r00", "r01"):
-            seed = f"{stem}.{ext}".encode()
-            body = (seed * (volume_size // len(seed) + 1))[:volume_size]
-            with open(os.path.join(base, f"{stem}.{ext}"), "wb") as f:
-                f.write(body)
-            lines.append(f"{stem}.{ext} {zlib.crc32(body):08x}")
-        with open(os.path.join(base, f"{stem}.sfv"), "w") as f:
-            f.write("\n".join(lines) + "\n")
-        for rel in (f"{stem}.nfo", f"Sample/{stem}-sample.mkv"):
-            with open(os.path.join(base, rel), "wb") as f:
-                f.write(b"x" * 64)
-    open(marker, "w").close()
-    return tree
 
 
 def all_files(tree):
@@ -98,7 +69,8 @@ def main():
     ap.add_argument("--no-build", action="store_true", help="use the binary already in --build")
     ap.add_argument("--data", default="/tmp/relvet-bench-state")
     ap.add_argument("--folders", type=int, default=10000)
-    ap.add_argument("--volume-size", type=int, default=768)
+    ap.add_argument("--volume-size", type=int, default=None,
+                    help="bytes per volume (default: about 768, the volume's name 16 times)")
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--flip", type=int, default=100)
     ap.add_argument("--cold", action="store_true",
@@ -164,7 +136,7 @@ def main():
 
     cache = "page cache emptied before each run" if args.cold else "page cache warm"
     print(f"relvet check over {args.folders} releases ({len(files)} files, volumes of "
-          f"{args.volume_size} bytes), {args.rounds} rounds, {cache}, load {load:.2f}")
+          f"{args.volume_size or 768} bytes), {args.rounds} rounds, {cache}, load {load:.2f}")
     print(f"{'run':<10} {'median s':>9} {'best s':>8}")
     med = {name: statistics.median(t) for name, t in times.items()}
     for name in commands:
