@@ -212,37 +212,46 @@ class Reliability(StateTree):
         for n in range(count):
             self.movie(f"Movie.{n:03d}.2020.1080p.BluRay.x264-GRP")
 
+    def start(self):
+        return subprocess.Popen([BIN, "check", "-p", self.preset, "--state", self.state, "-r",
+                                 "lib"], cwd=self.root, env=dict(os.environ, HOME=self.home),
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+
+    def saved(self):
+        """The releases saved, each with the number of its files; the file must be whole."""
+        con = sqlite3.connect(self.state)
+        try:
+            self.assertEqual(con.execute("PRAGMA integrity_check").fetchone()[0], "ok")
+            return dict(con.execute("SELECT r.path, COUNT(f.path) FROM releases r LEFT JOIN"
+                                    " files f ON f.release = r.id GROUP BY r.id"))
+        finally:
+            con.close()
+
     def test_a_killed_run_leaves_a_whole_state(self):
-        self.many(150)
-        for delay in (0.05, 0.15, 0.3):
-            p = subprocess.Popen([BIN, "check", "-p", self.preset, "--state", self.state, "-r",
-                                  "lib"], cwd=self.root, env=dict(os.environ, HOME=self.home),
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A run long enough to be killed in the middle: each kill must come before its end.
+        self.many(1000)
+        for delay in (0.05, 0.12, 0.2):
+            p = self.start()
             time.sleep(delay)
             p.send_signal(signal.SIGKILL)
-            p.wait()
-            con = sqlite3.connect(self.state)
-            self.assertEqual(con.execute("PRAGMA integrity_check").fetchone()[0], "ok")
+            p.communicate()
+            self.assertEqual(p.returncode, -signal.SIGKILL, "the run ended before the kill")
             # Every release saved has all of its files: nothing is half-written.
-            counts = con.execute("SELECT r.path, COUNT(f.path) FROM releases r LEFT JOIN files f"
-                                 " ON f.release = r.id GROUP BY r.id").fetchall()
-            con.close()
-            self.assertEqual({c for _, c in counts} - {4}, set(), counts)
+            self.assertEqual(set(self.saved().values()) - {4}, set())
         code, _, err = self.remembered("-r", "lib")
-        self.assertEqual((code, err), (0, "150 releases checked: 150 passed, 0 failed\n"))
+        self.assertEqual((code, err), (0, "1,000 releases checked: 1,000 passed, 0 failed\n"))
 
     def test_ctrl_c_keeps_what_was_finished(self):
-        self.many(150)
-        p = subprocess.Popen([BIN, "check", "-p", self.preset, "--state", self.state, "-r", "lib"],
-                             cwd=self.root, env=dict(os.environ, HOME=self.home),
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        time.sleep(0.2)
+        self.many(1000)
+        p = self.start()
+        time.sleep(0.15)
         p.send_signal(signal.SIGINT)
         out = p.communicate()[0].decode()
-        shown = [line.split()[1] for line in out.splitlines() if line.startswith("✓")]
-        con = self.db()
-        saved = {r[0] for r in con.execute("SELECT path FROM releases")}
-        self.assertLessEqual(set(shown), saved)
+        self.assertEqual(p.returncode, 128 + signal.SIGINT, "the run ended before Ctrl-C")
+        saved = self.saved()
+        self.assertTrue(0 < len(saved) < 1000, len(saved))
+        shown = {line.split()[1] for line in out.splitlines() if line.startswith("✓")}
+        self.assertLessEqual(shown, set(saved))
 
     def test_a_second_run_waits_for_the_first_then_gives_up(self):
         self.many(2)
