@@ -244,7 +244,14 @@ class Reliability(StateTree):
     def test_ctrl_c_keeps_what_was_finished(self):
         self.many(1000)
         p = self.start()
-        time.sleep(0.15)
+        # Interrupted once a few releases are saved (the log of saves has grown), however
+        # fast or slow this build runs.
+        wal = self.state + "-wal"
+        deadline = time.monotonic() + 60
+        while not (os.path.exists(wal) and os.path.getsize(wal) > 100_000):
+            self.assertIsNone(p.poll(), "the run ended before Ctrl-C")
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.002)
         p.send_signal(signal.SIGINT)
         out = p.communicate()[0].decode()
         self.assertEqual(p.returncode, 128 + signal.SIGINT, "the run ended before Ctrl-C")
