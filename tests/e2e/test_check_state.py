@@ -227,31 +227,48 @@ class Reliability(StateTree):
         finally:
             con.close()
 
+    def log_stamp(self):
+        try:
+            st = os.stat(self.state + "-wal")
+            return st.st_mtime_ns, st.st_size
+        except FileNotFoundError:
+            return None
+
+    def wait_for_saves(self, p, before):
+        """Returns once run p has saved releases (the state's log has grown since before), so
+        that it is stopped in the middle however fast or slow this build runs."""
+        deadline = time.monotonic() + 60
+        while True:
+            stamp = self.log_stamp()
+            if stamp is not None and stamp != before and stamp[1] > 100_000:
+                return
+            self.assertIsNone(p.poll(), "the run ended before it was stopped")
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.002)
+
     def test_a_killed_run_leaves_a_whole_state(self):
-        # A run long enough to be killed in the middle: each kill must come before its end.
         self.many(1000)
-        for delay in (0.05, 0.12, 0.2):
+        counts = []
+        for delay in (0, 0.05, 0.1):
+            before = self.log_stamp()
             p = self.start()
+            self.wait_for_saves(p, before)
             time.sleep(delay)
             p.send_signal(signal.SIGKILL)
             p.communicate()
             self.assertEqual(p.returncode, -signal.SIGKILL, "the run ended before the kill")
+            saved = self.saved()
             # Every release saved has all of its files: nothing is half-written.
-            self.assertEqual(set(self.saved().values()) - {4}, set())
+            self.assertEqual(set(saved.values()) - {4}, set())
+            counts.append(len(saved))
+        self.assertTrue(all(0 < n < 1000 for n in counts), counts)
         code, _, err = self.remembered("-r", "lib")
         self.assertEqual((code, err), (0, "1,000 releases checked: 1,000 passed, 0 failed\n"))
 
     def test_ctrl_c_keeps_what_was_finished(self):
         self.many(1000)
         p = self.start()
-        # Interrupted once a few releases are saved (the log of saves has grown), however
-        # fast or slow this build runs.
-        wal = self.state + "-wal"
-        deadline = time.monotonic() + 60
-        while not (os.path.exists(wal) and os.path.getsize(wal) > 100_000):
-            self.assertIsNone(p.poll(), "the run ended before Ctrl-C")
-            self.assertLess(time.monotonic(), deadline)
-            time.sleep(0.002)
+        self.wait_for_saves(p, None)
         p.send_signal(signal.SIGINT)
         out = p.communicate()[0].decode()
         self.assertEqual(p.returncode, 128 + signal.SIGINT, "the run ended before Ctrl-C")
