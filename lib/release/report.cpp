@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <ctime>
 #include <optional>
 #include <unordered_set>
 
 #include "report/document.hpp"
 #include "report/show.hpp"
+#include "report/time_text.hpp"
 #include "sfv/display.hpp"
 #include "sfv/output.hpp"
 #include "support/paths.hpp"
@@ -98,24 +98,6 @@ std::string Inside(const ReleaseResult& r, const std::string& path) {
 }
 
 std::string Parens(const std::string& text) { return "(" + text + ")"; }
-
-// A day in local time, as the lines show when something was read.
-std::string Day(int64_t seconds) {
-  const auto t = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char out[16];
-  return std::string(out, std::strftime(out, sizeof out, "%Y-%m-%d", &local));
-}
-
-// A moment in UTC, as documents write it (RFC 3339).
-std::string Moment(int64_t seconds) {
-  const auto t = static_cast<std::time_t>(seconds);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  char out[32];
-  return std::string(out, std::strftime(out, sizeof out, "%Y-%m-%dT%H:%M:%SZ", &utc));
-}
 
 constexpr const char* kBitRot = "(content changed without modification: possible bit rot)";
 
@@ -240,7 +222,7 @@ std::string SummaryLine(const ReleaseResult& r) {
   line += "  " + (r.Category.empty() ? std::string("unknown") : TerminalSafe(r.Category));
   const std::string counts = Counts(r, "  ");
   if (!counts.empty()) line += "  " + counts;
-  if (r.Unchanged) line += "  (unchanged; read " + Day(r.Unchanged->ReadAt) + ")";
+  if (r.Unchanged) line += "  (unchanged; read " + report::LocalDate(r.Unchanged->ReadAt) + ")";
   return line + "\n";
 }
 
@@ -262,7 +244,7 @@ std::string NoteLines(const ReleaseResult& r) {
   std::string out;
   for (const auto& c : r.Changed) {
     out += fmt::format("    {} (changed since {})\n", TerminalSafe(Inside(r, c.Path)),
-                       Day(c.LastRead));
+                       report::LocalDate(c.LastRead));
   }
   return out;
 }
@@ -301,14 +283,14 @@ nlohmann::ordered_json StateDocument(const ReleaseResult& r) {
   nlohmann::ordered_json state;
   state["unchanged"] = r.Unchanged.has_value();
   if (r.Unchanged) {
-    state["read_at"] = Moment(r.Unchanged->ReadAt);
+    state["read_at"] = report::UTCTime(r.Unchanged->ReadAt);
     state["sfv"] = CountDocument(r.Unchanged->SFV);
     state["zip"] = CountDocument(r.Unchanged->ZIP);
   }
   state["bit_rot"] = r.Rotted;
   auto& changed = state["changed_since_read"] = nlohmann::ordered_json::array();
   for (const auto& c : r.Changed) {
-    changed.push_back({{"path", c.Path}, {"last_read", Moment(c.LastRead)}});
+    changed.push_back({{"path", c.Path}, {"last_read", report::UTCTime(c.LastRead)}});
   }
   auto& unread = state["unread_files"] = nlohmann::ordered_json::array();
   for (const auto& f : r.UnreadFiles) unread.push_back({{"path", f.Path}, {"error", f.Reason}});

@@ -190,7 +190,6 @@ void AddNested(const ReleaseResult& r, int64_t now, int64_t readAt,
   for (const auto& n : r.Nested) {
     state::ReleaseRecord record = RecordOf(n, now);
     record.FullReadAt = readAt;
-    record.Parent = r.FolderPath;
     out.push_back(std::move(record));
     AddNested(n, now, readAt, out);
   }

@@ -13,6 +13,8 @@
 #include "report/color.hpp"
 #include "report/display.hpp"
 #include "report/document.hpp"
+#include "report/time_text.hpp"
+#include "support/paths.hpp"
 #include "text/terminal.hpp"
 
 namespace relvet::state {
@@ -23,29 +25,6 @@ using text::TerminalSafe;
 
 constexpr std::chrono::milliseconds kDefaultWait{10000};
 constexpr const char* kWaitVariable = "RELVET_STATE_WAIT";
-
-std::string LocalDate(int64_t t) {
-  const std::time_t when = t;
-  std::tm tm{};
-  if (localtime_r(&when, &tm) == nullptr) return std::to_string(t);
-  return fmt::format("{:04}-{:02}-{:02}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-}
-
-// RFC 3339 in UTC: "2026-12-01T03:12:45Z".
-std::string UTCTime(int64_t t) {
-  const std::time_t when = t;
-  std::tm tm{};
-  if (gmtime_r(&when, &tm) == nullptr) return std::to_string(t);
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", tm.tm_year + 1900, tm.tm_mon + 1,
-                     tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-}
-
-std::string ParentFolder(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 const char* FolderName(Folder f) {
   switch (f) {
@@ -110,7 +89,7 @@ Folder FolderOf(const std::string& path) {
   if (lstat(path.c_str(), &st) == 0) return Folder::Present;
   if (errno != ENOENT && errno != ENOTDIR) return Folder::Unreachable;
   // A missing parent is a disk not mounted, not a release deleted: never a reason to forget.
-  if (stat(ParentFolder(path).c_str(), &st) == 0) return Folder::Gone;
+  if (stat(paths::Dir(path).c_str(), &st) == 0) return Folder::Gone;
   return Folder::Unreachable;
 }
 
@@ -162,7 +141,7 @@ std::string SummaryText(const StateSummary& s) {
   out += fmt::format("Releases: {} ({} passed, {} failed)\n", report::Grouped(total),
                      report::Grouped(passed), report::Grouped(total - passed));
   if (const ReleaseStanding* oldest = OldestFullRead(s)) {
-    out += fmt::format("Oldest full read: {}  {}\n", LocalDate(oldest->Record.FullReadAt),
+    out += fmt::format("Oldest full read: {}  {}\n", report::LocalDate(oldest->Record.FullReadAt),
                        TerminalSafe(oldest->Record.Path));
   }
   std::string failed;
@@ -171,7 +150,7 @@ std::string SummaryText(const StateSummary& s) {
     failed += fmt::format(
         "  {} {}  {}  checked {}\n", kErrorColor("✗"), TerminalSafe(r.Record.Path),
         r.Record.Category.empty() ? std::string("unknown") : TerminalSafe(r.Record.Category),
-        LocalDate(r.Record.CheckedAt));
+        report::LocalDate(r.Record.CheckedAt));
   }
   if (!failed.empty()) out += "Failed:\n" + failed;
   auto section = [&](const char* title, const std::vector<std::string>& paths) {
@@ -201,7 +180,7 @@ nlohmann::ordered_json SummaryDocument(const StateSummary& s) {
   doc["failed"] = total - passed;
   if (const ReleaseStanding* oldest = OldestFullRead(s)) {
     doc["oldest_full_read"] = {{"path", oldest->Record.Path},
-                               {"read_at", UTCTime(oldest->Record.FullReadAt)}};
+                               {"read_at", report::UTCTime(oldest->Record.FullReadAt)}};
   } else {
     doc["oldest_full_read"] = nullptr;
   }
@@ -225,9 +204,10 @@ nlohmann::ordered_json ReleaseDocument(const ReleaseStanding& r) {
   doc["verdict"] = rec.Passed ? "passed" : "failed";
   doc["sfv"] = CountsDocument(rec.SFV);
   doc["zip"] = CountsDocument(rec.ZIP);
-  doc["checked_at"] = UTCTime(rec.CheckedAt);
-  doc["full_read_at"] = rec.FullReadAt == 0 ? nlohmann::ordered_json(nullptr)
-                                            : nlohmann::ordered_json(UTCTime(rec.FullReadAt));
+  doc["checked_at"] = report::UTCTime(rec.CheckedAt);
+  doc["full_read_at"] = rec.FullReadAt == 0
+                            ? nlohmann::ordered_json(nullptr)
+                            : nlohmann::ordered_json(report::UTCTime(rec.FullReadAt));
   doc["parent"] =
       rec.Parent.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(rec.Parent);
   doc["folder"] = FolderName(r.Where);
