@@ -77,6 +77,24 @@ std::vector<std::string> Paths(const std::vector<FileRecord>& records) {
   return out;
 }
 
+// The season pack /p holding /p/a and /p/b, with its own files.
+SavedRelease Pack(std::vector<FileRecord> files) {
+  SavedRelease pack;
+  pack.Release = Release("/p");
+  pack.Nested = {Release("/p/a"), Release("/p/b")};
+  pack.Files = std::move(files);
+  return pack;
+}
+
+// /p/a checked alone, with the files of its own.
+SavedRelease EpisodeAlone() {
+  SavedRelease a;
+  a.Release = Release("/p/a");
+  a.Release.Parent = "/p";
+  a.Files = std::vector<FileRecord>{File("a.mkv")};
+  return a;
+}
+
 Store OpenOrDie(const std::string& path) {
   auto store = Store::Open(path);
   if (!store) ADD_FAILURE() << store.error().Text();
@@ -161,17 +179,10 @@ TEST(StoreTest, SaveReadsBackEveryField) {
 TEST(StoreTest, SaveReplacesNestedAndFiles) {
   TempDir dir;
   Store store = OpenOrDie(dir.Path("state.db"));
-  SavedRelease pack;
-  pack.Release = Release("/p");
-  pack.Nested = {Release("/p/a"), Release("/p/b")};
-  pack.Files = std::vector<FileRecord>{File("x"), File("y")};
+  SavedRelease pack = Pack({File("x"), File("y")});
   ASSERT_TRUE(store.Save(pack));
   // The nested release's own files, from a check of it alone.
-  SavedRelease a;
-  a.Release = Release("/p/a");
-  a.Release.Parent = "/p";
-  a.Files = std::vector<FileRecord>{File("a.mkv")};
-  ASSERT_TRUE(store.Save(a));
+  ASSERT_TRUE(store.Save(EpisodeAlone()));
   auto kept = store.NestedIn("/p");
   ASSERT_TRUE(kept);
   EXPECT_EQ(Paths(*kept), (std::vector<std::string>{"/p/a", "/p/b"}));
@@ -232,16 +243,8 @@ TEST(StoreTest, ForgetTakesNestedReleasesAndFiles) {
   const std::string path = dir.Path("state.db");
   {
     Store store = OpenOrDie(path);
-    SavedRelease pack;
-    pack.Release = Release("/p");
-    pack.Nested = {Release("/p/a"), Release("/p/b")};
-    pack.Files = std::vector<FileRecord>{File("x")};
-    ASSERT_TRUE(store.Save(pack));
-    SavedRelease a;
-    a.Release = Release("/p/a");
-    a.Release.Parent = "/p";
-    a.Files = std::vector<FileRecord>{File("a.mkv")};
-    ASSERT_TRUE(store.Save(a));
+    ASSERT_TRUE(store.Save(Pack({File("x")})));
+    ASSERT_TRUE(store.Save(EpisodeAlone()));
     SavedRelease other;
     other.Release = Release("/q");
     other.Files = std::vector<FileRecord>{File("q.mkv")};
