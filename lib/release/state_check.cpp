@@ -174,6 +174,19 @@ std::vector<FileRead> ReadTheRest(const ReleaseResult& result, const Listing& li
   return out;
 }
 
+// Whether records hold the files recorded before and nothing else, but for when they were read.
+bool AsRecorded(const std::vector<state::FileRecord>& records,
+                const std::unordered_map<std::string, state::FileRecord>& before) {
+  if (records.size() != before.size()) return false;
+  return std::all_of(records.begin(), records.end(), [&](const state::FileRecord& f) {
+    const auto it = before.find(f.Path);
+    if (it == before.end()) return false;
+    const state::FileRecord& b = it->second;
+    return b.Size == f.Size && b.ModifiedNs == f.ModifiedNs && b.Inode == f.Inode &&
+           b.Device == f.Device && b.CRC32 == f.CRC32 && b.Passed == f.Passed;
+  });
+}
+
 state::ReleaseRecord RecordOf(const ReleaseResult& r, int64_t now) {
   state::ReleaseRecord record;
   record.Path = r.FolderPath;
@@ -336,7 +349,8 @@ Status StateCheck::ReadAndSave(ReleaseResult& result, const Seen& seen,
   // An incomplete listing must never match a later one.
   saved.Release.Listing = listing.Complete ? listing.Fingerprint : 0;
   AddNested(result, now, saved.Release.FullReadAt, saved.Nested);
-  saved.Files = std::move(records);
+  // A full read that found every file as recorded rewrites only the release's row.
+  if (!readWhole || !AsRecorded(records, before)) saved.Files = std::move(records);
   return store_.Save(saved);
 }
 

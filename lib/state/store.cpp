@@ -154,8 +154,11 @@ Status Store::Impl::PrepareAll() {
       {&InsertFile, "INSERT INTO files VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"},
       {&Find, nullptr},
       {&Files,
-       "SELECT path, size, modified_ns, inode, device, crc32, read_at, passed FROM files "
-       "WHERE release = (SELECT id FROM releases WHERE path = ?1) ORDER BY path"},
+       // A file row kept by a later full read of its release (Files left out of Save) was
+       // read then too.
+       "SELECT f.path, f.size, f.modified_ns, f.inode, f.device, f.crc32, "
+       "max(f.read_at, coalesce(r.full_read_at, 0)), f.passed "
+       "FROM files f JOIN releases r ON r.id = f.release WHERE r.path = ?1 ORDER BY f.path"},
       {&Nested, nullptr},
       {&All, nullptr},
       {&Forget, "DELETE FROM releases WHERE path = ?1"},

@@ -23,8 +23,8 @@ struct FileRecord {
   int64_t ModifiedNs = 0;  // modification time, nanoseconds since the epoch
   uint64_t Inode = 0;
   uint64_t Device = 0;
-  uint32_t CRC32 = 0;  // of the whole file
-  int64_t ReadAt = 0;
+  uint32_t CRC32 = 0;   // of the whole file
+  int64_t ReadAt = 0;   // as FilesOf reads it: the later of its own and its release's full read
   bool Passed = false;  // the read and every check of the file passed
 };
 
@@ -49,6 +49,8 @@ struct ReleaseRecord {
 // One release as a run leaves it: its record, the records of the releases nested in it (in
 // walk order; they replace the ones recorded before), and, when its files were read, every
 // file it holds now (they replace the ones recorded before: a file left out is forgotten).
+// A full read that found every file as recorded leaves Files out: the rows stay, and their
+// read time becomes the release's FullReadAt.
 struct SavedRelease {
   ReleaseRecord Release;
   std::vector<ReleaseRecord> Nested;

@@ -108,7 +108,7 @@ TEST(StoreTest, SaveReadsBackEveryField) {
   saved.Release = Release("/srv/Pack.S01-GRP", false);
   saved.Release.Category = "series";
   saved.Release.SFV = Counts{9, 10};
-  saved.Release.FullReadAt = 1'800'000'002;
+  saved.Release.FullReadAt = 1'799'000'002;  // before the files' read: a partial read
   saved.Release.Listing = kHigh;
   ReleaseRecord second = Release("/srv/Pack.S01-GRP/E02");
   second.SFV = Counts{0, 0};
@@ -134,7 +134,7 @@ TEST(StoreTest, SaveReadsBackEveryField) {
   EXPECT_EQ(r.SFV->Total, 10);
   EXPECT_FALSE(r.ZIP);
   EXPECT_EQ(r.CheckedAt, 1'800'000'000);
-  EXPECT_EQ(r.FullReadAt, 1'800'000'002);
+  EXPECT_EQ(r.FullReadAt, 1'799'000'002);
   EXPECT_EQ(r.Listing, kHigh);
   EXPECT_EQ(r.Parent, "");
 
@@ -236,6 +236,34 @@ TEST(StoreTest, SaveWithoutFilesKeepsTheRecordedOnes) {
   files = store.FilesOf("/r");
   ASSERT_TRUE(files);
   EXPECT_TRUE(files->empty());
+}
+
+TEST(StoreTest, KeptFilesWereReadAtTheReleasesLaterFullRead) {
+  TempDir dir;
+  Store store = OpenOrDie(dir.Path("state.db"));
+  SavedRelease saved;
+  saved.Release = Release("/r");
+  // A run that could not read a: its row is kept from the last full read.
+  saved.Release.FullReadAt = 1'700'000'000;
+  FileRecord older = File("a");
+  older.ReadAt = 1'700'000'000;
+  saved.Files = std::vector<FileRecord>{older, File("b")};
+  ASSERT_TRUE(store.Save(saved));
+  auto files = store.FilesOf("/r");
+  ASSERT_TRUE(files);
+  ASSERT_EQ(files->size(), 2u);
+  EXPECT_EQ((*files)[0].ReadAt, 1'700'000'000);
+  EXPECT_EQ((*files)[1].ReadAt, 1'800'000'001);
+
+  // Read again in full, every file as recorded: only the release's row is written.
+  saved.Files.reset();
+  saved.Release.FullReadAt = 1'800'000'900;
+  ASSERT_TRUE(store.Save(saved));
+  files = store.FilesOf("/r");
+  ASSERT_TRUE(files);
+  ASSERT_EQ(files->size(), 2u);
+  EXPECT_EQ((*files)[0].ReadAt, 1'800'000'900);
+  EXPECT_EQ((*files)[1].ReadAt, 1'800'000'900);
 }
 
 TEST(StoreTest, ForgetTakesNestedReleasesAndFiles) {
