@@ -1,36 +1,13 @@
 #include "engine/pool.hpp"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
 
+#include "engine/signals.hpp"
+
 namespace relvet::engine {
-namespace {
-
-// While one lives, threads started by this thread do not take SIGINT or SIGTERM: the handler
-// runs on the main thread.
-class SignalsToCaller {
- public:
-  SignalsToCaller() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalsToCaller() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsToCaller(const SignalsToCaller&) = delete;
-  SignalsToCaller& operator=(const SignalsToCaller&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-}  // namespace
 
 WorkerPool& WorkerPool::Shared() {
   static WorkerPool pool;

@@ -1,0 +1,46 @@
+#pragma once
+// One thread of its own that runs tasks one after another, in the order they were handed
+// in, beside the thread that hands them in: for work that must keep its order, such as the
+// saves of a state file, while the caller goes on with the next check.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace relvet::engine {
+
+class Lane {
+ public:
+  using Task = std::move_only_function<void()>;
+
+  Lane() = default;
+  // Runs what was handed in, then ends the thread.
+  ~Lane();
+  Lane(const Lane&) = delete;
+  Lane& operator=(const Lane&) = delete;
+
+  // Hands task over and returns its number (1 for the first). The thread starts with the
+  // first task and takes neither SIGINT nor SIGTERM; when it cannot be started, tasks run
+  // on the caller's thread instead.
+  uint64_t Submit(Task task);
+  // Returns once the task of that number, and so every task before it, has run.
+  void WaitFor(uint64_t task);
+  // Returns once every task handed in has run.
+  void Wait() { WaitFor(submitted_); }
+
+ private:
+  void Serve();
+
+  std::mutex mu_;
+  std::condition_variable ready_, ran_;
+  std::deque<Task> tasks_;
+  uint64_t submitted_ = 0;  // tasks handed in; only the caller's thread changes it
+  uint64_t done_ = 0;       // tasks that have run
+  bool stopping_ = false;
+  bool inline_ = false;  // no thread could be started
+  std::thread thread_;
+};
+
+}  // namespace relvet::engine
