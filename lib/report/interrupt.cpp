@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 
 namespace relvet::report::interrupt {
 namespace {
@@ -11,7 +12,15 @@ namespace {
 // Read by the handler: only lock-free atomics are safe there.
 std::atomic<int> openFd{-1};
 std::atomic<bool> openEscapes{false};
+std::atomic<int> holds{0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// The held work runs on other threads; this one sleeps (nanosleep is safe in a handler).
+void WaitForHolds() {
+  constexpr timespec kStep{0, 1'000'000};
+  const auto steps = std::chrono::milliseconds(kHoldLimit).count();
+  for (int64_t i = 0; i < steps && holds.load() > 0; ++i) nanosleep(&kStep, nullptr);
+}
 
 extern "C" void OnSignal(int sig) {
   const int fd = openFd.exchange(-1);
@@ -22,6 +31,7 @@ extern "C" void OnSignal(int sig) {
     const size_t size = reset ? sizeof kEnd - 1 : 1;
     [[maybe_unused]] const ssize_t written = write(fd, end, size);
   }
+  WaitForHolds();
   _exit(128 + sig);
 }
 
@@ -44,5 +54,8 @@ void LineOpen(int fd, bool escapes) {
 }
 
 void LineClosed() { openFd.store(-1); }
+
+void HoldExit() { holds.fetch_add(1); }
+void AllowExit() { holds.fetch_sub(1); }
 
 }  // namespace relvet::report::interrupt
