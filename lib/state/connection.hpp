@@ -25,7 +25,8 @@ struct Store::Impl {
   std::string Host;
   std::string CreatingHost;
   Statement Begin, Commit, Rollback;
-  Statement Upsert, Unplace, DropUnplaced, DropFiles, InsertFile;
+  Statement FindId, UpdateRelease, InsertRelease, Place, Unplace, DropUnplaced, DropFiles,
+      InsertFile;
   Statement Find, Files, Nested, All, Forget, CountReleases;
 
   Error Failure() const { return SQLiteError(Db.get()); }
@@ -53,7 +54,14 @@ struct Store::Impl {
     return result;
   }
 
-  // The id of the upserted row. parent is the path of the release that holds it, or empty.
+  struct Placed {
+    int64_t Id = 0;
+    std::optional<int64_t> Parent, Position;
+  };
+  // The row of the release at path, if there is one.
+  Result<std::optional<Placed>> FindPlaced(const std::string& path) const;
+  // The id of the inserted or updated row. parent is the path of the release that holds it,
+  // or empty.
   Result<int64_t> UpsertRelease(const ReleaseRecord& r, const std::string& parent,
                                 std::optional<int64_t> position) const;
   Status SaveLocked(const SavedRelease& saved) const;

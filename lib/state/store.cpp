@@ -58,10 +58,39 @@ ReleaseRecord ReadRelease(sqlite3_stmt* stmt) {
 
 }  // namespace
 
+Result<std::optional<Store::Impl::Placed>> Store::Impl::FindPlaced(const std::string& path) const {
+  sqlite3_stmt* s = FindId.get();
+  const ResetOnExit use(FindId);
+  BindText(s, 1, path);
+  const int rc = sqlite3_step(s);
+  if (rc == SQLITE_DONE) return std::nullopt;
+  if (rc != SQLITE_ROW) return std::unexpected(Failure());
+  auto nullable = [&](int i) -> std::optional<int64_t> {
+    if (sqlite3_column_type(s, i) == SQLITE_NULL) return std::nullopt;
+    return sqlite3_column_int64(s, i);
+  };
+  return Placed{sqlite3_column_int64(s, 0), nullable(1), nullable(2)};
+}
+
+// An update of the row's own columns, and of its place only when that changes, so that a
+// release saved again rewrites no index: an upsert would rewrite the parent index, and
+// RETURNING builds a temporary table on every save.
 Result<int64_t> Store::Impl::UpsertRelease(const ReleaseRecord& r, const std::string& parent,
                                            std::optional<int64_t> position) const {
-  sqlite3_stmt* s = Upsert.get();
-  const ResetOnExit use(Upsert);
+  std::optional<int64_t> parentId;
+  if (!parent.empty()) {
+    auto holder = FindPlaced(parent);
+    if (!holder) return std::unexpected(holder.error());
+    if (*holder) parentId = (*holder)->Id;
+  }
+  auto bindNullable = [](sqlite3_stmt* s, int i, std::optional<int64_t> v) {
+    if (v) sqlite3_bind_int64(s, i, *v);
+  };
+  auto found = FindPlaced(r.Path);
+  if (!found) return std::unexpected(found.error());
+  const bool exists = found->has_value();
+  sqlite3_stmt* s = exists ? UpdateRelease.get() : InsertRelease.get();
+  const ResetOnExit use(exists ? UpdateRelease : InsertRelease);
   BindText(s, 1, Host);
   BindText(s, 2, r.Path);
   BindText(s, 3, r.Category);
@@ -71,12 +100,26 @@ Result<int64_t> Store::Impl::UpsertRelease(const ReleaseRecord& r, const std::st
   sqlite3_bind_int64(s, 9, r.CheckedAt);
   if (r.FullReadAt != 0) sqlite3_bind_int64(s, 10, r.FullReadAt);
   sqlite3_bind_int64(s, 11, AsStored(r.Listing));
-  if (!parent.empty()) BindText(s, 12, parent);
-  if (position) sqlite3_bind_int64(s, 13, *position);
-  if (sqlite3_step(s) != SQLITE_ROW) return std::unexpected(Failure());
-  const int64_t id = sqlite3_column_int64(s, 0);
-  if (sqlite3_step(s) != SQLITE_DONE) return std::unexpected(Failure());
-  return id;
+  if (!exists) {
+    bindNullable(s, 12, parentId);
+    bindNullable(s, 13, position);
+    if (auto st = Run(exists ? UpdateRelease : InsertRelease); !st)
+      return std::unexpected(st.error());
+    return sqlite3_last_insert_rowid(Db.get());
+  }
+  const Placed& old = **found;
+  sqlite3_bind_int64(s, 12, old.Id);
+  if (auto st = Run(UpdateRelease); !st) return std::unexpected(st.error());
+  // A nested release checked on its own keeps its place in the release that holds it.
+  if (!position && old.Parent == parentId) position = old.Position;
+  if (old.Parent != parentId || old.Position != position) {
+    const ResetOnExit place(Place);
+    bindNullable(Place.get(), 1, parentId);
+    bindNullable(Place.get(), 2, position);
+    sqlite3_bind_int64(Place.get(), 3, old.Id);
+    if (auto st = Run(Place); !st) return std::unexpected(st.error());
+  }
+  return old.Id;
 }
 
 Status Store::Impl::SaveLocked(const SavedRelease& saved) const {
@@ -133,21 +176,17 @@ Status Store::Impl::PrepareAll() {
       {&Begin, "BEGIN IMMEDIATE"},
       {&Commit, "COMMIT"},
       {&Rollback, "ROLLBACK"},
-      {&Upsert,
+      {&FindId, "SELECT id, parent, position FROM releases WHERE path = ?1"},
+      // ?2, the path, names the row by id instead: it never changes.
+      {&UpdateRelease,
+       "UPDATE releases SET host = ?1, category = ?3, passed = ?4, sfv_passed = ?5, "
+       "sfv_total = ?6, zip_passed = ?7, zip_total = ?8, checked_at = ?9, full_read_at = ?10, "
+       "listing = ?11 WHERE id = ?12 AND path = ?2"},
+      {&InsertRelease,
        "INSERT INTO releases(host, path, category, passed, sfv_passed, sfv_total, zip_passed, "
        "zip_total, checked_at, full_read_at, listing, parent, position) "
-       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-       "(SELECT id FROM releases WHERE path = ?12), ?13) "
-       "ON CONFLICT(path) DO UPDATE SET host = excluded.host, category = excluded.category, "
-       "passed = excluded.passed, sfv_passed = excluded.sfv_passed, "
-       "sfv_total = excluded.sfv_total, zip_passed = excluded.zip_passed, "
-       "zip_total = excluded.zip_total, checked_at = excluded.checked_at, "
-       "full_read_at = excluded.full_read_at, listing = excluded.listing, "
-       "parent = excluded.parent, "
-       // A nested release checked on its own keeps its place in the release that holds it.
-       "position = CASE WHEN excluded.position IS NULL AND excluded.parent IS parent "
-       "THEN position ELSE excluded.position END "
-       "RETURNING id"},
+       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"},
+      {&Place, "UPDATE releases SET parent = ?1, position = ?2 WHERE id = ?3"},
       {&Unplace, "UPDATE releases SET position = NULL WHERE parent = ?1"},
       {&DropUnplaced, "DELETE FROM releases WHERE parent = ?1 AND position IS NULL"},
       {&DropFiles, "DELETE FROM files WHERE release = ?1"},
