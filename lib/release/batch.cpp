@@ -71,6 +71,8 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
   items.CheckInTurn = [&](const std::string&, size_t n, report::Tally& tally) {
     ReleaseResult result = memory ? memory->Check(n, releases[n], *config, run, *line)
                                   : CheckRelease(releases[n], *config, run, *line);
+    // The last save ends, and a failure of it is told, before the run's tally.
+    if (memory && n + 1 == releases.size()) memory->Finish();
     line->Clear();
     const report::Verdict verdict = DisplayRelease(result, run);
     Count(result, tally);

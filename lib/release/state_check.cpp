@@ -14,6 +14,7 @@
 #include "engine/jobs.hpp"
 #include "release/report.hpp"
 #include "report/diagnostics.hpp"
+#include "report/interrupt.hpp"
 #include "sfv/engine.hpp"
 #include "support/paths.hpp"
 #include "text/terminal.hpp"
@@ -21,6 +22,10 @@
 
 namespace relvet::release {
 namespace {
+
+// Releases listed ahead of the one being checked: enough that the lane seldom sleeps between
+// them, few enough that a change made meanwhile is seldom missed.
+constexpr size_t kLookAhead = 8;
 
 // Reads this small in all run on the calling thread: handing them to workers costs more.
 constexpr uint64_t kInlineBytes = 1 << 20;
@@ -214,18 +219,75 @@ StateCheck::StateCheck(state::Store store, StateSettings settings)
     : store_(std::move(store)), settings_(settings) {}
 
 void StateCheck::Broken(const Error& error) {
+  if (broken_) return;
   report::Diagnostics::Run().Error(fmt::format(
       "Error: {}\n",
       text::TerminalSafe(Wrap("failed to update state file " + store_.Path(), error).Text())));
   broken_ = true;
 }
 
-Result<StateCheck::Seen> StateCheck::Look(const ReleaseFolder& folder) {
-  Seen seen;
-  seen.Files = ReadListing(folder.Path, seen.Folders.get());
-  auto record = store_.FindRelease(folder.Path);
+state::Store& StateCheck::Settled() {
+  saver_.WaitFor(lastSave_);
+  if (saveFailure_) {
+    Broken(*saveFailure_);
+    saveFailure_.reset();
+  }
+  return store_;
+}
+
+void StateCheck::SaveLater(state::SavedRelease saved) {
+  if (broken_) return;
+  report::interrupt::HoldExit();
+  lastSave_ = saver_.Submit([this, saved = std::move(saved)] {
+    if (const Status s = store_.Save(saved); !s) saveFailure_ = s.error();
+    report::interrupt::AllowExit();
+  });
+}
+
+void StateCheck::Finish() { Settled(); }
+
+void StateCheck::LookAhead(size_t index) {
+  if (releases_ == nullptr) return;
+  const size_t end = std::min(releases_->size(), index + kLookAhead);
+  for (size_t next = ahead_.empty() ? index : ahead_.back().Index + 1; next < end; ++next) {
+    if (planned_.contains(next)) continue;
+    auto seen = std::make_unique<Seen>();
+    Seen* out = seen.get();
+    const std::uint64_t task = saver_.Submit([out, path = (*releases_)[next].Path] {
+      out->Files = ReadListing(path, out->Folders.get());
+    });
+    ahead_.push_back({next, task, std::move(seen)});
+  }
+}
+
+Status StateCheck::Recall(const std::string& path, Seen& seen) {
+  auto record = Settled().FindRelease(path);
   if (!record) return std::unexpected(record.error());
   seen.Record = std::move(*record);
+  seen.Recalled = true;
+  return {};
+}
+
+Result<StateCheck::Seen> StateCheck::Look(size_t index, const ReleaseFolder& folder, bool recall) {
+  Seen seen;
+  // Listings of releases checked without them (the state failed meanwhile) are dropped once
+  // the lane is done with them.
+  while (!ahead_.empty() && ahead_.front().Index < index) {
+    saver_.WaitFor(ahead_.front().Task);
+    ahead_.pop_front();
+  }
+  if (!ahead_.empty() && ahead_.front().Index == index) {
+    saver_.WaitFor(ahead_.front().Task);
+    seen = std::move(*ahead_.front().Listed);
+    ahead_.pop_front();
+  } else {
+    seen.Files = ReadListing(folder.Path, seen.Folders.get());
+  }
+  // The next releases are listed on the lane while this one is checked.
+  LookAhead(index + 1);
+  if (recall) {
+    if (const Status st = Recall(folder.Path, seen); !st) return std::unexpected(st.error());
+  }
   return seen;
 }
 
@@ -241,16 +303,18 @@ bool StateCheck::Unchanged(const Seen& seen, const ReleaseFolder& folder,
 }
 
 void StateCheck::Plan(const std::vector<ReleaseFolder>& releases, const ReleaseOptions& options) {
+  releases_ = &releases;
   if (settings_.Mode != StateMode::Scrub || broken_) return;
   std::vector<std::pair<int64_t, size_t>> unchanged;  // last full read, release number
   for (size_t i = 0; i < releases.size(); ++i) {
-    auto seen = Look(releases[i]);
-    if (!seen) {
-      Broken(seen.error());
+    Seen seen;
+    seen.Files = ReadListing(releases[i].Path, seen.Folders.get());
+    if (const Status st = Recall(releases[i].Path, seen); !st) {
+      Broken(st.error());
       return;
     }
-    if (Unchanged(*seen, releases[i], options)) unchanged.emplace_back(seen->Record->FullReadAt, i);
-    planned_.emplace(i, std::move(*seen));
+    if (Unchanged(seen, releases[i], options)) unchanged.emplace_back(seen.Record->FullReadAt, i);
+    planned_.emplace(i, std::move(seen));
   }
   std::stable_sort(unchanged.begin(), unchanged.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -281,7 +345,7 @@ std::optional<ReleaseResult> StateCheck::FromState(const std::string& root, cons
     ReleaseFolder sub = ReadFolderName(folderPath);
     if (sub.Category.empty()) continue;
     lastNested = folderPath;
-    auto nested = store_.FindRelease(folderPath);
+    auto nested = Settled().FindRelease(folderPath);
     if (!nested) {
       Broken(nested.error());
       return std::nullopt;
@@ -296,14 +360,18 @@ std::optional<ReleaseResult> StateCheck::FromState(const std::string& root, cons
   return r;
 }
 
-Status StateCheck::ReadAndSave(ReleaseResult& result, const Seen& seen,
-                               const ReleaseOptions& options, engine::ProgressObserver& observer) {
+Status StateCheck::ReadAndSave(ReleaseResult& result, Seen& seen, const ReleaseOptions& options,
+                               engine::ProgressObserver& observer) {
   const std::string& top = result.FolderPath;
   const Listing& listing = seen.Files;
   const std::vector<FileRead> reads = ReadTheRest(result, listing, options, observer);
+  // A full run looks the record up only now, so that the last save runs beside the check.
+  if (!seen.Recalled) {
+    if (const Status st = Recall(top, seen); !st) return st;
+  }
   std::unordered_map<std::string, state::FileRecord> before;
   if (seen.Record) {
-    auto files = store_.FilesOf(top);
+    auto files = Settled().FilesOf(top);
     if (!files) return std::unexpected(files.error());
     for (auto& f : *files) {
       std::string key = f.Path;
@@ -351,7 +419,8 @@ Status StateCheck::ReadAndSave(ReleaseResult& result, const Seen& seen,
   AddNested(result, now, saved.Release.FullReadAt, saved.Nested);
   // A full read that found every file as recorded rewrites only the release's row.
   if (!readWhole || !AsRecorded(records, before)) saved.Files = std::move(records);
-  return store_.Save(saved);
+  SaveLater(std::move(saved));
+  return {};
 }
 
 ReleaseResult StateCheck::Check(size_t index, const ReleaseFolder& folder,
@@ -363,7 +432,8 @@ ReleaseResult StateCheck::Check(size_t index, const ReleaseFolder& folder,
     seen = std::move(it->second);
     planned_.erase(it);
   } else {
-    auto looked = Look(folder);
+    // A full run reads every release whatever its record says.
+    auto looked = Look(index, folder, settings_.Mode != StateMode::Full);
     if (!looked) {
       Broken(looked.error());
       return CheckRelease(folder, config, options, observer);
@@ -379,7 +449,7 @@ ReleaseResult StateCheck::Check(size_t index, const ReleaseFolder& folder,
         saved.Release = *seen->Record;
         saved.Release.Passed = false;
         saved.Release.CheckedAt = Now();
-        if (const Status s = store_.Save(saved); !s) Broken(s.error());
+        SaveLater(std::move(saved));
       }
       return std::move(*shown);
     }

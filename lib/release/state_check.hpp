@@ -4,6 +4,8 @@
 // the state without a read; a file read again that changed without any sign of a change
 // (same size, time and inode, another CRC-32) fails its release as possible bit rot.
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/lane.hpp"
 #include "engine/observer.hpp"
 #include "preset/preset.hpp"
 #include "release/check.hpp"
@@ -35,23 +38,34 @@ class StateCheck {
  public:
   StateCheck(state::Store store, StateSettings settings);
 
-  // Scrub: chooses the releases of the run (all found before the first is checked) that
-  // are read again although unchanged: the share asked for, least recently read first.
+  // Takes the releases of the run, all found before the first is checked; they outlive the
+  // run. Scrub: chooses those read again although unchanged: the share asked for, least
+  // recently read first.
   void Plan(const std::vector<ReleaseFolder>& releases, const ReleaseOptions& options);
 
-  // Checks the run's release number index and saves what was found.
+  // Checks the run's release number index and hands what was found to the saves, which run
+  // on a thread of their own while the next release is checked. Ctrl-C lets a save handed
+  // over end before it ends the process: a release shown is a release saved.
   ReleaseResult Check(size_t index, const ReleaseFolder& folder, const preset::PresetConfig& config,
                       const ReleaseOptions& options, engine::ProgressObserver& observer);
+
+  // Waits for the saves handed over and reports a failure among them; at the end of a run.
+  void Finish();
 
  private:
   struct Seen {
     // The folders as listed for Files, for the check that follows.
     std::unique_ptr<fs::ListingCache> Folders = std::make_unique<fs::ListingCache>();
     Listing Files;
+    bool Recalled = false;  // Record has been looked up
     std::optional<state::ReleaseRecord> Record;
   };
 
-  Result<Seen> Look(const ReleaseFolder& folder);
+  // Lists the files of the run's release number index (listed ahead, on the lane, when it
+  // was the next one) and lists the next one ahead; with recall, also looks up its record.
+  Result<Seen> Look(size_t index, const ReleaseFolder& folder, bool recall);
+  void LookAhead(size_t index);
+  Status Recall(const std::string& path, Seen& seen);
   bool Unchanged(const Seen& seen, const ReleaseFolder& folder,
                  const ReleaseOptions& options) const;
   // The release at path, inside the release at root whose listing this is, as the state
@@ -60,8 +74,11 @@ class StateCheck {
                                          const std::string& category,
                                          const state::ReleaseRecord& record, const Seen& seen,
                                          const preset::PresetConfig& config);
-  Status ReadAndSave(ReleaseResult& result, const Seen& seen, const ReleaseOptions& options,
+  Status ReadAndSave(ReleaseResult& result, Seen& seen, const ReleaseOptions& options,
                      engine::ProgressObserver& observer);
+  // The store, once every save handed over has run: the two threads never use it at once.
+  state::Store& Settled();
+  void SaveLater(state::SavedRelease saved);
   // A failure of the state file is reported once; the run goes on without it.
   void Broken(const Error& error);
 
@@ -70,6 +87,19 @@ class StateCheck {
   std::map<size_t, Seen> planned_;  // Scrub: what Plan looked at, by release number
   std::set<size_t> readAgain_;      // Scrub: unchanged, read again all the same
   bool broken_ = false;
+  const std::vector<ReleaseFolder>* releases_ = nullptr;
+  // The next releases, listed on the lane; Listed is filled there once Task has run.
+  struct Ahead {
+    size_t Index = 0;
+    std::uint64_t Task = 0;
+    std::unique_ptr<Seen> Listed;
+  };
+  std::deque<Ahead> ahead_;
+  std::uint64_t lastSave_ = 0;        // the lane's number of the last save handed over
+  std::optional<Error> saveFailure_;  // the lane's, read once it has run the saves
+  // Last, so that it ends first: its end waits for the saves and listings it was given,
+  // which use store_ and ahead_.
+  engine::Lane saver_;
 };
 
 }  // namespace relvet::release
