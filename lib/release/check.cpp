@@ -103,6 +103,16 @@ std::vector<std::string> FindUnlisted(const std::vector<SFVCheck>& sfv,
 
 }  // namespace
 
+bool UnlistedByCustom(std::string_view inside) {
+  const std::string ext = text::ToLower(paths::Ext(inside));
+  if (ext == ".sfv") return false;
+  if (NeverListed(ext)) return true;
+  for (std::string dir = paths::Dir(inside); dir != "."; dir = paths::Dir(dir)) {
+    if (SetAside(paths::Base(dir))) return true;
+  }
+  return false;
+}
+
 ReleaseFolder ReadFolderName(const std::string& path) {
   return {path, validate::DetectCategory(path, {})};
 }

@@ -4,6 +4,7 @@
 // should list, and the releases nested in it, each checked as a release of its own.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/observer.hpp"
@@ -38,6 +39,10 @@ struct ReleaseFolder {
 };
 
 ReleaseFolder ReadFolderName(const std::string& path);
+
+// Whether SFV files leave the file at this path inside a release unlisted by custom (in a
+// Sample or Proof folder, an .nfo, .diz, .m3u or .jpg); the SFV files themselves are not.
+bool UnlistedByCustom(std::string_view inside);
 
 // The files of a release, in walk order (names in byte order, depth first), the sub-folders
 // that could not be searched and the nested releases, whose contents are their own.

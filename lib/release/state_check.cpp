@@ -148,6 +148,7 @@ std::vector<FileRead> ReadFiles(const std::vector<std::string>& paths, uint64_t 
 // others read now. The state keeps every file's checksum, so that files no SFV file lists (an .nfo,
 // a sample, an app's archives) are covered too.
 std::vector<FileRead> ReadTheRest(const ReleaseResult& result, const Listing& listing,
+                                  const std::vector<std::optional<FileRead>>& readBefore,
                                   const ReleaseOptions& options,
                                   engine::ProgressObserver& observer) {
   std::unordered_map<std::string, Computed> computed;
@@ -165,6 +166,12 @@ std::vector<FileRead> ReadTheRest(const ReleaseResult& result, const Listing& li
     if (const auto it = computed.find(path); it != computed.end()) {
       out[i].CRC = it->second.CRC;
       out[i].Passed = out[i].Passed && it->second.Passed;
+      continue;
+    }
+    if (i < readBefore.size() && readBefore[i]) {
+      const bool passed = out[i].Passed;
+      out[i] = *readBefore[i];
+      out[i].Passed = passed;
       continue;
     }
     unread.push_back(i);
@@ -192,6 +199,21 @@ bool AsRecorded(const std::vector<state::FileRecord>& records,
   });
 }
 
+// The small files of a listing that no SFV file lists by custom, by listing index: the lane
+// reads them while the release is checked, since a file that small costs its opening more
+// than its bytes. A larger one (a real sample) is read after the check, unless an SFV file
+// covered it after all.
+std::vector<size_t> SmallUnlisted(const Listing& listing) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < listing.Files.size(); ++i) {
+    const ListedFile& f = listing.Files[i];
+    if (f.Regular && static_cast<uint64_t>(f.Size) < kInlineBytes && UnlistedByCustom(f.Path)) {
+      out.push_back(i);
+    }
+  }
+  return out;
+}
+
 state::ReleaseRecord RecordOf(const ReleaseResult& r, int64_t now) {
   state::ReleaseRecord record;
   record.Path = r.FolderPath;
@@ -215,6 +237,12 @@ void AddNested(const ReleaseResult& r, int64_t now, int64_t readAt,
 
 }  // namespace
 
+struct StateCheck::Prepared {
+  std::vector<std::optional<FileRead>> Reads;  // by listing index
+  Result<std::optional<state::ReleaseRecord>> Record = std::nullopt;
+  Result<std::vector<state::FileRecord>> Files = std::vector<state::FileRecord>{};
+};
+
 StateCheck::StateCheck(state::Store store, StateSettings settings)
     : store_(std::move(store)), settings_(settings) {}
 
@@ -227,7 +255,7 @@ void StateCheck::Broken(const Error& error) {
 }
 
 state::Store& StateCheck::Settled() {
-  saver_.WaitFor(lastSave_);
+  saver_.WaitFor(lastStoreTask_);
   if (saveFailure_) {
     Broken(*saveFailure_);
     saveFailure_.reset();
@@ -238,7 +266,7 @@ state::Store& StateCheck::Settled() {
 void StateCheck::SaveLater(state::SavedRelease saved) {
   if (broken_) return;
   report::interrupt::HoldExit();
-  lastSave_ = saver_.Submit([this, saved = std::move(saved)] {
+  lastStoreTask_ = saver_.Submit([this, saved = std::move(saved)] {
     if (const Status s = store_.Save(saved); !s) saveFailure_ = s.error();
     report::interrupt::AllowExit();
   });
@@ -268,7 +296,35 @@ Status StateCheck::Recall(const std::string& path, Seen& seen) {
   return {};
 }
 
-Result<StateCheck::Seen> StateCheck::Look(size_t index, const ReleaseFolder& folder, bool recall) {
+void StateCheck::Prepare(const std::string& path, Seen& seen, const ReleaseOptions& options) {
+  auto ready = std::make_shared<Prepared>();
+  ready->Reads.resize(seen.Files.Files.size());
+  std::vector<std::pair<size_t, std::string>> small;
+  for (const size_t i : SmallUnlisted(seen.Files)) {
+    small.emplace_back(i, Join(path, seen.Files.Files[i].Path));
+  }
+  const size_t bufferSize = sfv::EffectiveBufferSize(options.Engine.BufferSize);
+  // After the saves handed over before it, so that it finds what they saved.
+  seen.ReadyTask = lastStoreTask_ =
+      saver_.Submit([this, ready, path, small = std::move(small), bufferSize] {
+        std::vector<std::byte> buffer(bufferSize);
+        for (const auto& [i, file] : small) {
+          FileRead& read = ready->Reads[i].emplace();
+          auto crc = sfv::ComputeCRC32(file, buffer, &read.BytesRead);
+          if (!crc) {
+            read.Error = crc.error().Text();
+          } else {
+            read.CRC = ParseCRC(*crc);
+          }
+        }
+        ready->Record = store_.FindRelease(path);
+        if (ready->Record && *ready->Record) ready->Files = store_.FilesOf(path);
+      });
+  seen.Ready = std::move(ready);
+}
+
+Result<StateCheck::Seen> StateCheck::Look(size_t index, const ReleaseFolder& folder, bool recall,
+                                          const ReleaseOptions& options) {
   Seen seen;
   // Listings of releases checked without them (the state failed meanwhile) are dropped once
   // the lane is done with them.
@@ -287,6 +343,8 @@ Result<StateCheck::Seen> StateCheck::Look(size_t index, const ReleaseFolder& fol
   LookAhead(index + 1);
   if (recall) {
     if (const Status st = Recall(folder.Path, seen); !st) return std::unexpected(st.error());
+  } else {
+    Prepare(folder.Path, seen, options);
   }
   return seen;
 }
@@ -364,19 +422,32 @@ Status StateCheck::ReadAndSave(ReleaseResult& result, Seen& seen, const ReleaseO
                                engine::ProgressObserver& observer) {
   const std::string& top = result.FolderPath;
   const Listing& listing = seen.Files;
-  const std::vector<FileRead> reads = ReadTheRest(result, listing, options, observer);
-  // A full run looks the record up only now, so that the last save runs beside the check.
-  if (!seen.Recalled) {
-    if (const Status st = Recall(top, seen); !st) return st;
+  std::vector<FileRead> reads;
+  std::vector<state::FileRecord> files;
+  if (seen.Ready) {
+    // A full run: the lane has read the small files and looked the release up meanwhile.
+    saver_.WaitFor(seen.ReadyTask);
+    Prepared& ready = *seen.Ready;
+    if (!ready.Record) return std::unexpected(ready.Record.error());
+    if (!ready.Files) return std::unexpected(ready.Files.error());
+    seen.Record = std::move(*ready.Record);
+    files = std::move(*ready.Files);
+    reads = ReadTheRest(result, listing, ready.Reads, options, observer);
+  } else {
+    reads = ReadTheRest(result, listing, {}, options, observer);
+    if (!seen.Recalled) {
+      if (const Status st = Recall(top, seen); !st) return st;
+    }
+    if (seen.Record) {
+      auto recorded = Settled().FilesOf(top);
+      if (!recorded) return std::unexpected(recorded.error());
+      files = std::move(*recorded);
+    }
   }
   std::unordered_map<std::string, state::FileRecord> before;
-  if (seen.Record) {
-    auto files = Settled().FilesOf(top);
-    if (!files) return std::unexpected(files.error());
-    for (auto& f : *files) {
-      std::string key = f.Path;
-      before.emplace(std::move(key), std::move(f));
-    }
+  for (auto& f : files) {
+    std::string key = f.Path;
+    before.emplace(std::move(key), std::move(f));
   }
   const int64_t now = Now();
   bool readWhole = listing.Complete;
@@ -433,7 +504,7 @@ ReleaseResult StateCheck::Check(size_t index, const ReleaseFolder& folder,
     planned_.erase(it);
   } else {
     // A full run reads every release whatever its record says.
-    auto looked = Look(index, folder, settings_.Mode != StateMode::Full);
+    auto looked = Look(index, folder, settings_.Mode != StateMode::Full, options);
     if (!looked) {
       Broken(looked.error());
       return CheckRelease(folder, config, options, observer);

@@ -53,19 +53,26 @@ class StateCheck {
   void Finish();
 
  private:
+  // What the lane reads and looks up for a release of a full run while it is checked.
+  struct Prepared;
   struct Seen {
     // The folders as listed for Files, for the check that follows.
     std::unique_ptr<fs::ListingCache> Folders = std::make_unique<fs::ListingCache>();
     Listing Files;
     bool Recalled = false;  // Record has been looked up
     std::optional<state::ReleaseRecord> Record;
+    std::shared_ptr<Prepared> Ready;  // a full run's, once ReadyTask has run
+    std::uint64_t ReadyTask = 0;
   };
 
   // Lists the files of the run's release number index (listed ahead, on the lane, when it
   // was the next one) and lists the next one ahead; with recall, also looks up its record.
-  Result<Seen> Look(size_t index, const ReleaseFolder& folder, bool recall);
+  Result<Seen> Look(size_t index, const ReleaseFolder& folder, bool recall,
+                    const ReleaseOptions& options);
   void LookAhead(size_t index);
   Status Recall(const std::string& path, Seen& seen);
+  // Full runs: hands the lane the reads and look-ups a release needs besides its check.
+  void Prepare(const std::string& path, Seen& seen, const ReleaseOptions& options);
   bool Unchanged(const Seen& seen, const ReleaseFolder& folder,
                  const ReleaseOptions& options) const;
   // The release at path, inside the release at root whose listing this is, as the state
@@ -95,7 +102,7 @@ class StateCheck {
     std::unique_ptr<Seen> Listed;
   };
   std::deque<Ahead> ahead_;
-  std::uint64_t lastSave_ = 0;        // the lane's number of the last save handed over
+  std::uint64_t lastStoreTask_ = 0;   // the lane's number of the last task using store_
   std::optional<Error> saveFailure_;  // the lane's, read once it has run the saves
   // Last, so that it ends first: its end waits for the saves and listings it was given,
   // which use store_ and ahead_.
