@@ -1,11 +1,28 @@
 #include "engine/lane.hpp"
 
+#include <chrono>
 #include <system_error>
 #include <utility>
 
 #include "engine/signals.hpp"
 
 namespace relvet::engine {
+namespace {
+
+// A wait of the caller's, or the lane's for its next task, first watches for a short while
+// without sleeping: the other side is usually about to be done, and a sleep and its wake-up
+// cost two system calls and a thread switch, more than a small task takes.
+template <class Ready>
+bool Watch(Ready ready) {
+  constexpr std::chrono::microseconds kWatch{50};
+  const auto until = std::chrono::steady_clock::now() + kWatch;
+  for (int i = 1;; ++i) {
+    if (ready()) return true;
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
+  }
+}
+
+}  // namespace
 
 Lane::~Lane() {
   {
@@ -30,6 +47,7 @@ uint64_t Lane::Submit(Task task) {
     }
     if (!inline_) {
       tasks_.push_back(std::move(task));
+      pending_ = true;
       ready_.notify_one();
       return number;
     }
@@ -41,17 +59,24 @@ uint64_t Lane::Submit(Task task) {
 }
 
 void Lane::WaitFor(uint64_t task) {
+  if (Watch([&] { return done_.load() >= task; })) return;
   std::unique_lock lock(mu_);
-  ran_.wait(lock, [&] { return done_ >= task; });
+  ran_.wait(lock, [&] { return done_.load() >= task; });
 }
 
 void Lane::Serve() {
   std::unique_lock lock(mu_);
   for (;;) {
+    if (tasks_.empty() && !stopping_) {
+      lock.unlock();
+      Watch([&] { return pending_.load(); });
+      lock.lock();
+    }
     ready_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
     if (tasks_.empty()) return;
     Task task = std::move(tasks_.front());
     tasks_.pop_front();
+    pending_ = !tasks_.empty();
     lock.unlock();
     task();
     task = nullptr;  // what it holds goes before the caller hears it ran

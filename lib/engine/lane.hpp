@@ -2,6 +2,7 @@
 // One thread of its own that runs tasks one after another, in the order they were handed
 // in, beside the thread that hands them in: for work that must keep its order, such as the
 // saves of a state file, while the caller goes on with the next check.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -36,8 +37,9 @@ class Lane {
   std::mutex mu_;
   std::condition_variable ready_, ran_;
   std::deque<Task> tasks_;
-  uint64_t submitted_ = 0;  // tasks handed in; only the caller's thread changes it
-  uint64_t done_ = 0;       // tasks that have run
+  uint64_t submitted_ = 0;            // tasks handed in; only the caller's thread changes it
+  std::atomic<uint64_t> done_{0};     // tasks that have run; changed under mu_
+  std::atomic<bool> pending_{false};  // tasks_ is not empty; changed under mu_
   bool stopping_ = false;
   bool inline_ = false;  // no thread could be started
   std::thread thread_;
