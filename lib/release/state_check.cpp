@@ -255,7 +255,7 @@ void StateCheck::Broken(const Error& error) {
 }
 
 state::Store& StateCheck::Settled() {
-  saver_.WaitFor(lastStoreTask_);
+  lane_.WaitFor(lastStoreTask_);
   if (saveFailure_) {
     Broken(*saveFailure_);
     saveFailure_.reset();
@@ -266,7 +266,7 @@ state::Store& StateCheck::Settled() {
 void StateCheck::SaveLater(state::SavedRelease saved) {
   if (broken_) return;
   report::interrupt::HoldExit();
-  lastStoreTask_ = saver_.Submit([this, saved = std::move(saved)] {
+  lastStoreTask_ = lane_.Submit([this, saved = std::move(saved)] {
     if (const Status s = store_.Save(saved); !s) saveFailure_ = s.error();
     report::interrupt::AllowExit();
   });
@@ -281,7 +281,7 @@ void StateCheck::LookAhead(size_t index) {
     if (planned_.contains(next)) continue;
     auto seen = std::make_unique<Seen>();
     Seen* out = seen.get();
-    const std::uint64_t task = saver_.Submit([out, path = (*releases_)[next].Path] {
+    const std::uint64_t task = lane_.Submit([out, path = (*releases_)[next].Path] {
       out->Files = ReadListing(path, out->Folders.get());
     });
     ahead_.push_back({next, task, std::move(seen)});
@@ -306,11 +306,11 @@ void StateCheck::Prepare(const std::string& path, Seen& seen, const ReleaseOptio
   const size_t bufferSize = sfv::EffectiveBufferSize(options.Engine.BufferSize);
   // After the saves handed over before it, so that it finds what they saved.
   seen.ReadyTask = lastStoreTask_ =
-      saver_.Submit([this, ready, path, small = std::move(small), bufferSize] {
-        std::vector<std::byte> buffer(bufferSize);
+      lane_.Submit([this, ready, path, small = std::move(small), bufferSize] {
+        laneBuffer_.resize(bufferSize);
         for (const auto& [i, file] : small) {
           FileRead& read = ready->Reads[i].emplace();
-          auto crc = sfv::ComputeCRC32(file, buffer, &read.BytesRead);
+          auto crc = sfv::ComputeCRC32(file, laneBuffer_, &read.BytesRead);
           if (!crc) {
             read.Error = crc.error().Text();
           } else {
@@ -329,11 +329,11 @@ Result<StateCheck::Seen> StateCheck::Look(size_t index, const ReleaseFolder& fol
   // Listings of releases checked without them (the state failed meanwhile) are dropped once
   // the lane is done with them.
   while (!ahead_.empty() && ahead_.front().Index < index) {
-    saver_.WaitFor(ahead_.front().Task);
+    lane_.WaitFor(ahead_.front().Task);
     ahead_.pop_front();
   }
   if (!ahead_.empty() && ahead_.front().Index == index) {
-    saver_.WaitFor(ahead_.front().Task);
+    lane_.WaitFor(ahead_.front().Task);
     seen = std::move(*ahead_.front().Listed);
     ahead_.pop_front();
   } else {
@@ -426,7 +426,7 @@ Status StateCheck::ReadAndSave(ReleaseResult& result, Seen& seen, const ReleaseO
   std::vector<state::FileRecord> files;
   if (seen.Ready) {
     // A full run: the lane has read the small files and looked the release up meanwhile.
-    saver_.WaitFor(seen.ReadyTask);
+    lane_.WaitFor(seen.ReadyTask);
     Prepared& ready = *seen.Ready;
     if (!ready.Record) return std::unexpected(ready.Record.error());
     if (!ready.Files) return std::unexpected(ready.Files.error());

@@ -66,7 +66,8 @@ class StateCheck {
   };
 
   // Lists the files of the run's release number index (listed ahead, on the lane, when it
-  // was the next one) and lists the next one ahead; with recall, also looks up its record.
+  // was among the next ones) and lists the next ones ahead; with recall, also looks up its
+  // record, otherwise (a full run) hands the lane what Prepare does.
   Result<Seen> Look(size_t index, const ReleaseFolder& folder, bool recall,
                     const ReleaseOptions& options);
   void LookAhead(size_t index);
@@ -83,7 +84,8 @@ class StateCheck {
                                          const preset::PresetConfig& config);
   Status ReadAndSave(ReleaseResult& result, Seen& seen, const ReleaseOptions& options,
                      engine::ProgressObserver& observer);
-  // The store, once every save handed over has run: the two threads never use it at once.
+  // The store, once every task handed to the lane that uses it has run: the two threads
+  // never use it at once.
   state::Store& Settled();
   void SaveLater(state::SavedRelease saved);
   // A failure of the state file is reported once; the run goes on without it.
@@ -102,11 +104,12 @@ class StateCheck {
     std::unique_ptr<Seen> Listed;
   };
   std::deque<Ahead> ahead_;
-  std::uint64_t lastStoreTask_ = 0;   // the lane's number of the last task using store_
-  std::optional<Error> saveFailure_;  // the lane's, read once it has run the saves
-  // Last, so that it ends first: its end waits for the saves and listings it was given,
-  // which use store_ and ahead_.
-  engine::Lane saver_;
+  std::uint64_t lastStoreTask_ = 0;    // the lane's number of the last task using store_
+  std::optional<Error> saveFailure_;   // the lane's, read once it has run the saves
+  std::vector<std::byte> laneBuffer_;  // the lane's reads
+  // Last, so that it ends first: its end waits for the saves, listings and reads it was
+  // given, which use store_, ahead_ and what Prepare hands it.
+  engine::Lane lane_;
 };
 
 }  // namespace relvet::release
