@@ -339,8 +339,10 @@ Result<StateCheck::Seen> StateCheck::Look(size_t index, const ReleaseFolder& fol
   } else {
     seen.Files = ReadListing(folder.Path, seen.Folders.get());
   }
-  // The next releases are listed on the lane while this one is checked.
-  LookAhead(index + 1);
+  // In a full run the next releases are listed on the lane while this one is checked. A
+  // run that mostly shows releases from the state only waits for the lane's listings: it
+  // lists them itself.
+  if (!recall) LookAhead(index + 1);
   if (recall) {
     if (const Status st = Recall(folder.Path, seen); !st) return std::unexpected(st.error());
   } else {
