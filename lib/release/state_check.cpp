@@ -292,7 +292,6 @@ Status StateCheck::Recall(const std::string& path, Seen& seen) {
   auto record = Settled().FindRelease(path);
   if (!record) return std::unexpected(record.error());
   seen.Record = std::move(*record);
-  seen.Recalled = true;
   return {};
 }
 
@@ -436,10 +435,8 @@ Status StateCheck::ReadAndSave(ReleaseResult& result, Seen& seen, const ReleaseO
     files = std::move(*ready.Files);
     reads = ReadTheRest(result, listing, ready.Reads, options, observer);
   } else {
+    // --changed and --scrub runs looked the record up before deciding to read.
     reads = ReadTheRest(result, listing, {}, options, observer);
-    if (!seen.Recalled) {
-      if (const Status st = Recall(top, seen); !st) return st;
-    }
     if (seen.Record) {
       auto recorded = Settled().FilesOf(top);
       if (!recorded) return std::unexpected(recorded.error());

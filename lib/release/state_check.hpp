@@ -59,7 +59,6 @@ class StateCheck {
     // The folders as listed for Files, for the check that follows.
     std::unique_ptr<fs::ListingCache> Folders = std::make_unique<fs::ListingCache>();
     Listing Files;
-    bool Recalled = false;  // Record has been looked up
     std::optional<state::ReleaseRecord> Record;
     std::shared_ptr<Prepared> Ready;  // a full run's, once ReadyTask has run
     std::uint64_t ReadyTask = 0;
