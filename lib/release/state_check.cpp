@@ -276,16 +276,40 @@ void StateCheck::Finish() { Settled(); }
 
 void StateCheck::LookAhead(size_t index) {
   if (releases_ == nullptr) return;
-  const size_t end = std::min(releases_->size(), index + kLookAhead);
+  const size_t end = std::min(releases_->size(), index + aheadDepth_);
   for (size_t next = ahead_.empty() ? index : ahead_.back().Index + 1; next < end; ++next) {
     if (planned_.contains(next)) continue;
+    engine::Lane* by = &lane_;
+    if (!listers_.empty()) {
+      by = listers_[nextLister_].get();
+      nextLister_ = (nextLister_ + 1) % listers_.size();
+    }
     auto seen = std::make_unique<Seen>();
     Seen* out = seen.get();
-    const std::uint64_t task = lane_.Submit([out, path = (*releases_)[next].Path] {
+    const std::uint64_t task = by->Submit([out, path = (*releases_)[next].Path] {
       out->Files = ReadListing(path, out->Folders.get());
     });
-    ahead_.push_back({next, task, std::move(seen)});
+    ahead_.push_back({next, by, task, std::move(seen)});
   }
+}
+
+StateCheck::Seen StateCheck::ListingOf(size_t index, const std::string& path) {
+  Seen seen;
+  // Listings of releases checked without them (the state failed meanwhile) are dropped once
+  // their lane is done with them.
+  while (!ahead_.empty() && ahead_.front().Index < index) {
+    ahead_.front().By->WaitFor(ahead_.front().Task);
+    ahead_.pop_front();
+  }
+  if (!ahead_.empty() && ahead_.front().Index == index) {
+    ahead_.front().By->WaitFor(ahead_.front().Task);
+    seen = std::move(*ahead_.front().Listed);
+    ahead_.pop_front();
+  } else {
+    seen.Files = ReadListing(path, seen.Folders.get());
+  }
+  LookAhead(index + 1);
+  return seen;
 }
 
 Status StateCheck::Recall(const std::string& path, Seen& seen) {
@@ -324,24 +348,7 @@ void StateCheck::Prepare(const std::string& path, Seen& seen, const ReleaseOptio
 
 Result<StateCheck::Seen> StateCheck::Look(size_t index, const ReleaseFolder& folder, bool recall,
                                           const ReleaseOptions& options) {
-  Seen seen;
-  // Listings of releases checked without them (the state failed meanwhile) are dropped once
-  // the lane is done with them.
-  while (!ahead_.empty() && ahead_.front().Index < index) {
-    lane_.WaitFor(ahead_.front().Task);
-    ahead_.pop_front();
-  }
-  if (!ahead_.empty() && ahead_.front().Index == index) {
-    lane_.WaitFor(ahead_.front().Task);
-    seen = std::move(*ahead_.front().Listed);
-    ahead_.pop_front();
-  } else {
-    seen.Files = ReadListing(folder.Path, seen.Folders.get());
-  }
-  // In a full run the next releases are listed on the lane while this one is checked. A
-  // run that mostly shows releases from the state only waits for the lane's listings: it
-  // lists them itself.
-  if (!recall) LookAhead(index + 1);
+  Seen seen = ListingOf(index, folder.Path);
   if (recall) {
     if (const Status st = Recall(folder.Path, seen); !st) return std::unexpected(st.error());
   } else {
@@ -363,11 +370,18 @@ bool StateCheck::Unchanged(const Seen& seen, const ReleaseFolder& folder,
 
 void StateCheck::Plan(const std::vector<ReleaseFolder>& releases, const ReleaseOptions& options) {
   releases_ = &releases;
+  if (settings_.Mode == StateMode::Full) {
+    aheadDepth_ = kLookAhead;
+  } else {
+    // Several listings side by side, and enough ahead that none of them waits for the next.
+    listers_.resize(engine::ItemsInFlight(options.Engine.Workers));
+    for (auto& lister : listers_) lister = std::make_unique<engine::Lane>();
+    aheadDepth_ = kLookAhead * listers_.size();
+  }
   if (settings_.Mode != StateMode::Scrub || broken_) return;
   std::vector<std::pair<int64_t, size_t>> unchanged;  // last full read, release number
   for (size_t i = 0; i < releases.size(); ++i) {
-    Seen seen;
-    seen.Files = ReadListing(releases[i].Path, seen.Folders.get());
+    Seen seen = ListingOf(i, releases[i].Path);
     if (const Status st = Recall(releases[i].Path, seen); !st) {
       Broken(st.error());
       return;

@@ -69,6 +69,9 @@ class StateCheck {
   // record, otherwise (a full run) hands the lane what Prepare does.
   Result<Seen> Look(size_t index, const ReleaseFolder& folder, bool recall,
                     const ReleaseOptions& options);
+  // The listing of the run's release number index: listed ahead when it was among the next
+  // ones, otherwise now; then the next ones are handed to the listing threads.
+  Seen ListingOf(size_t index, const std::string& path);
   void LookAhead(size_t index);
   Status Recall(const std::string& path, Seen& seen);
   // Full runs: hands the lane the reads and look-ups a release needs besides its check.
@@ -96,16 +99,23 @@ class StateCheck {
   std::set<size_t> readAgain_;      // Scrub: unchanged, read again all the same
   bool broken_ = false;
   const std::vector<ReleaseFolder>* releases_ = nullptr;
-  // The next releases, listed on the lane; Listed is filled there once Task has run.
+  // The next releases, listed on a lane; Listed is filled there once Task has run on By.
   struct Ahead {
     size_t Index = 0;
+    engine::Lane* By = nullptr;
     std::uint64_t Task = 0;
     std::unique_ptr<Seen> Listed;
   };
   std::deque<Ahead> ahead_;
+  size_t aheadDepth_ = 0;              // how many releases are listed ahead
+  size_t nextLister_ = 0;              // the lister the next listing goes to
   std::uint64_t lastStoreTask_ = 0;    // the lane's number of the last task using store_
   std::optional<Error> saveFailure_;   // the lane's, read once it has run the saves
   std::vector<std::byte> laneBuffer_;  // the lane's reads
+  // Runs that mostly show releases from the state: listing is most of their work, so the
+  // next releases are listed on several threads side by side, none of which touches the
+  // store. Declared after ahead_, whose listings they fill in, so that they end before it.
+  std::vector<std::unique_ptr<engine::Lane>> listers_;
   // Last, so that it ends first: its end waits for the saves, listings and reads it was
   // given, which use store_, ahead_ and what Prepare hands it.
   engine::Lane lane_;
