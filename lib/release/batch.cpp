@@ -66,7 +66,7 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
   items.Starting = [&](size_t total) {
     const bool live = !options.Quiet && !IsMachineReadable(options.Format);
     line.emplace(live, "releases", static_cast<int64_t>(total));
-    if (memory) memory->Plan(releases, run);
+    if (memory) memory->Plan(releases, *config, run);
   };
   items.CheckInTurn = [&](const std::string&, size_t n, report::Tally& tally) {
     ReleaseResult result = memory ? memory->Check(n, releases[n], *config, run, *line)

@@ -214,6 +214,21 @@ std::vector<size_t> SmallUnlisted(const Listing& listing) {
   return out;
 }
 
+// The releases nested in the release at path, inside the release at root whose listing this
+// is: the first folder on each branch whose name reads as a release.
+std::vector<ReleaseFolder> NestedIn(const std::string& root, const std::string& path,
+                                    const Listing& listing) {
+  std::vector<ReleaseFolder> out;
+  for (const auto& inside : listing.Folders) {
+    std::string folderPath = Join(root, inside);
+    if (!IsBelow(folderPath, path)) continue;
+    if (!out.empty() && IsBelow(folderPath, out.back().Path)) continue;
+    ReleaseFolder sub = ReadFolderName(folderPath);
+    if (!sub.Category.empty()) out.push_back(std::move(sub));
+  }
+  return out;
+}
+
 state::ReleaseRecord RecordOf(const ReleaseResult& r, int64_t now) {
   state::ReleaseRecord record;
   record.Path = r.FolderPath;
@@ -286,11 +301,21 @@ void StateCheck::LookAhead(size_t index) {
     }
     auto seen = std::make_unique<Seen>();
     Seen* out = seen.get();
-    const std::uint64_t task = by->Submit([out, path = (*releases_)[next].Path] {
-      out->Files = ReadListing(path, out->Folders.get());
+    const ReleaseFolder* folder = &(*releases_)[next];
+    const preset::PresetConfig* config = by == &lane_ ? nullptr : foresee_;
+    const std::uint64_t task = by->Submit([out, folder, config] {
+      out->Files = ReadListing(folder->Path, out->Folders.get());
+      if (config != nullptr) Foresee(*out, *folder, *config);
     });
     ahead_.push_back({next, by, task, std::move(seen)});
   }
+}
+
+void StateCheck::Foresee(Seen& seen, const ReleaseFolder& folder,
+                         const preset::PresetConfig& config) {
+  if (folder.Category.empty() || !seen.Files.Complete) return;
+  seen.Rules = validate::ValidateFolder(folder.Path, config, folder.Category, seen.Folders.get());
+  seen.Inside = NestedIn(folder.Path, folder.Path, seen.Files);
 }
 
 StateCheck::Seen StateCheck::ListingOf(size_t index, const std::string& path) {
@@ -368,11 +393,14 @@ bool StateCheck::Unchanged(const Seen& seen, const ReleaseFolder& folder,
          record->Category == folder.Category;
 }
 
-void StateCheck::Plan(const std::vector<ReleaseFolder>& releases, const ReleaseOptions& options) {
+void StateCheck::Plan(const std::vector<ReleaseFolder>& releases,
+                      const preset::PresetConfig& config, const ReleaseOptions& options) {
   releases_ = &releases;
   if (settings_.Mode == StateMode::Full) {
     aheadDepth_ = kLookAhead;
   } else {
+    // A forced category is never shown from the state: nothing to work out ahead.
+    if (options.ForcedCategory.empty()) foresee_ = &config;
     // Several listings side by side, and enough ahead that none of them waits for the next.
     listers_.resize(engine::ItemsInFlight(options.Engine.Workers));
     for (auto& lister : listers_) lister = std::make_unique<engine::Lane>();
@@ -405,26 +433,24 @@ std::optional<ReleaseResult> StateCheck::FromState(const std::string& root, cons
   ReleaseResult r;
   r.FolderPath = path;
   r.Category = category;
-  // The rules cost no read, and the preset may have changed since.
-  r.Rules = validate::ValidateFolder(path, config, category, seen.Folders.get());
+  // The rules cost no read, and the preset may have changed since. A lister may have worked
+  // them out already, for the release itself, in the category it reads as.
+  const bool foreseen = path == root && seen.Rules && seen.Rules->Category == category;
+  r.Rules =
+      foreseen ? *seen.Rules : validate::ValidateFolder(path, config, category, seen.Folders.get());
   r.Unchanged = Remembered{CountOf(record.SFV), CountOf(record.ZIP), record.FullReadAt};
-  // The releases nested in it, found as the check finds them: the first folder on each
-  // branch whose name reads as a release. Each must have passed as what it reads as now.
-  std::string lastNested;
-  for (const auto& inside : seen.Files.Folders) {
-    const std::string folderPath = Join(root, inside);
-    if (!IsBelow(folderPath, path)) continue;
-    if (!lastNested.empty() && IsBelow(folderPath, lastNested)) continue;
-    ReleaseFolder sub = ReadFolderName(folderPath);
-    if (sub.Category.empty()) continue;
-    lastNested = folderPath;
-    auto nested = Settled().FindRelease(folderPath);
+  // The releases nested in it, found as the check finds them. Each must have passed as what
+  // it reads as now.
+  const std::vector<ReleaseFolder> inside =
+      foreseen && seen.Inside ? *seen.Inside : NestedIn(root, path, seen.Files);
+  for (const ReleaseFolder& sub : inside) {
+    auto nested = Settled().FindRelease(sub.Path);
     if (!nested) {
       Broken(nested.error());
       return std::nullopt;
     }
     if (!*nested || !(*nested)->Passed || (*nested)->Category != sub.Category) return std::nullopt;
-    auto shown = FromState(root, folderPath, sub.Category, **nested, seen, config);
+    auto shown = FromState(root, sub.Path, sub.Category, **nested, seen, config);
     if (!shown) return std::nullopt;
     r.Nested.push_back(std::move(*shown));
   }

@@ -20,6 +20,7 @@
 #include "release/listing.hpp"
 #include "state/store.hpp"
 #include "support/error.hpp"
+#include "validate/types.hpp"
 
 namespace relvet::release {
 
@@ -41,7 +42,8 @@ class StateCheck {
   // Takes the releases of the run, all found before the first is checked; they outlive the
   // run. Scrub: chooses those read again although unchanged: the share asked for, least
   // recently read first.
-  void Plan(const std::vector<ReleaseFolder>& releases, const ReleaseOptions& options);
+  void Plan(const std::vector<ReleaseFolder>& releases, const preset::PresetConfig& config,
+            const ReleaseOptions& options);
 
   // Checks the run's release number index and hands what was found to the saves, which run
   // on a thread of their own while the next release is checked. Ctrl-C lets a save handed
@@ -62,6 +64,11 @@ class StateCheck {
     std::optional<state::ReleaseRecord> Record;
     std::shared_ptr<Prepared> Ready;  // a full run's, once ReadyTask has run
     std::uint64_t ReadyTask = 0;
+    // Worked out by a lister, for the release shown unchanged that most of them will be: its
+    // rules, and the releases nested in it (the first folder on each branch whose name reads
+    // as one).
+    std::optional<validate::ValidationResult> Rules;
+    std::optional<std::vector<ReleaseFolder>> Inside;
   };
 
   // Lists the files of the run's release number index (listed ahead, on the lane, when it
@@ -73,6 +80,7 @@ class StateCheck {
   // ones, otherwise now; then the next ones are handed to the listing threads.
   Seen ListingOf(size_t index, const std::string& path);
   void LookAhead(size_t index);
+  static void Foresee(Seen& seen, const ReleaseFolder& folder, const preset::PresetConfig& config);
   Status Recall(const std::string& path, Seen& seen);
   // Full runs: hands the lane the reads and look-ups a release needs besides its check.
   void Prepare(const std::string& path, Seen& seen, const ReleaseOptions& options);
@@ -99,6 +107,7 @@ class StateCheck {
   std::set<size_t> readAgain_;      // Scrub: unchanged, read again all the same
   bool broken_ = false;
   const std::vector<ReleaseFolder>* releases_ = nullptr;
+  const preset::PresetConfig* foresee_ = nullptr;  // the listers work out the rules with it
   // The next releases, listed on a lane; Listed is filled there once Task has run on By.
   struct Ahead {
     size_t Index = 0;

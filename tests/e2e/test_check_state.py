@@ -188,6 +188,41 @@ class Nested(StateTree):
                                                 " (release failed)"])
 
 
+class LongRun(StateTree):
+    def test_every_release_is_shown_from_its_own_listing(self):
+        # More releases than are listed ahead of the one shown, a season pack among them.
+        movies = [self.movie(f"Movie.{n:03d}.2020.1080p.BluRay.x264-GRP") for n in range(80)]
+        self.write(os.path.join(movies[33], "b.txt"), "txt")
+        pack = self.path("lib/Movie.040.S01.720p.HDTV.x264-GRP")
+        self.write(os.path.join(pack, "a.nfo"), "nfo")
+        episode = os.path.join(pack, "Movie.040.S01E01.720p.HDTV.x264-GRP")
+        self.write(os.path.join(episode, "a.nfo"), "nfo")
+        self.release(episode, {"e.rar": b"e"}, sfv="e.sfv")
+        self.assertEqual(self.remembered("-r", "lib")[0], 0)
+        with open(os.path.join(movies[70], "a.nfo"), "w") as f:
+            f.write("a longer nfo")
+        unchanged = f"  (unchanged; read {today()})"
+        code, out, _ = self.remembered("-r", "--changed", "lib")
+        lines = out.splitlines()
+        self.assertEqual(code, 0)
+        self.assertEqual(len(lines), 83, out)  # and the note of the one read
+        for n, m in enumerate(movies):
+            shown = f"✓ {m}  movie  sfv 2/2  rules 1/1" + ("" if n == 70 else unchanged)
+            self.assertIn(shown, lines)
+        self.assertIn(f"✓ {pack}  series  rules 1/1{unchanged}", lines)
+        self.assertIn(f"✓ {episode}  episode  sfv 1/1  rules 1/1{unchanged}", lines)
+        # The rules are checked again for each release, in its own folder, with the preset of
+        # this run: only one release has the file it now asks for.
+        with open(self.preset) as f:
+            other = self.write("other.yaml", f.read().replace('"*.nfo"', '"*.txt"'))
+        code, out, _ = self.check("--state", self.state, "-r", "--changed", "-p", other, "lib")
+        lines = out.splitlines()
+        self.assertEqual(code, 1)
+        for n, m in enumerate(movies):
+            shown = "✓" if n == 33 else "✗"
+            self.assertIn(f"{shown} {m}  movie  sfv 2/2  rules {int(n == 33)}/1{unchanged}", lines)
+
+
 class Scrub(StateTree):
     def test_the_share_read_again_is_the_least_recently_read(self):
         names = [self.movie(f"Movie.{n}.2020.1080p.BluRay.x264-GRP") for n in "ABCD"]
