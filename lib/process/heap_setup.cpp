@@ -21,6 +21,7 @@ namespace relvet::process {
 #ifdef RELVET_ASAN
 
 void SetUpHeap() {}  // the sanitizer brings its own allocator
+void GiveThreadsHeaps(int) {}
 
 #else
 
@@ -63,6 +64,9 @@ void SetUpHeap() {
   const uintptr_t top = after - mallinfo2().keepcost;
   if (begin > top + 64) heldBlock = std::malloc(begin - top - 2 * sizeof(size_t));
 }
+
+// The C library fixes its limit of heaps when a second thread first allocates.
+void GiveThreadsHeaps(int heaps) { mallopt(M_ARENA_MAX, heaps); }
 
 #endif
 
