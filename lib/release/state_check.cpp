@@ -302,8 +302,7 @@ void StateCheck::LookAhead(size_t index) {
     auto seen = std::make_unique<Seen>();
     Seen* out = seen.get();
     const ReleaseFolder* folder = &(*releases_)[next];
-    const preset::PresetConfig* config = by == &lane_ ? nullptr : foresee_;
-    const std::uint64_t task = by->Submit([out, folder, config] {
+    const std::uint64_t task = by->Submit([out, folder, config = foresee_] {
       out->Files = ReadListing(folder->Path, out->Folders.get());
       if (config != nullptr) Foresee(*out, *folder, *config);
     });
@@ -441,9 +440,9 @@ std::optional<ReleaseResult> StateCheck::FromState(const std::string& root, cons
   r.Unchanged = Remembered{CountOf(record.SFV), CountOf(record.ZIP), record.FullReadAt};
   // The releases nested in it, found as the check finds them. Each must have passed as what
   // it reads as now.
-  const std::vector<ReleaseFolder> inside =
-      foreseen && seen.Inside ? *seen.Inside : NestedIn(root, path, seen.Files);
-  for (const ReleaseFolder& sub : inside) {
+  std::vector<ReleaseFolder> found;
+  if (!foreseen) found = NestedIn(root, path, seen.Files);
+  for (const ReleaseFolder& sub : foreseen ? seen.Inside : found) {
     auto nested = Settled().FindRelease(sub.Path);
     if (!nested) {
       Broken(nested.error());

@@ -39,9 +39,9 @@ class StateCheck {
  public:
   StateCheck(state::Store store, StateSettings settings);
 
-  // Takes the releases of the run, all found before the first is checked; they outlive the
-  // run. Scrub: chooses those read again although unchanged: the share asked for, least
-  // recently read first.
+  // Takes the releases of the run, all found before the first is checked, and its preset;
+  // both outlive the run. Scrub: chooses those read again although unchanged: the share asked for,
+  // least recently read first.
   void Plan(const std::vector<ReleaseFolder>& releases, const preset::PresetConfig& config,
             const ReleaseOptions& options);
 
@@ -65,10 +65,10 @@ class StateCheck {
     std::shared_ptr<Prepared> Ready;  // a full run's, once ReadyTask has run
     std::uint64_t ReadyTask = 0;
     // Worked out by a lister, for the release shown unchanged that most of them will be: its
-    // rules, and the releases nested in it (the first folder on each branch whose name reads
-    // as one).
+    // rules and, when there are rules, the releases nested in it (the first folder on each
+    // branch whose name reads as one).
     std::optional<validate::ValidationResult> Rules;
-    std::optional<std::vector<ReleaseFolder>> Inside;
+    std::vector<ReleaseFolder> Inside;
   };
 
   // Lists the files of the run's release number index (listed ahead, on the lane, when it
