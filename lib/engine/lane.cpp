@@ -33,7 +33,18 @@ Lane::~Lane() {
   if (thread_.joinable()) thread_.join();
 }
 
-uint64_t Lane::Submit(Task task) {
+uint64_t Lane::Submit(Task task) { return Hand(std::move(task), true); }
+
+uint64_t Lane::SubmitQuietly(Task task) { return Hand(std::move(task), false); }
+
+void Lane::Wake() {
+  if (!unwoken_.exchange(false)) return;
+  // The tasks were queued under the lock, and the thread looks for them under it before it
+  // sleeps: a wake-up given without the lock is never lost.
+  ready_.notify_one();
+}
+
+uint64_t Lane::Hand(Task task, bool wake) {
   const uint64_t number = ++submitted_;
   {
     std::lock_guard lock(mu_);
@@ -48,7 +59,12 @@ uint64_t Lane::Submit(Task task) {
     if (!inline_) {
       tasks_.push_back(std::move(task));
       pending_ = true;
-      ready_.notify_one();
+      if (wake) {
+        unwoken_ = false;
+        ready_.notify_one();
+      } else {
+        unwoken_ = true;
+      }
       return number;
     }
   }
@@ -59,6 +75,8 @@ uint64_t Lane::Submit(Task task) {
 }
 
 void Lane::WaitFor(uint64_t task) {
+  if (done_.load() >= task) return;
+  Wake();
   if (Watch([&] { return done_.load() >= task; })) return;
   std::unique_lock lock(mu_);
   ran_.wait(lock, [&] { return done_.load() >= task; });

@@ -26,6 +26,11 @@ class Lane {
   // first task and takes neither SIGINT nor SIGTERM; when it cannot be started, tasks run
   // on the caller's thread instead.
   uint64_t Submit(Task task);
+  // As Submit, but the thread, when asleep, is not woken for it until Wake or a wait: a
+  // caller handing in several tasks at once pays one wake-up (a system call) for them all.
+  uint64_t SubmitQuietly(Task task);
+  // Wakes the thread for the tasks handed in quietly, if any.
+  void Wake();
   // Returns once the task of that number, and so every task before it, has run.
   void WaitFor(uint64_t task);
   // Returns once every task handed in has run.
@@ -33,6 +38,7 @@ class Lane {
 
  private:
   void Serve();
+  uint64_t Hand(Task task, bool wake);
 
   std::mutex mu_;
   std::condition_variable ready_, ran_;
@@ -40,6 +46,7 @@ class Lane {
   uint64_t submitted_ = 0;            // tasks handed in; only the caller's thread changes it
   std::atomic<uint64_t> done_{0};     // tasks that have run; changed under mu_
   std::atomic<bool> pending_{false};  // tasks_ is not empty; changed under mu_
+  std::atomic<bool> unwoken_{false};  // tasks were handed in quietly, not yet woken for
   bool stopping_ = false;
   bool inline_ = false;  // no thread could be started
   std::thread thread_;

@@ -72,6 +72,36 @@ TEST(Lane, EndsOnlyOnceEveryTaskHasRun) {
   EXPECT_EQ(ran.load(), 10);
 }
 
+TEST(Lane, TasksHandedInQuietlyRunOnceWokenOrWaitedFor) {
+  Lane lane;
+  lane.Submit([] {});
+  lane.Wait();
+  // Long enough for the lane's thread to have gone to sleep.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::atomic<int> ran{0};
+  lane.SubmitQuietly([&] { ran = 1; });
+  lane.Wake();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ran.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  EXPECT_EQ(ran.load(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // A wait for a task handed in quietly wakes the thread itself.
+  const uint64_t quiet = lane.SubmitQuietly([&] { ran = 2; });
+  std::atomic<bool> waited{false};
+  std::thread waiter([&] {
+    lane.WaitFor(quiet);
+    waited = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!waited.load() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(waited.load());
+  lane.Wake();  // so that a failing wait still ends
+  waiter.join();
+  EXPECT_EQ(ran.load(), 2);
+}
+
 TEST(Lane, ItsThreadTakesNoInterrupt) {
   Lane lane;
   bool blocked = false;
