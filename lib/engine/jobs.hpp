@@ -36,6 +36,11 @@ int64_t WorkerCountFor(int64_t requested, int64_t itemCount);
 // stay small; never more than the workers the user asked for (0: automatic).
 size_t ItemsInFlight(int64_t requestedWorkers);
 
+// Threads for work that reads no file, only folders and names (the listings of a run that shows
+// releases from a state file): one for every processor but the caller's, from 2 to 16, never
+// more than the workers the user asked for (0: automatic).
+size_t MetadataThreads(int64_t requestedWorkers);
+
 // The automatic worker count for a number of items.
 int64_t CalculateOptimalWorkers(int64_t fileCount);
 // Logical processors available to this process.

@@ -19,7 +19,12 @@ WorkerPool& WorkerPool::Items() {
   return pool;
 }
 
-void RunSideBySide(size_t count, size_t inFlight, const std::function<void(size_t)>& task) {
+namespace {
+
+// Runs task(i) for every i below count on `helpers` Items() threads, and on the calling
+// thread too when it takes part; returns once all have run.
+void Share(size_t count, size_t helpers, bool callerTakesPart,
+           const std::function<void(size_t)>& task) {
   struct State {
     std::mutex Mu;
     std::condition_variable Done;
@@ -28,8 +33,7 @@ void RunSideBySide(size_t count, size_t inFlight, const std::function<void(size_
     std::exception_ptr Failure;
   };
   auto state = std::make_shared<State>();
-  inFlight = std::max<size_t>(1, std::min(inFlight, count));
-  WorkerPool::Items().EnsureThreads(inFlight);
+  WorkerPool::Items().EnsureThreads(helpers);
   // Each runner takes the next index until none is left.
   auto runner = [state, count, &task] {
     for (;;) {
@@ -51,12 +55,24 @@ void RunSideBySide(size_t count, size_t inFlight, const std::function<void(size_
   };
   {
     std::lock_guard lock(state->Mu);
-    state->Running = inFlight;
+    state->Running = helpers + (callerTakesPart ? 1 : 0);
   }
-  for (size_t i = 0; i < inFlight; ++i) WorkerPool::Items().Submit(runner);
+  for (size_t i = 0; i < helpers; ++i) WorkerPool::Items().Submit(runner);
+  if (callerTakesPart) runner();
   std::unique_lock lock(state->Mu);
   state->Done.wait(lock, [&] { return state->Running == 0; });
   if (state->Failure) std::rethrow_exception(state->Failure);
+}
+
+}  // namespace
+
+void RunSideBySide(size_t count, size_t inFlight, const std::function<void(size_t)>& task) {
+  Share(count, std::max<size_t>(1, std::min(inFlight, count)), false, task);
+}
+
+void ShareOut(size_t count, size_t threads, const std::function<void(size_t)>& task) {
+  if (count == 0) return;
+  Share(count, std::max<size_t>(1, std::min(threads, count)) - 1, true, task);
 }
 
 WorkerPool::~WorkerPool() {

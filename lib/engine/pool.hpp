@@ -49,4 +49,8 @@ class WorkerPool {
 // called from an Items() thread.
 void RunSideBySide(size_t count, size_t inFlight, const std::function<void(size_t)>& task);
 
+// As RunSideBySide, the calling thread taking its share: for work the caller would otherwise
+// only wait for. Threads counts the caller; 1 runs everything on it.
+void ShareOut(size_t count, size_t threads, const std::function<void(size_t)>& task);
+
 }  // namespace relvet::engine

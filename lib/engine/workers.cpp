@@ -34,6 +34,11 @@ size_t ItemsInFlight(int64_t requestedWorkers) {
   return static_cast<size_t>(requestedWorkers > 0 ? std::min(n, requestedWorkers) : n);
 }
 
+size_t MetadataThreads(int64_t requestedWorkers) {
+  const int64_t n = std::clamp<int64_t>(AvailableProcessors() - 1, 2, 16);
+  return static_cast<size_t>(requestedWorkers > 0 ? std::min(n, requestedWorkers) : n);
+}
+
 int64_t CalculateOptimalWorkers(int64_t fileCount) {
   const int64_t cpus = AvailableProcessors();
   if (fileCount < cpus) return fileCount;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/jobs.hpp"
 #include "folders/driver.hpp"
 #include "release/report.hpp"
 #include "report/diagnostics.hpp"
@@ -52,7 +53,7 @@ Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptio
     return std::vector<std::string>{dir};
   };
   items.FindInTree = [&](const std::string& root) {
-    ReleaseSearch search = SearchReleases(root);
+    ReleaseSearch search = SearchReleases(root, engine::MetadataThreads(options.Engine.Workers));
     folders::TreeSearch found{{}, std::move(search.Unread)};
     for (auto& release : search.Found) {
       found.Found.push_back(release.Path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -117,6 +118,28 @@ ReleaseFolder ReadFolderName(const std::string& path) {
   return {path, validate::DetectCategory(path, {})};
 }
 
+namespace {
+
+// Reads the names of a folder's sub-folders side by side, into categories by path, when there
+// are enough of them to share out.
+void ReadAhead(const std::string& folder, const std::vector<fs::DirEntry>& entries, size_t threads,
+               std::unordered_map<std::string, std::string>& categories) {
+  constexpr size_t kChunk = 64;  // names a thread takes at a time
+  if (threads < 2) return;
+  std::vector<ReleaseFolder> read;
+  for (const auto& e : entries) {
+    if (e.IsDir) read.push_back({paths::Join(folder, e.Name), {}});
+  }
+  if (read.size() < 2 * kChunk) return;
+  engine::ShareOut((read.size() + kChunk - 1) / kChunk, threads, [&](size_t chunk) {
+    const size_t end = std::min(read.size(), (chunk + 1) * kChunk);
+    for (size_t i = chunk * kChunk; i < end; ++i) read[i] = ReadFolderName(read[i].Path);
+  });
+  for (auto& r : read) categories.emplace(std::move(r.Path), std::move(r.Category));
+}
+
+}  // namespace
+
 ReleaseFiles FindReleaseFiles(const std::string& folder, fs::ListingCache* cache) {
   ReleaseFiles files;
   // Depth first in name order, like the sfv and zip searches; a sub-folder whose name reads
@@ -161,22 +184,31 @@ ReleaseFiles FindReleaseFiles(const std::string& folder, fs::ListingCache* cache
   return files;
 }
 
-ReleaseSearch SearchReleases(const std::string& root) {
+ReleaseSearch SearchReleases(const std::string& root, size_t threads) {
   ReleaseSearch search;
   // Below a folder of no category found for its files, only the releases nested in it are
   // looked for: its other files are its own.
   constexpr uint32_t kInFound = 1;
+  // Sub-folders whose names were read ahead, by path, until the walk comes to them.
+  std::unordered_map<std::string, std::string> read;
   folders::TreeWalk walk;
   walk.KeepFile = IsToCheck;
   walk.Folder = [&](const std::string& path, int, uint32_t&) {
     // Each name is read once: the category found here goes with the release to its check.
-    ReleaseFolder folder = ReadFolderName(path);
+    ReleaseFolder folder;
+    if (const auto it = read.find(path); it != read.end()) {
+      folder = {path, std::move(it->second)};
+      read.erase(it);
+    } else {
+      folder = ReadFolderName(path);
+    }
     if (folder.Category.empty()) return folders::Descend::Yes;
     search.Found.push_back(std::move(folder));
     return folders::Descend::No;
   };
   walk.Listed = [&](const std::string& path, const std::vector<fs::DirEntry>& entries,
                     uint32_t& marks) {
+    ReadAhead(path, entries, threads, read);
     if ((marks & kInFound) != 0) return;
     if (std::any_of(entries.begin(), entries.end(),
                     [](const fs::DirEntry& e) { return !e.IsDir; })) {

@@ -66,7 +66,9 @@ struct ReleaseSearch {
   std::vector<folders::UnreadFolder> Unread;
 };
 
-ReleaseSearch SearchReleases(const std::string& root);
+// The names of a folder's sub-folders are read on up to `threads` threads side by side (an
+// archive of ten thousand releases is ten thousand names to read); 1: on this thread.
+ReleaseSearch SearchReleases(const std::string& root, size_t threads = 1);
 
 struct SFVCheck {
   std::string Path;
