@@ -26,6 +26,10 @@ namespace {
 // Releases listed ahead of the one being checked: enough that the lane seldom sleeps between
 // them, few enough that a change made meanwhile is seldom missed.
 constexpr size_t kLookAhead = 8;
+// Releases per lister listed ahead in runs that mostly show releases from the state: there the
+// main thread takes a few microseconds for each, so the listers are handed many at a time and
+// woken seldom (a wake-up costs it a system call, dearer than showing a release).
+constexpr size_t kListerAhead = 64;
 
 // Reads this small in all run on the calling thread: handing them to workers costs more.
 constexpr uint64_t kInlineBytes = 1 << 20;
@@ -281,17 +285,37 @@ state::Store& StateCheck::Settled() {
 void StateCheck::SaveLater(state::SavedRelease saved) {
   if (broken_) return;
   report::interrupt::HoldExit();
+  const std::string path = saved.Release.Path;
   lastStoreTask_ = lane_.Submit([this, saved = std::move(saved)] {
-    if (const Status s = store_.Save(saved); !s) saveFailure_ = s.error();
+    if (const Status s = store_.Save(saved); !s) {
+      saveFailure_ = s.error();
+      saveFailed_.store(true, std::memory_order_release);
+    }
     report::interrupt::AllowExit();
   });
+  savedAt_[path] = lastStoreTask_;
+}
+
+bool StateCheck::SavedSince(const std::string& path, std::uint64_t task) const {
+  if (savedAt_.empty()) return false;
+  // A save of a release replaces the records of those nested in it, whatever they were.
+  for (size_t end = path.size(); end != std::string::npos && end > 0;
+       end = path.rfind('/', end - 1)) {
+    const auto it = savedAt_.find(path.substr(0, end));
+    if (it != savedAt_.end() && it->second > task) return true;
+  }
+  return false;
 }
 
 void StateCheck::Finish() { Settled(); }
 
 void StateCheck::LookAhead(size_t index) {
   if (releases_ == nullptr) return;
+  // The listers are handed the next releases half their depth at a time, so that a lister
+  // asleep is woken once for many of them.
+  if (!listers_.empty() && ahead_.size() > aheadDepth_ / 2) return;
   const size_t end = std::min(releases_->size(), index + aheadDepth_);
+  const size_t first = ahead_.size();
   for (size_t next = ahead_.empty() ? index : ahead_.back().Index + 1; next < end; ++next) {
     if (planned_.contains(next)) continue;
     engine::Lane* by = &lane_;
@@ -302,12 +326,33 @@ void StateCheck::LookAhead(size_t index) {
     auto seen = std::make_unique<Seen>();
     Seen* out = seen.get();
     const ReleaseFolder* folder = &(*releases_)[next];
-    const std::uint64_t task = by->Submit([out, folder, config = foresee_] {
+    auto task = [out, folder, config = foresee_] {
       out->Files = ReadListing(folder->Path, out->Folders.get());
       if (config != nullptr) Foresee(*out, *folder, *config);
-    });
-    ahead_.push_back({next, by, task, std::move(seen)});
+    };
+    const std::uint64_t number =
+        listers_.empty() ? by->Submit(std::move(task)) : by->SubmitQuietly(std::move(task));
+    ahead_.push_back({next, by, number, std::move(seen)});
   }
+  for (auto& lister : listers_) lister->Wake();
+  if (listers_.empty() || first == ahead_.size()) return;
+  // The records of the new ones, looked up by the lane after the saves handed to it so far,
+  // a few to a task, so that the first are soon at hand. A save handed over after them makes
+  // the main thread look again.
+  constexpr size_t kLookUps = 32;
+  for (size_t from = first; from < ahead_.size(); from += kLookUps) {
+    const size_t to = std::min(ahead_.size(), from + kLookUps);
+    std::vector<std::pair<Seen*, const std::string*>> lookups;
+    for (size_t k = from; k < to; ++k) {
+      lookups.emplace_back(ahead_[k].Listed.get(), &(*releases_)[ahead_[k].Index].Path);
+    }
+    const std::uint64_t found = lastStoreTask_ =
+        lane_.SubmitQuietly([this, lookups = std::move(lookups)] {
+          for (const auto& [seen, path] : lookups) seen->Found = store_.FindRelease(*path);
+        });
+    for (size_t k = from; k < to; ++k) ahead_[k].Listed->FoundBy = found;
+  }
+  lane_.Wake();
 }
 
 void StateCheck::Foresee(Seen& seen, const ReleaseFolder& folder,
@@ -323,10 +368,12 @@ StateCheck::Seen StateCheck::ListingOf(size_t index, const std::string& path) {
   // their lane is done with them.
   while (!ahead_.empty() && ahead_.front().Index < index) {
     ahead_.front().By->WaitFor(ahead_.front().Task);
+    lane_.WaitFor(ahead_.front().Listed->FoundBy);
     ahead_.pop_front();
   }
   if (!ahead_.empty() && ahead_.front().Index == index) {
     ahead_.front().By->WaitFor(ahead_.front().Task);
+    lane_.WaitFor(ahead_.front().Listed->FoundBy);
     seen = std::move(*ahead_.front().Listed);
     ahead_.pop_front();
   } else {
@@ -337,6 +384,12 @@ StateCheck::Seen StateCheck::ListingOf(size_t index, const std::string& path) {
 }
 
 Status StateCheck::Recall(const std::string& path, Seen& seen) {
+  if (saveFailed_.load(std::memory_order_acquire)) Settled();
+  if (seen.FoundBy != 0 && !SavedSince(path, seen.FoundBy)) {
+    if (!seen.Found) return std::unexpected(seen.Found.error());
+    seen.Record = std::move(*seen.Found);
+    return {};
+  }
   auto record = Settled().FindRelease(path);
   if (!record) return std::unexpected(record.error());
   seen.Record = std::move(*record);
@@ -401,9 +454,9 @@ void StateCheck::Plan(const std::vector<ReleaseFolder>& releases,
     // A forced category is never shown from the state: nothing to work out ahead.
     if (options.ForcedCategory.empty()) foresee_ = &config;
     // Several listings side by side, and enough ahead that none of them waits for the next.
-    listers_.resize(engine::ItemsInFlight(options.Engine.Workers));
+    listers_.resize(engine::MetadataThreads(options.Engine.Workers));
     for (auto& lister : listers_) lister = std::make_unique<engine::Lane>();
-    aheadDepth_ = kLookAhead * listers_.size();
+    aheadDepth_ = kListerAhead * listers_.size();
   }
   if (settings_.Mode != StateMode::Scrub || broken_) return;
   std::vector<std::pair<int64_t, size_t>> unchanged;  // last full read, release number
@@ -426,8 +479,7 @@ void StateCheck::Plan(const std::vector<ReleaseFolder>& releases,
 
 std::optional<ReleaseResult> StateCheck::FromState(const std::string& root, const std::string& path,
                                                    const std::string& category,
-                                                   const state::ReleaseRecord& record,
-                                                   const Seen& seen,
+                                                   const state::ReleaseRecord& record, Seen& seen,
                                                    const preset::PresetConfig& config) {
   ReleaseResult r;
   r.FolderPath = path;
@@ -435,8 +487,8 @@ std::optional<ReleaseResult> StateCheck::FromState(const std::string& root, cons
   // The rules cost no read, and the preset may have changed since. A lister may have worked
   // them out already, for the release itself, in the category it reads as.
   const bool foreseen = path == root && seen.Rules && seen.Rules->Category == category;
-  r.Rules =
-      foreseen ? *seen.Rules : validate::ValidateFolder(path, config, category, seen.Folders.get());
+  r.Rules = foreseen ? std::move(*seen.Rules)
+                     : validate::ValidateFolder(path, config, category, seen.Folders.get());
   r.Unchanged = Remembered{CountOf(record.SFV), CountOf(record.ZIP), record.FullReadAt};
   // The releases nested in it, found as the check finds them. Each must have passed as what
   // it reads as now.

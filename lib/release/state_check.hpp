@@ -3,6 +3,7 @@
 // file, one release per transaction; a release unchanged since it passed can be shown from
 // the state without a read; a file read again that changed without any sign of a change
 // (same size, time and inode, another CRC-32) fails its release as possible bit rot.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/lane.hpp"
@@ -69,6 +71,10 @@ class StateCheck {
     // branch whose name reads as one).
     std::optional<validate::ValidationResult> Rules;
     std::vector<ReleaseFolder> Inside;
+    // --changed and --scrub runs: its record, looked up ahead by the lane in task FoundBy
+    // (0: not looked up ahead).
+    Result<std::optional<state::ReleaseRecord>> Found = std::nullopt;
+    std::uint64_t FoundBy = 0;
   };
 
   // Lists the files of the run's release number index (listed ahead, on the lane, when it
@@ -82,6 +88,8 @@ class StateCheck {
   void LookAhead(size_t index);
   static void Foresee(Seen& seen, const ReleaseFolder& folder, const preset::PresetConfig& config);
   Status Recall(const std::string& path, Seen& seen);
+  // Whether the release at path, or one holding it, was saved after the lane's task number.
+  bool SavedSince(const std::string& path, std::uint64_t task) const;
   // Full runs: hands the lane the reads and look-ups a release needs besides its check.
   void Prepare(const std::string& path, Seen& seen, const ReleaseOptions& options);
   bool Unchanged(const Seen& seen, const ReleaseFolder& folder,
@@ -90,7 +98,7 @@ class StateCheck {
   // file says it passed; nothing when a release nested in it was not saved as passing.
   std::optional<ReleaseResult> FromState(const std::string& root, const std::string& path,
                                          const std::string& category,
-                                         const state::ReleaseRecord& record, const Seen& seen,
+                                         const state::ReleaseRecord& record, Seen& seen,
                                          const preset::PresetConfig& config);
   Status ReadAndSave(ReleaseResult& result, Seen& seen, const ReleaseOptions& options,
                      engine::ProgressObserver& observer);
@@ -116,10 +124,13 @@ class StateCheck {
     std::unique_ptr<Seen> Listed;
   };
   std::deque<Ahead> ahead_;
-  size_t aheadDepth_ = 0;              // how many releases are listed ahead
-  size_t nextLister_ = 0;              // the lister the next listing goes to
-  std::uint64_t lastStoreTask_ = 0;    // the lane's number of the last task using store_
-  std::optional<Error> saveFailure_;   // the lane's, read once it has run the saves
+  size_t aheadDepth_ = 0;                // how many releases are listed ahead
+  size_t nextLister_ = 0;                // the lister the next listing goes to
+  std::uint64_t lastStoreTask_ = 0;      // the lane's number of the last task using store_
+  std::optional<Error> saveFailure_;     // the lane's, read once it has run the saves
+  std::atomic<bool> saveFailed_{false};  // saveFailure_ is set: time to wait for the saves
+  // The lane's number of the last save of each release saved in this run, by its path.
+  std::unordered_map<std::string, std::uint64_t> savedAt_;
   std::vector<std::byte> laneBuffer_;  // the lane's reads
   // Runs that mostly show releases from the state: listing is most of their work, so the
   // next releases are listed on several threads side by side, none of which touches the

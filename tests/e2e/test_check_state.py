@@ -188,6 +188,25 @@ class Nested(StateTree):
                                                 " (release failed)"])
 
 
+    def test_a_release_read_in_this_run_is_shown_as_that_read_found_it(self):
+        pack = self.path("lib/Harbour.Lights.S01.720p.HDTV.x264-GRP")
+        self.write(os.path.join(pack, "a.nfo"), "nfo")
+        episode = os.path.join(pack, "Harbour.Lights.S01E01.720p.HDTV.x264-GRP")
+        self.write(os.path.join(episode, "a.nfo"), "nfo")
+        self.release(episode, {"e.rar": b"e"}, sfv="e.sfv")
+        self.assertEqual(self.remembered(pack, episode)[0], 0)
+        # The pack changed, so it is read, and with it the episode, whose content rotted
+        # although its listing did not: the episode's own line must say what that read found.
+        flip_in_place(os.path.join(episode, "e.rar"))
+        self.write(os.path.join(pack, "b.txt"), "txt")
+        code, out, _ = self.remembered("--changed", pack, episode)
+        self.assertEqual(code, 1)
+        # The pack, the episode in it, then the episode as the second argument.
+        shown = [line for line in out.splitlines() if line.startswith(("✓", "✗"))]
+        self.assertEqual(len(shown), 3, out)
+        self.assertEqual(shown[2], f"✗ {episode}  episode  sfv 0/1  rules 1/1", out)
+
+
 class LongRun(StateTree):
     def test_every_release_is_shown_from_its_own_listing(self):
         # More releases than are listed ahead of the one shown, a season pack among them.
