@@ -11,6 +11,9 @@ pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 # Preset files: libyaml, the YAML reference parser.
 pkg_check_modules(YAML REQUIRED IMPORTED_TARGET yaml-0.1)
 pkg_check_modules(PROFILER REQUIRED IMPORTED_TARGET libprofiler)
+# The executable's allocator (same package): a cache per thread, so threads that allocate
+# much and free what others made do not queue at a heap's lock.
+pkg_check_modules(TCMALLOC REQUIRED IMPORTED_TARGET libtcmalloc_minimal)
 # Self-update: HTTPS client, archive unpacking, SHA-256.
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)

@@ -6,8 +6,6 @@
 #include "cmd/check.hpp"
 #include "cmd/completion.hpp"
 #include "cmd/registry.hpp"
-#include "engine/jobs.hpp"
-#include "process/heap_setup.hpp"
 #include "release/batch.hpp"
 #include "state/summary.hpp"
 
@@ -129,13 +127,6 @@ std::unique_ptr<Command> NewCheckCommand() {
       options.Quiet = report->Quiet;
       options.Recursive = report->Recursive;
       options.Format = report->Format();
-      // A run that shows releases from the state lists them on several threads, which
-      // allocate far more than they read: each gets a heap of its own (and the main thread
-      // and the lane theirs).
-      if (state->Settings.Mode != release::StateMode::Full) {
-        process::GiveThreadsHeaps(static_cast<int>(engine::ItemsInFlight(options.Engine.Workers)) +
-                                  2);
-      }
       return release::CheckReleases(folders, options, *state);
     });
   };

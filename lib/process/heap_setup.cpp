@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <gperftools/tcmalloc.h>
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -21,7 +23,6 @@ namespace relvet::process {
 #ifdef RELVET_ASAN
 
 void SetUpHeap() {}  // the sanitizer brings its own allocator
-void GiveThreadsHeaps(int) {}
 
 #else
 
@@ -41,16 +42,25 @@ void* volatile heldBlock = nullptr;
 
 }  // namespace
 
+// The executable links tcmalloc (one cache per thread: threads that allocate much, and free
+// what other threads made, never queue at a heap's lock); other programs of this code, such as
+// the tests, keep the C library's allocator. Either grows its heap at the program break.
+#pragma weak tc_version
+namespace {
+bool CAllocator() { return &tc_version == nullptr; }
+}  // namespace
+
 // The first touch of every 4 KiB page is a page fault, and under virtualisation a fault can
 // cost 10-20 µs: checking 3,000 small files touched some 600 pages of tables and buffers
 // beyond what reading them needs, a tenth of the run's processor time. Huge pages turn those
-// faults into a few. Every thread allocates from this one heap: the checks parse and collect
-// on threads of their own, whose heaps of their own would have small pages, and the workers
-// allocate too little for the shared lock to matter.
+// faults into a few.
 void SetUpHeap() {
-  mallopt(M_ARENA_MAX, 1);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);   // large tables come from the heap too
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);  // freed memory is kept, not faulted in again
+  const bool cAllocator = CAllocator();
+  if (cAllocator) {
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);   // large tables come from the heap too
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);  // freed memory is kept, not faulted in again
+  }
   const uintptr_t before = ProgramBreak();
   void* block = std::malloc(kReserve);
   heldBlock = block;
@@ -59,14 +69,12 @@ void SetUpHeap() {
   const uintptr_t begin = AlignUp(before), end = AlignDown(after);
   if (block == nullptr || end <= begin) return;  // the heap did not grow in place
   if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0) return;
+  if (!cAllocator) return;
   // The heap starts part-way into a huge page, and that head can only have small pages. A
   // block that is never freed covers it, so that the next allocations start at begin.
   const uintptr_t top = after - mallinfo2().keepcost;
   if (begin > top + 64) heldBlock = std::malloc(begin - top - 2 * sizeof(size_t));
 }
-
-// The C library fixes its limit of heaps when a second thread first allocates.
-void GiveThreadsHeaps(int heaps) { mallopt(M_ARENA_MAX, heaps); }
 
 #endif
 
