@@ -74,6 +74,12 @@ uint64_t Lane::Hand(Task task, bool wake) {
   return number;
 }
 
+bool Lane::RanSoon(uint64_t task) {
+  if (done_.load() >= task) return true;
+  Wake();
+  return Watch([&] { return done_.load() >= task; });
+}
+
 void Lane::WaitFor(uint64_t task) {
   if (done_.load() >= task) return;
   Wake();

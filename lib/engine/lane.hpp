@@ -35,6 +35,9 @@ class Lane {
   void WaitFor(uint64_t task);
   // Returns once every task handed in has run.
   void Wait() { WaitFor(submitted_); }
+  // Whether the task of that number has run, after watching for it a little while without
+  // sleeping: false tells a caller that a wait for it may be long.
+  bool RanSoon(uint64_t task);
 
  private:
   void Serve();

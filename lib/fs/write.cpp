@@ -3,13 +3,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 namespace relvet::fs {
 
 namespace {
 constexpr size_t kOutputBuffer = size_t{1} << 16;
+
+// When the oldest text WriteOutHeld left in standard output's buffer was written, in
+// milliseconds of the steady clock; 0: nothing waits.
+std::atomic<int64_t> heldSince{0};
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+             .count() +
+         1;  // never 0
+}
 }  // namespace
 
 Status Writer::Failed(int err) const {
@@ -37,10 +50,27 @@ Writer StandardOutput() { return Writer(stdout, "/dev/stdout"); }
 
 Writer StandardError() { return Writer(stderr, "/dev/stderr"); }
 
-Status WriteOut(std::string_view text) { return StandardOutput().WriteAll(text); }
+Status WriteOut(std::string_view text) {
+  heldSince = 0;
+  return StandardOutput().WriteAll(text);
+}
+
+Status WriteOutHeld(std::string_view text) {
+  if (Status written = StandardOutput().Write(text); !written) return written;
+  const int64_t now = NowMs();
+  int64_t since = 0;
+  if (heldSince.compare_exchange_strong(since, now) || now - since < kHeldForMs) return {};
+  return HandOnHeld();
+}
+
+Status HandOnHeld() {
+  if (heldSince.exchange(0) == 0) return {};
+  return StandardOutput().Flush();
+}
 
 Status WriteErr(std::string_view text) {
   // A failure to flush standard output stays on that stream for its own next write.
+  heldSince = 0;
   std::fflush(stdout);
   return StandardError().WriteAll(text);
 }

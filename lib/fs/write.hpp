@@ -1,5 +1,6 @@
 #pragma once
 // The writers of standard output and standard error, with failures reported as values.
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -36,6 +37,16 @@ Writer StandardError();
 
 // Writes text to standard output and flushes it.
 Status WriteOut(std::string_view text);
+
+// Writes text to standard output and lets it wait in the stream's buffer, to be handed on with
+// what follows: the next text written with WriteOut, the next line on standard error, the
+// run's last flush, HandOnHeld, or a call of this once what waits is kHeldForMs old. For reports
+// that tell nothing the run does not have on disk already (a release shown from its state file
+// as it passed), so that a stream of them costs a write per buffer rather than one each.
+Status WriteOutHeld(std::string_view text);
+inline constexpr int64_t kHeldForMs = 20;
+// Hands on what WriteOutHeld left waiting, if anything: before the run waits for something.
+Status HandOnHeld();
 
 // Writes text to standard error, after whatever standard output still buffers, so that the
 // two keep their order in a terminal. A failure also stays on the stream for the run's end.

@@ -358,7 +358,10 @@ report::Verdict DisplayRelease(const ReleaseResult& r, const ReleaseOptions& opt
           out += "\n";
         }
         return out;
-      });
+      },
+      // A release shown from the state as it passed tells nothing the state file does not
+      // hold: its line may wait for the next ones.
+      r.Unchanged.has_value() && r.Valid);
   // Each nested release follows on its own, as -r shows it.
   for (const auto& n : r.Nested) {
     if (report::OutputLost()) break;

@@ -14,6 +14,7 @@
 #include "engine/jobs.hpp"
 #include "release/report.hpp"
 #include "report/diagnostics.hpp"
+#include "report/display.hpp"
 #include "report/interrupt.hpp"
 #include "sfv/engine.hpp"
 #include "support/paths.hpp"
@@ -273,8 +274,14 @@ void StateCheck::Broken(const Error& error) {
   broken_ = true;
 }
 
+void StateCheck::WaitFor(engine::Lane& lane, std::uint64_t task) {
+  // Lines held for the next ones are handed on before a wait that may be long.
+  if (!lane.RanSoon(task)) report::HandOnHeldOutput();
+  lane.WaitFor(task);
+}
+
 state::Store& StateCheck::Settled() {
-  lane_.WaitFor(lastStoreTask_);
+  WaitFor(lane_, lastStoreTask_);
   if (saveFailure_) {
     Broken(*saveFailure_);
     saveFailure_.reset();
@@ -372,8 +379,8 @@ StateCheck::Seen StateCheck::ListingOf(size_t index, const std::string& path) {
     ahead_.pop_front();
   }
   if (!ahead_.empty() && ahead_.front().Index == index) {
-    ahead_.front().By->WaitFor(ahead_.front().Task);
-    lane_.WaitFor(ahead_.front().Listed->FoundBy);
+    WaitFor(*ahead_.front().By, ahead_.front().Task);
+    WaitFor(lane_, ahead_.front().Listed->FoundBy);
     seen = std::move(*ahead_.front().Listed);
     ahead_.pop_front();
   } else {
@@ -587,7 +594,10 @@ Status StateCheck::ReadAndSave(ReleaseResult& result, Seen& seen, const ReleaseO
 ReleaseResult StateCheck::Check(size_t index, const ReleaseFolder& folder,
                                 const preset::PresetConfig& config, const ReleaseOptions& options,
                                 engine::ProgressObserver& observer) {
-  if (broken_) return CheckRelease(folder, config, options, observer);
+  if (broken_) {
+    report::HandOnHeldOutput();  // before the reads
+    return CheckRelease(folder, config, options, observer);
+  }
   std::optional<Seen> seen;
   if (auto it = planned_.find(index); it != planned_.end()) {
     seen = std::move(it->second);
@@ -614,8 +624,12 @@ ReleaseResult StateCheck::Check(size_t index, const ReleaseFolder& folder,
       }
       return std::move(*shown);
     }
-    if (broken_) return CheckRelease(folder, config, options, observer);
+    if (broken_) {
+      report::HandOnHeldOutput();  // before the reads
+      return CheckRelease(folder, config, options, observer);
+    }
   }
+  report::HandOnHeldOutput();  // before the reads
   ReleaseResult result = CheckRelease(folder, config, options, observer, seen->Folders.get());
   if (const Status s = ReadAndSave(result, *seen, options, observer); !s) Broken(s.error());
   return result;

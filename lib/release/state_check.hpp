@@ -102,6 +102,8 @@ class StateCheck {
                                          const preset::PresetConfig& config);
   Status ReadAndSave(ReleaseResult& result, Seen& seen, const ReleaseOptions& options,
                      engine::ProgressObserver& observer);
+  // Waits for a task of a lane (the lane's or a lister's).
+  static void WaitFor(engine::Lane& lane, std::uint64_t task);
   // The store, once every task handed to the lane that uses it has run: the two threads
   // never use it at once.
   state::Store& Settled();

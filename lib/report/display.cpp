@@ -36,6 +36,10 @@ bool OutputLost() {
   return outputLost.has_value();
 }
 
+void HandOnHeldOutput() {
+  if (const Status st = fs::HandOnHeld(); !st) ReportOutputError(st.error());
+}
+
 Error OutputLostError() {
   std::lock_guard lock(outputLostMu);
   return Wrap("failed to output result", outputLost.value_or(Error{"write error", 0}));

@@ -97,6 +97,9 @@ void ReportOutputError(const Error& error);
 bool OutputLost();
 // "failed to output result: " and the first write error noted.
 Error OutputLostError();
+// Hands on the text reports held in the output buffer (before a wait); a failure is kept as
+// ReportOutputError keeps it.
+void HandOnHeldOutput();
 
 // Lines of the text reports of the checks. A verbose result line: "  ✓ name" for a passed
 // item, "  ✗ name (why)" for a failed one; why is printed as given, in the error colour.

@@ -14,10 +14,11 @@
 namespace relvet::report {
 
 // writeDocument() -> Status, quietLine() -> std::string, textReport() -> std::string; each is
-// called only when the run's format asks for it.
+// called only when the run's format asks for it. A held text report may wait in the output
+// buffer a little while (fs::WriteOutHeld): only for items that tell nothing new.
 template <class WriteDocumentFn, class QuietLineFn, class TextReportFn>
 Verdict ShowItem(bool failed, OutputFormat format, bool quiet, WriteDocumentFn writeDocument,
-                 QuietLineFn quietLine, TextReportFn textReport) {
+                 QuietLineFn quietLine, TextReportFn textReport, bool held = false) {
   if (IsMachineReadable(format)) {
     if (const Status st = writeDocument(); !st) {
       ReportOutputError(st.error());
@@ -29,7 +30,8 @@ Verdict ShowItem(bool failed, OutputFormat format, bool quiet, WriteDocumentFn w
     if (failed) Diagnostics::Run().Notice(quietLine());
     return VerdictOf(failed);
   }
-  if (const Status st = fs::WriteOut(textReport()); !st) {
+  const std::string text = textReport();
+  if (const Status st = held ? fs::WriteOutHeld(text) : fs::WriteOut(text); !st) {
     ReportOutputError(st.error());
     return Verdict::Failed;
   }
