@@ -285,6 +285,7 @@ state::Store& StateCheck::Settled() {
   if (saveFailure_) {
     Broken(*saveFailure_);
     saveFailure_.reset();
+    saveFailed_ = false;
   }
   return store_;
 }
