@@ -368,6 +368,9 @@ void StateCheck::Foresee(Seen& seen, const ReleaseFolder& folder,
   if (folder.Category.empty() || !seen.Files.Complete) return;
   seen.Rules = validate::ValidateFolder(folder.Path, config, folder.Category, seen.Folders.get());
   seen.Inside = NestedIn(folder.Path, folder.Path, seen.Files);
+  // Shown unchanged, as most are, a release with nothing nested in it needs its folders no
+  // more: freed here, where they were made. A release read after all lists them again.
+  if (seen.Inside.empty()) seen.Folders.reset();
 }
 
 StateCheck::Seen StateCheck::ListingOf(size_t index, const std::string& path) {
