@@ -369,7 +369,7 @@ void StateCheck::Foresee(Seen& seen, const ReleaseFolder& folder,
   seen.Rules = validate::ValidateFolder(folder.Path, config, folder.Category, seen.Folders.get());
   seen.Inside = NestedIn(folder.Path, folder.Path, seen.Files);
   // Shown unchanged, as most are, a release with nothing nested in it needs its folders no
-  // more: freed here, where they were made. A release read after all lists them again.
+  // more: freed here, where they were made. A release read after all is listed again.
   if (seen.Inside.empty()) seen.Folders.reset();
 }
 
@@ -634,6 +634,11 @@ ReleaseResult StateCheck::Check(size_t index, const ReleaseFolder& folder,
     }
   }
   report::HandOnHeldOutput();  // before the reads
+  if (!seen->Folders) {
+    // A lister let the folders go: the check and the save list them again, together.
+    seen->Folders = std::make_unique<fs::ListingCache>();
+    seen->Files = ReadListing(folder.Path, seen->Folders.get());
+  }
   ReleaseResult result = CheckRelease(folder, config, options, observer, seen->Folders.get());
   if (const Status s = ReadAndSave(result, *seen, options, observer); !s) Broken(s.error());
   return result;
