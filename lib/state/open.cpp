@@ -87,9 +87,12 @@ Result<Store> Store::Open(const std::string& path, const OpenOptions& options) {
   // A file that is not ours is only looked at: nothing of it may change before it is known.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   // Exclusive locking: the lock taken by the first transaction is kept until the connection
-  // closes, so a second run waits here instead of mixing its saves with this one's.
+  // closes, so a second run waits here instead of mixing its saves with this one's. The lock
+  // is taken before the mode is set: a connection in that mode keeps the shared lock it has
+  // while it waits for the exclusive one, so two runs started together would each hold what
+  // the other waits for until both waits ran out.
   for (const char* sql :
-       {"PRAGMA trusted_schema=OFF", "PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE"}) {
+       {"PRAGMA trusted_schema=OFF", "BEGIN EXCLUSIVE", "PRAGMA locking_mode=EXCLUSIVE"}) {
     if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
       return fail(reason(rc));
     }

@@ -420,6 +420,40 @@ TEST(StoreTest, OpenGivesUpOnAFileInUseAfterItsWait) {
   EXPECT_TRUE(after) << after.error().Text();
 }
 
+// Runs started at the same moment take the file in turn: each waits for the one before it
+// rather than both waiting on each other until their waits run out.
+TEST(StoreTest, RunsStartedTogetherTakeTheFileInTurn) {
+  TempDir dir;
+  for (int round = 0; round < 20; ++round) {
+    const std::string path = dir.Path("state" + std::to_string(round) + ".db");
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> runs;
+    for (int n = 0; n < 2; ++n) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(start[1]);
+        char c;
+        (void)read(start[0], &c, 1);  // until the test closes its end: both at once
+        OpenOptions options;
+        options.Wait = std::chrono::seconds(3);
+        auto store = Store::Open(path, options);
+        if (store) usleep(20'000);
+        _exit(store ? 0 : 1);
+      }
+      runs.push_back(child);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t child : runs) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+  }
+}
+
 TEST(StoreTest, OpenRefusesAFileItCannotWrite) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes anyway";
   struct Case {
