@@ -1,9 +1,14 @@
 #include "engine/pool.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/signals.hpp"
 
@@ -19,12 +24,7 @@ WorkerPool& WorkerPool::Items() {
   return pool;
 }
 
-namespace {
-
-// Runs task(i) for every i below count on `helpers` Items() threads, and on the calling
-// thread too when it takes part; returns once all have run.
-void Share(size_t count, size_t helpers, bool callerTakesPart,
-           const std::function<void(size_t)>& task) {
+void RunSideBySide(size_t count, size_t inFlight, const std::function<void(size_t)>& task) {
   struct State {
     std::mutex Mu;
     std::condition_variable Done;
@@ -33,7 +33,8 @@ void Share(size_t count, size_t helpers, bool callerTakesPart,
     std::exception_ptr Failure;
   };
   auto state = std::make_shared<State>();
-  WorkerPool::Items().EnsureThreads(helpers);
+  inFlight = std::max<size_t>(1, std::min(inFlight, count));
+  WorkerPool::Items().EnsureThreads(inFlight);
   // Each runner takes the next index until none is left.
   auto runner = [state, count, &task] {
     for (;;) {
@@ -55,24 +56,42 @@ void Share(size_t count, size_t helpers, bool callerTakesPart,
   };
   {
     std::lock_guard lock(state->Mu);
-    state->Running = helpers + (callerTakesPart ? 1 : 0);
+    state->Running = inFlight;
   }
-  for (size_t i = 0; i < helpers; ++i) WorkerPool::Items().Submit(runner);
-  if (callerTakesPart) runner();
+  for (size_t i = 0; i < inFlight; ++i) WorkerPool::Items().Submit(runner);
   std::unique_lock lock(state->Mu);
   state->Done.wait(lock, [&] { return state->Running == 0; });
   if (state->Failure) std::rethrow_exception(state->Failure);
 }
 
-}  // namespace
-
-void RunSideBySide(size_t count, size_t inFlight, const std::function<void(size_t)>& task) {
-  Share(count, std::max<size_t>(1, std::min(inFlight, count)), false, task);
-}
-
 void ShareOut(size_t count, size_t threads, const std::function<void(size_t)>& task) {
-  if (count == 0) return;
-  Share(count, std::max<size_t>(1, std::min(threads, count)) - 1, true, task);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex mu;
+  std::exception_ptr failure;
+  auto run = [&] {
+    for (size_t i = 0; !failed.load() && (i = next.fetch_add(1)) < count;) {
+      try {
+        task(i);
+      } catch (...) {
+        std::lock_guard lock(mu);
+        if (!failure) failure = std::current_exception();
+        failed = true;
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    const size_t wanted = std::min(threads, count);
+    try {
+      const SignalsToCaller signalsToCaller;
+      while (helpers.size() + 1 < wanted) helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for: those started and this one share the work.
+    }
+    run();
+  }  // the helpers end here
+  if (failure) std::rethrow_exception(failure);
 }
 
 WorkerPool::~WorkerPool() {

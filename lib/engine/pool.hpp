@@ -49,8 +49,11 @@ class WorkerPool {
 // called from an Items() thread.
 void RunSideBySide(size_t count, size_t inFlight, const std::function<void(size_t)>& task);
 
-// As RunSideBySide, the calling thread taking its share: for work the caller would otherwise
-// only wait for. Threads counts the caller; 1 runs everything on it.
+// Runs task(i) for every i below count on the calling thread and on threads started for the
+// call and ended with it (threads counts the caller; 1 runs everything on it), for work the
+// caller would otherwise only wait for; the first exception a task throws is thrown here once
+// all have ended. Not the pools' threads: a pool grown for this would spread the checks that
+// follow over threads that each start cold.
 void ShareOut(size_t count, size_t threads, const std::function<void(size_t)>& task);
 
 }  // namespace relvet::engine
