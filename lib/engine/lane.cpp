@@ -81,9 +81,7 @@ bool Lane::RanSoon(uint64_t task) {
 }
 
 void Lane::WaitFor(uint64_t task) {
-  if (done_.load() >= task) return;
-  Wake();
-  if (Watch([&] { return done_.load() >= task; })) return;
+  if (RanSoon(task)) return;
   std::unique_lock lock(mu_);
   ran_.wait(lock, [&] { return done_.load() >= task; });
 }

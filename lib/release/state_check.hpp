@@ -77,9 +77,10 @@ class StateCheck {
     std::uint64_t FoundBy = 0;
   };
 
-  // Lists the files of the run's release number index (listed ahead, on the lane, when it
-  // was among the next ones) and lists the next ones ahead; with recall, also looks up its
-  // record, otherwise (a full run) hands the lane what Prepare does.
+  // Lists the files of the run's release number index (listed ahead, on the lane or a lister,
+  // when it was among the next ones) and lists the next ones ahead; with recall, also its
+  // record (looked up ahead by the lane when it was among the next ones), otherwise (a full
+  // run) hands the lane what Prepare does.
   Result<Seen> Look(size_t index, const ReleaseFolder& folder, bool recall,
                     const ReleaseOptions& options);
   // The listing of the run's release number index: listed ahead when it was among the next
