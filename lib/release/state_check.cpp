@@ -350,13 +350,16 @@ void StateCheck::LookAhead(size_t index) {
   constexpr size_t kLookUps = 32;
   for (size_t from = first; from < ahead_.size(); from += kLookUps) {
     const size_t to = std::min(ahead_.size(), from + kLookUps);
-    std::vector<std::pair<Seen*, const std::string*>> lookups;
+    std::vector<Seen*> seen;
+    std::vector<const std::string*> paths;
     for (size_t k = from; k < to; ++k) {
-      lookups.emplace_back(ahead_[k].Listed.get(), &(*releases_)[ahead_[k].Index].Path);
+      seen.push_back(ahead_[k].Listed.get());
+      paths.push_back(&(*releases_)[ahead_[k].Index].Path);
     }
     const std::uint64_t found = lastStoreTask_ =
-        lane_.SubmitQuietly([this, lookups = std::move(lookups)] {
-          for (const auto& [seen, path] : lookups) seen->Found = store_.FindRelease(*path);
+        lane_.SubmitQuietly([this, seen = std::move(seen), paths = std::move(paths)] {
+          auto records = store_.FindReleases(paths);
+          for (size_t k = 0; k < seen.size(); ++k) seen[k]->Found = std::move(records[k]);
         });
     for (size_t k = from; k < to; ++k) ahead_[k].Listed->FoundBy = found;
   }

@@ -24,7 +24,7 @@ struct Store::Impl {
   std::string Path;
   std::string Host;
   std::string CreatingHost;
-  Statement Begin, Commit, Rollback;
+  Statement Begin, BeginRead, Commit, Rollback;
   Statement FindId, UpdateRelease, InsertRelease, Place, Unplace, DropUnplaced, DropFiles,
       InsertFile;
   Statement Find, Files, Nested, All, Forget, CountReleases;

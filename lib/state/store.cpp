@@ -174,6 +174,7 @@ Result<std::vector<ReleaseRecord>> Store::Impl::ReadReleases(const Statement& st
 Status Store::Impl::PrepareAll() {
   const std::pair<Statement*, const char*> statements[] = {
       {&Begin, "BEGIN IMMEDIATE"},
+      {&BeginRead, "BEGIN"},
       {&Commit, "COMMIT"},
       {&Rollback, "ROLLBACK"},
       {&FindId, "SELECT id, parent, position FROM releases WHERE path = ?1"},
@@ -234,6 +235,19 @@ Result<std::optional<ReleaseRecord>> Store::FindRelease(const std::string& path)
   if (!found) return std::unexpected(Wrap("failed to read release " + path, found.error()));
   if (found->empty()) return std::nullopt;
   return std::move(found->front());
+}
+
+std::vector<Result<std::optional<ReleaseRecord>>> Store::FindReleases(
+    const std::vector<const std::string*>& paths) {
+  // One read of the file for all of them: each look-up on its own would take the file's
+  // locks and check it for changes again, which costs more than the look-up itself. When the
+  // read cannot be begun, each look-up goes on its own and reports what fails.
+  const bool together = impl_->RunReset(impl_->BeginRead).has_value();
+  std::vector<Result<std::optional<ReleaseRecord>>> found;
+  found.reserve(paths.size());
+  for (const std::string* path : paths) found.push_back(FindRelease(*path));
+  if (together && !sqlite3_get_autocommit(impl_->Db.get())) (void)impl_->RunReset(impl_->Commit);
+  return found;
 }
 
 Result<std::vector<FileRecord>> Store::FilesOf(const std::string& path) {

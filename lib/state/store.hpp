@@ -84,6 +84,9 @@ class Store {
 
   // The record of the release at path (top level or nested), or nothing.
   Result<std::optional<ReleaseRecord>> FindRelease(const std::string& path);
+  // The records of the releases at these paths, in their order, read in one go.
+  std::vector<Result<std::optional<ReleaseRecord>>> FindReleases(
+      const std::vector<const std::string*>& paths);
   // The files recorded for the release at path, in path order.
   Result<std::vector<FileRecord>> FilesOf(const std::string& path);
   // The releases recorded as nested in the one at path, in the order they were saved.

@@ -213,6 +213,31 @@ TEST(StoreTest, SaveReplacesNestedAndFiles) {
   EXPECT_EQ(all->size(), 3u);
 }
 
+TEST(StoreTest, FindReleasesLooksUpSeveralInOrderAndLeavesTheFileFree) {
+  TempDir dir;
+  Store store = OpenOrDie(dir.Path("state.db"));
+  ASSERT_TRUE(store.Save(Pack({File("x")})));
+  SavedRelease alone;
+  alone.Release = Release("/r", false);
+  ASSERT_TRUE(store.Save(alone));
+  const std::string nested = "/p/b", missing = "/q", top = "/r";
+  auto found = store.FindReleases({&nested, &missing, &top});
+  ASSERT_EQ(found.size(), 3u);
+  ASSERT_TRUE(found[0] && *found[0]);
+  EXPECT_EQ((*found[0])->Path, "/p/b");
+  EXPECT_EQ((*found[0])->Parent, "/p");
+  ASSERT_TRUE(found[1]);
+  EXPECT_FALSE(*found[1]);
+  ASSERT_TRUE(found[2] && *found[2]);
+  EXPECT_FALSE((*found[2])->Passed);
+  // The read is over: a save goes ahead and is seen by the next look-up.
+  alone.Release.Passed = true;
+  ASSERT_TRUE(store.Save(alone));
+  found = store.FindReleases({&top});
+  ASSERT_TRUE(found[0] && *found[0]);
+  EXPECT_TRUE((*found[0])->Passed);
+}
+
 TEST(StoreTest, SaveWithoutFilesKeepsTheRecordedOnes) {
   TempDir dir;
   Store store = OpenOrDie(dir.Path("state.db"));
