@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "support/error.hpp"
@@ -35,6 +36,10 @@ void Walk(const std::string& root, const TreeWalk& walk) {
   std::function<bool(const fs::DirEntry&)> keep;
   if (walk.KeepFile) keep = [&](const fs::DirEntry& e) { return e.IsDir || walk.KeepFile(e.Name); };
   // An explicit stack: a very deep tree must not exhaust the call stack.
+  std::optional<Result<std::vector<fs::DirEntry>>> rootListing;
+  if (walk.ListRootFirst && rootIsDir && walk.MaxDepth != 0) {
+    rootListing = fs::ListDir(walk.Cache, root, keep);
+  }
   std::vector<Pending> pending;
   pending.push_back({root, paths::Base(root), rootIsDir});
   while (!pending.empty()) {
@@ -52,7 +57,8 @@ void Walk(const std::string& root, const TreeWalk& walk) {
     }
     if (walk.Folder && walk.Folder(p.Path, p.Depth, p.Marks) == Descend::No) continue;
     if (walk.MaxDepth >= 0 && p.Depth >= walk.MaxDepth) continue;
-    auto entries = fs::ListDir(walk.Cache, p.Path, keep);
+    auto entries = p.Depth == 0 && rootListing ? std::move(*rootListing)
+                                               : fs::ListDir(walk.Cache, p.Path, keep);
     if (!entries) {
       // Skipped with everything below it, but never silently unless the caller says so.
       const Error& e = entries.error();

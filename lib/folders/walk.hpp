@@ -22,6 +22,10 @@ struct TreeWalk {
   // false it is looked up first: a file is visited as a file, a root that is not there is
   // reported unread.
   bool RootIsFolder = true;
+  // The root folder is listed before Folder is shown it, so that the listing need not wait
+  // for what Folder works out (a name read by a parser still being built); a root Folder
+  // prunes was listed for nothing. What the listing finds is reported as it would be after.
+  bool ListRootFirst = false;
   // Folders this deep are visited but not listed (the root is at depth 0); -1: no limit.
   int MaxDepth = -1;
   // Lists the folders through this cache when given.

@@ -10,6 +10,7 @@
 #include "report/display.hpp"
 #include "report/run_line.hpp"
 #include "validate/batch.hpp"
+#include "validate/categories.hpp"
 
 namespace relvet::release {
 namespace {
@@ -25,6 +26,7 @@ void Count(const ReleaseResult& r, report::Tally& tally) {
 Status CheckReleases(const std::vector<std::string>& folders, const ReleaseOptions& options,
                      const StateRun& state) {
   report::Diagnostics::Run().Begin();
+  const std::jthread parser = validate::PrepareNameReading();
   validate::ValidateOptions presets;
   presets.PresetPath = options.PresetPath;
   presets.ForcedCategory = options.ForcedCategory;

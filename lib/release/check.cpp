@@ -192,6 +192,8 @@ ReleaseSearch SearchReleases(const std::string& root, size_t threads) {
   // Sub-folders whose names were read ahead, by path, until the walk comes to them.
   std::unordered_map<std::string, std::string> read;
   folders::TreeWalk walk;
+  // The root's listing goes on while the parser its name needs is built.
+  walk.ListRootFirst = true;
   walk.KeepFile = IsToCheck;
   walk.Folder = [&](const std::string& path, int, uint32_t&) {
     // Each name is read once: the category found here goes with the release to its check.

@@ -15,6 +15,16 @@ std::string CategoryOfName(std::string_view name) {
 
 }  // namespace
 
+std::jthread PrepareNameReading() {
+  return std::jthread([] {
+    try {
+      (void)tagsift::DefaultParser();
+    } catch (...) {
+      // Built again, and its failure told, by the first name read.
+    }
+  });
+}
+
 std::string CategoryList(const preset::PresetConfig& config) {
   std::string list;
   for (const std::string& name : config.CategoryNames()) {

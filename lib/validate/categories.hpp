@@ -3,6 +3,7 @@
 // release folders at all.
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "folders/discover.hpp"
@@ -13,6 +14,11 @@ namespace relvet::validate {
 // The forced category when one is given; otherwise the category the folder's name reads
 // as, empty when none.
 std::string DetectCategory(std::string_view folderPath, std::string_view overwrite);
+
+// Builds the name parser on a thread of its own, so that what a run does before it reads its
+// first name (its presets, its state file, the listing of its first folder) goes on meanwhile;
+// the first name read waits for it. The thread has ended once the handle is destroyed.
+std::jthread PrepareNameReading();
 
 // The folders of the tree below root (root included, depth first, names in byte order,
 // symbolic links not followed) whose names read as a release, whatever category a run may

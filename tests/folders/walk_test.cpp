@@ -124,6 +124,43 @@ TEST(Walk, RootLookedUpOrTakenAsFolder) {
   EXPECT_EQ(r.Seen, (Lines{"folder one.sfv 0 0", "unread one.sfv not a directory 0"}));
 }
 
+TEST(Walk, RootListedFirstIsWalkedAsAnyRoot) {
+  relvet::testutil::TempTree tree;
+  tree.Add({"Root/A/x", "Root/b", "file"});
+  for (const char* root : {"Root", "file", "missing"}) {
+    for (const bool prune : {false, true}) {
+      SCOPED_TRACE(std::string(root) + (prune ? " pruned" : ""));
+      Lines seen[2];
+      for (const bool first : {false, true}) {
+        Record r(tree.Path());
+        TreeWalk walk = r.Walker();
+        walk.ListRootFirst = first;
+        auto shown = walk.Folder;
+        walk.Folder = [&](const std::string& path, int depth, uint32_t& marks) {
+          shown(path, depth, marks);
+          return prune && depth == 0 ? Descend::No : Descend::Yes;
+        };
+        Walk(tree.Path(root), walk);
+        seen[first] = r.Seen;
+      }
+      EXPECT_EQ(seen[true], seen[false]);
+      EXPECT_FALSE(seen[true].empty());
+    }
+  }
+  // The listing is made before the root is shown: what appears meanwhile is not in it.
+  Record r(tree.Path());
+  TreeWalk walk = r.Walker();
+  walk.ListRootFirst = true;
+  walk.Folder = [&](const std::string& path, int depth, uint32_t&) {
+    if (depth == 0) tree.Add({"Root/late"});
+    r.Seen.push_back("folder " + r.Rel(path));
+    return Descend::Yes;
+  };
+  Walk(tree.Path("Root"), walk);
+  EXPECT_EQ(r.Seen, (Lines{"folder Root", "folder Root/A", "file Root/A/x x 0", "left Root/A",
+                           "file Root/b b 0", "left Root"}));
+}
+
 TEST(Walk, UnreadFolderCarriesItsMarks) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads any folder";
   relvet::testutil::TempTree tree;
