@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <unordered_set>
 
@@ -68,7 +69,7 @@ std::string Counts(const ReleaseResult& r, std::string_view sep) {
   std::string out;
   auto add = [&](std::string_view name, CheckCount c) {
     if (!out.empty()) out += sep;
-    out += fmt::format("{} {}/{}", name, c.Passed, c.Total);
+    fmt::format_to(std::back_inserter(out), "{} {}/{}", name, c.Passed, c.Total);
   };
   if (r.Unchanged) {
     if (r.Unchanged->SFV) add("sfv", *r.Unchanged->SFV);
@@ -217,13 +218,22 @@ CheckCount ZIPCount(const ReleaseResult& r) {
 }
 
 std::string SummaryLine(const ReleaseResult& r) {
-  std::string line = fmt::format("{} {}", r.Valid ? kSuccessColor("✓") : kErrorColor("✗"),
-                                 TerminalSafe(r.FolderPath));
-  line += "  " + (r.Category.empty() ? std::string("unknown") : TerminalSafe(r.Category));
-  const std::string counts = Counts(r, "  ");
-  if (!counts.empty()) line += "  " + counts;
-  if (r.Unchanged) line += "  (unchanged; read " + report::LocalDate(r.Unchanged->ReadAt) + ")";
-  return line + "\n";
+  std::string line = r.Valid ? kSuccessColor("✓") : kErrorColor("✗");
+  line += ' ';
+  line += TerminalSafe(r.FolderPath);
+  line += "  ";
+  line += r.Category.empty() ? std::string("unknown") : TerminalSafe(r.Category);
+  if (const std::string counts = Counts(r, "  "); !counts.empty()) {
+    line += "  ";
+    line += counts;
+  }
+  if (r.Unchanged) {
+    line += "  (unchanged; read ";
+    line += report::LocalDate(r.Unchanged->ReadAt);
+    line += ')';
+  }
+  line += '\n';
+  return line;
 }
 
 std::string FailureLines(const ReleaseResult& r) {
