@@ -24,17 +24,17 @@ fs::Writer DisplayStream(OutputFormat format) {
 namespace {
 std::mutex outputLostMu;
 std::optional<Error> outputLost;
+// Set once the error is kept: every line shown asks, and almost always in vain.
+std::atomic<bool> outputLostSet{false};
 }  // namespace
 
 void ReportOutputError(const Error& error) {
   std::lock_guard lock(outputLostMu);
   if (!outputLost) outputLost = error;
+  outputLostSet.store(true, std::memory_order_release);
 }
 
-bool OutputLost() {
-  std::lock_guard lock(outputLostMu);
-  return outputLost.has_value();
-}
+bool OutputLost() { return outputLostSet.load(std::memory_order_acquire); }
 
 void HandOnHeldOutput() {
   if (const Status st = fs::HandOnHeld(); !st) ReportOutputError(st.error());

@@ -48,8 +48,9 @@ void RunLine::Advanced(int64_t, uint64_t bytes) {
 }
 
 void RunLine::Clear() {
+  if (!enabled_) return;  // set once, when made
   std::lock_guard lock(mu_);
-  if (!enabled_ || shown_ == 0) return;
+  if (shown_ == 0) return;
   (void)fs::WriteErr("\r" + std::string(shown_, ' ') + "\r");
   interrupt::LineClosed();
   shown_ = 0;

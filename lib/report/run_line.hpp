@@ -33,7 +33,7 @@ class RunLine final : public engine::ProgressObserver {
   void DrawLocked(bool force);
 
   std::mutex mu_;
-  bool enabled_;
+  const bool enabled_;  // never changes: read without the lock
   std::string noun_;
   int64_t total_;
   int64_t done_ = 0;
