@@ -38,7 +38,47 @@ std::string Clean(std::string_view path) {
   return out;
 }
 
+namespace {
+
+// Whether Clean would hand path back as it is.
+bool IsClean(std::string_view path) {
+  if (path == "/" || path == ".") return true;
+  if (path.empty() || path.back() == '/') return false;
+  const bool rooted = path.front() == '/';
+  bool named = false;  // an element other than ".." came before
+  for (size_t i = rooted ? 1 : 0; i <= path.size();) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    const std::string_view elem = path.substr(i, j - i);
+    if (elem.empty() || elem == ".") return false;
+    if (elem == "..") {
+      if (rooted || named) return false;  // Clean takes it away
+    } else {
+      named = true;
+    }
+    i = j + 1;
+  }
+  return true;
+}
+
+// One element a folder listing can hold: Clean leaves it as it is below any folder.
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+}  // namespace
+
 std::string Join(std::string_view a, std::string_view b) {
+  // The walks join each listed name to its folder: most joins need no cleaning at all.
+  if (IsPlainName(b) && IsClean(a)) {
+    if (a == ".") return std::string(b);
+    std::string s;
+    s.reserve(a.size() + 1 + b.size());
+    s += a;
+    if (a != "/") s += '/';
+    s += b;
+    return s;
+  }
   if (a.empty() && b.empty()) return "";
   if (a.empty()) return Clean(b);
   if (b.empty()) return Clean(a);
