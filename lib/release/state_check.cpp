@@ -378,6 +378,9 @@ void StateCheck::Foresee(Seen& seen, const ReleaseFolder& folder,
 
 StateCheck::Seen StateCheck::ListingOf(size_t index, const std::string& path) {
   Seen seen;
+  // The first release is listed and looked up as those after it are: listed here, its record
+  // would wait for the look-ups of all the others handed in meanwhile.
+  if (ahead_.empty() && !listers_.empty()) LookAhead(index);
   // Listings of releases checked without them (the state failed meanwhile) are dropped once
   // their lane is done with them.
   while (!ahead_.empty() && ahead_.front().Index < index) {
