@@ -511,8 +511,15 @@ std::optional<ReleaseResult> StateCheck::FromState(const std::string& root, cons
   // it reads as now.
   std::vector<ReleaseFolder> found;
   if (!foreseen) found = NestedIn(root, path, seen.Files);
-  for (const ReleaseFolder& sub : foreseen ? seen.Inside : found) {
-    auto nested = Settled().FindRelease(sub.Path);
+  const std::vector<ReleaseFolder>& inside = foreseen ? seen.Inside : found;
+  std::vector<const std::string*> paths;
+  for (const ReleaseFolder& sub : inside) paths.push_back(&sub.Path);
+  // Their records in one read of the file: a season pack holds many.
+  auto records =
+      paths.empty() ? decltype(Settled().FindReleases(paths)){} : Settled().FindReleases(paths);
+  for (size_t k = 0; k < inside.size(); ++k) {
+    const ReleaseFolder& sub = inside[k];
+    auto& nested = records[k];
     if (!nested) {
       Broken(nested.error());
       return std::nullopt;
