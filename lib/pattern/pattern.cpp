@@ -2,9 +2,11 @@
 
 #include <re2/re2.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "pattern/glob.hpp"
@@ -15,15 +17,23 @@ namespace {
 
 // Compiling is the costly part of a regex rule and the same few patterns come back for
 // every entry of every folder, so compiled expressions are kept per thread.
+// Looked up by the pattern's text as it stands: no key is made for a pattern seen before.
+struct TextHash {
+  using is_transparent = void;  // NOLINT(readability-identifier-naming)
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 Result<const RE2*> Compiled(std::string_view pattern) {
-  thread_local std::unordered_map<std::string, std::unique_ptr<RE2>> cache;
-  std::string key(pattern);
-  auto it = cache.find(key);
+  thread_local std::unordered_map<std::string, std::unique_ptr<RE2>, TextHash, std::equal_to<>>
+      cache;
+  auto it = cache.find(pattern);
   if (it == cache.end()) {
     if (cache.size() >= 256) cache.clear();
     RE2::Options options;
     options.set_log_errors(false);
-    it = cache.emplace(key, std::make_unique<RE2>(key, options)).first;
+    std::string key(pattern);
+    auto compiled = std::make_unique<RE2>(key, options);
+    it = cache.emplace(std::move(key), std::move(compiled)).first;
   }
   if (!it->second->ok()) return Fail("invalid regex pattern: " + it->second->error());
   return it->second.get();
