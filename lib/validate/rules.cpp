@@ -1,7 +1,7 @@
 #include "validate/rules.hpp"
 
-#include <map>
-#include <set>
+#include <optional>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -79,47 +79,51 @@ Result<std::vector<std::string>> FindUnexpectedFiles(FolderListing& listing,
   const auto& entries = listing.Entries();
   if (!entries) return std::unexpected(Wrap("failed to read directory", entries.error()));
 
-  std::set<std::string, std::less<>> expected;
-  // Sub-folders named by a rule with '/', each with the file names its rules accept.
-  std::map<std::string, std::set<std::string, std::less<>>, std::less<>> subFolders;
+  // What the rules accept is marked by place in the listings, which stay as they are for the
+  // whole check: no name is copied.
+  std::vector<char> expected(entries->size(), 0);
+  // Sub-folders named by a rule with '/', each with the marks of the entries its rules accept.
+  std::vector<std::optional<std::vector<char>>> named(entries->size());
   for (const preset::Rule& rule : rules) {
     bool dirs = rule.Type == "dir";
     if (rule.Pattern.find('/') == std::string::npos) {
-      for (const fs::DirEntry& e : *entries) {
-        if (e.IsDir == dirs && Matches(e.Name, rule.Pattern, rule.Regex)) expected.insert(e.Name);
+      for (size_t i = 0; i < entries->size(); ++i) {
+        const fs::DirEntry& e = (*entries)[i];
+        if (e.IsDir == dirs && Matches(e.Name, rule.Pattern, rule.Regex)) expected[i] = 1;
       }
       continue;
     }
     SubPattern sub = SplitAtSlash(rule.Pattern);
-    for (const fs::DirEntry& e : *entries) {
+    for (size_t i = 0; i < entries->size(); ++i) {
+      const fs::DirEntry& e = (*entries)[i];
       if (!e.IsDir || !Matches(e.Name, sub.Folder, rule.Regex)) continue;
-      auto& files = subFolders[e.Name];
+      auto& marks = named[i];
+      if (!marks) marks.emplace();
       const auto* inner = listing.SubFolder(e.Name);
       if (inner == nullptr) continue;
-      for (const fs::DirEntry& f : *inner) {
-        if (!f.IsDir && Matches(f.Name, sub.File, rule.Regex)) files.insert(f.Name);
+      marks->resize(inner->size(), 0);
+      for (size_t j = 0; j < inner->size(); ++j) {
+        const fs::DirEntry& f = (*inner)[j];
+        if (!f.IsDir && Matches(f.Name, sub.File, rule.Regex)) (*marks)[j] = 1;
       }
     }
   }
 
   std::vector<std::string> unexpected;
-  for (const fs::DirEntry& e : *entries) {
-    if (!e.IsDir) {
-      if (!expected.contains(e.Name)) unexpected.push_back(e.Name);
-      continue;
-    }
-    auto sub = subFolders.find(e.Name);
-    if (sub == subFolders.end()) {
+  for (size_t i = 0; i < entries->size(); ++i) {
+    const fs::DirEntry& e = (*entries)[i];
+    if (!e.IsDir || !named[i]) {
       // A folder accepted by name keeps whatever it holds; any other is reported whole.
-      if (!expected.contains(e.Name)) unexpected.push_back(e.Name);
+      if (expected[i] == 0) unexpected.push_back(e.Name);
       continue;
     }
     const auto* inner = listing.SubFolder(e.Name);
     if (inner == nullptr) continue;
-    for (const fs::DirEntry& f : *inner) {
-      if (f.IsDir || !sub->second.contains(f.Name)) {
+    const std::vector<char>& marks = *named[i];
+    for (size_t j = 0; j < inner->size(); ++j) {
+      const fs::DirEntry& f = (*inner)[j];
+      if (f.IsDir || j >= marks.size() || marks[j] == 0)
         unexpected.push_back(e.Name + "/" + f.Name);
-      }
     }
   }
   return unexpected;
