@@ -471,7 +471,9 @@ void StateCheck::Plan(const std::vector<ReleaseFolder>& releases,
     // A forced category is never shown from the state: nothing to work out ahead.
     if (options.ForcedCategory.empty()) foresee_ = &config;
     // Several listings side by side, and enough ahead that none of them waits for the next.
-    listers_.resize(engine::MetadataThreads(options.Engine.Workers));
+    // One processor fewer than the metadata work may take: the lane, which looks the
+    // records up, must not wait for a processor while every lister has one.
+    listers_.resize(std::max<size_t>(2, engine::MetadataThreads(options.Engine.Workers) - 1));
     for (auto& lister : listers_) lister = std::make_unique<engine::Lane>();
     aheadDepth_ = kListerAhead * listers_.size();
   }
