@@ -358,8 +358,15 @@ void StateCheck::LookAhead(size_t index) {
     }
     const std::uint64_t found = lastStoreTask_ =
         lane_.SubmitQuietly([this, seen = std::move(seen), paths = std::move(paths)] {
-          auto records = store_.FindReleases(paths);
-          for (size_t k = 0; k < seen.size(); ++k) seen[k]->Found = std::move(records[k]);
+          auto records = store_.FindWithin(paths);
+          for (size_t k = 0; k < seen.size(); ++k) {
+            if (!records[k]) {
+              seen[k]->Found = std::unexpected(records[k].error());
+              continue;
+            }
+            seen[k]->Found = std::move(records[k]->Release);
+            seen[k]->FoundBelow = std::move(records[k]->Below);
+          }
         });
     for (size_t k = from; k < to; ++k) ahead_[k].Listed->FoundBy = found;
   }
@@ -371,6 +378,10 @@ void StateCheck::Foresee(Seen& seen, const ReleaseFolder& folder,
   if (folder.Category.empty() || !seen.Files.Complete) return;
   seen.Rules = validate::ValidateFolder(folder.Path, config, folder.Category, seen.Folders.get());
   seen.Inside = NestedIn(folder.Path, folder.Path, seen.Files);
+  for (const ReleaseFolder& sub : seen.Inside) {
+    seen.InsideRules.push_back(
+        validate::ValidateFolder(sub.Path, config, sub.Category, seen.Folders.get()));
+  }
   // Shown unchanged, as most are, a release with nothing nested in it needs its folders no
   // more: freed here, where they were made. A release read after all is listed again.
   if (seen.Inside.empty()) seen.Folders.reset();
@@ -504,30 +515,62 @@ std::optional<ReleaseResult> StateCheck::FromState(const std::string& root, cons
   r.FolderPath = path;
   r.Category = category;
   // The rules cost no read, and the preset may have changed since. A lister may have worked
-  // them out already, for the release itself, in the category it reads as.
+  // them out already, for the release itself and those nested in it, in the categories they
+  // read as.
   const bool foreseen = path == root && seen.Rules && seen.Rules->Category == category;
-  r.Rules = foreseen ? std::move(*seen.Rules)
-                     : validate::ValidateFolder(path, config, category, seen.Folders.get());
+  if (foreseen) {
+    r.Rules = std::move(*seen.Rules);
+  } else {
+    for (size_t k = 0; k < seen.Inside.size() && k < seen.InsideRules.size(); ++k) {
+      auto& rules = seen.InsideRules[k];
+      if (seen.Inside[k].Path == path && rules && rules->Category == category) {
+        r.Rules = std::move(*rules);
+        rules.reset();
+        break;
+      }
+    }
+    if (!r.Rules) r.Rules = validate::ValidateFolder(path, config, category, seen.Folders.get());
+  }
   r.Unchanged = Remembered{CountOf(record.SFV), CountOf(record.ZIP), record.FullReadAt};
   // The releases nested in it, found as the check finds them. Each must have passed as what
   // it reads as now.
   std::vector<ReleaseFolder> found;
   if (!foreseen) found = NestedIn(root, path, seen.Files);
   const std::vector<ReleaseFolder>& inside = foreseen ? seen.Inside : found;
-  std::vector<const std::string*> paths;
-  for (const ReleaseFolder& sub : inside) paths.push_back(&sub.Path);
-  // Their records in one read of the file: a season pack holds many.
-  auto records =
-      paths.empty() ? decltype(Settled().FindReleases(paths)){} : Settled().FindReleases(paths);
+  // Their records: looked up ahead with the release's, unless one of them (or a release that
+  // holds it) was saved since; otherwise read now, in one go.
+  std::vector<const state::ReleaseRecord*> recorded(inside.size(), nullptr);
+  std::vector<Result<std::optional<state::ReleaseRecord>>> read;
+  const bool ahead =
+      seen.FoundBy != 0 && std::none_of(inside.begin(), inside.end(), [&](const auto& sub) {
+        return SavedSince(sub.Path, seen.FoundBy);
+      });
+  if (ahead) {
+    const auto& below = seen.FoundBelow;  // in path order
+    for (size_t k = 0; k < inside.size(); ++k) {
+      const auto it = std::lower_bound(
+          below.begin(), below.end(), inside[k].Path,
+          [](const state::ReleaseRecord& a, const std::string& p) { return a.Path < p; });
+      if (it != below.end() && it->Path == inside[k].Path) recorded[k] = &*it;
+    }
+  } else if (!inside.empty()) {
+    std::vector<const std::string*> paths;
+    for (const ReleaseFolder& sub : inside) paths.push_back(&sub.Path);
+    read = Settled().FindReleases(paths);
+    for (size_t k = 0; k < inside.size(); ++k) {
+      if (!read[k]) {
+        Broken(read[k].error());
+        return std::nullopt;
+      }
+      if (*read[k]) recorded[k] = &**read[k];
+    }
+  }
   for (size_t k = 0; k < inside.size(); ++k) {
     const ReleaseFolder& sub = inside[k];
-    auto& nested = records[k];
-    if (!nested) {
-      Broken(nested.error());
+    const state::ReleaseRecord* nested = recorded[k];
+    if (nested == nullptr || !nested->Passed || nested->Category != sub.Category)
       return std::nullopt;
-    }
-    if (!*nested || !(*nested)->Passed || (*nested)->Category != sub.Category) return std::nullopt;
-    auto shown = FromState(root, sub.Path, sub.Category, **nested, seen, config);
+    auto shown = FromState(root, sub.Path, sub.Category, *nested, seen, config);
     if (!shown) return std::nullopt;
     r.Nested.push_back(std::move(*shown));
   }

@@ -71,9 +71,11 @@ class StateCheck {
     // branch whose name reads as one).
     std::optional<validate::ValidationResult> Rules;
     std::vector<ReleaseFolder> Inside;
-    // --changed and --scrub runs: its record, looked up ahead by the lane in task FoundBy
-    // (0: not looked up ahead).
+    std::vector<std::optional<validate::ValidationResult>> InsideRules;  // Inside's, in order
+    // --changed and --scrub runs: its record and those below its folder (a season pack's
+    // episodes), looked up ahead by the lane in task FoundBy (0: not looked up ahead).
     Result<std::optional<state::ReleaseRecord>> Found = std::nullopt;
+    std::vector<state::ReleaseRecord> FoundBelow;
     std::uint64_t FoundBy = 0;
   };
 

@@ -27,7 +27,7 @@ struct Store::Impl {
   Statement Begin, BeginRead, Commit, Rollback;
   Statement FindId, UpdateRelease, InsertRelease, Place, Unplace, DropUnplaced, DropFiles,
       InsertFile;
-  Statement Find, Files, Nested, All, Forget, CountReleases;
+  Statement Find, Within, Files, Nested, All, Forget, CountReleases;
 
   Error Failure() const { return SQLiteError(Db.get()); }
 

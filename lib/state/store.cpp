@@ -193,6 +193,7 @@ Status Store::Impl::PrepareAll() {
       {&DropFiles, "DELETE FROM files WHERE release = ?1"},
       {&InsertFile, "INSERT INTO files VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"},
       {&Find, nullptr},
+      {&Within, nullptr},
       {&Files,
        // A file row kept by a later full read of its release (Files left out of Save) was
        // read then too.
@@ -205,10 +206,15 @@ Status Store::Impl::PrepareAll() {
       {&CountReleases, "SELECT count(*) FROM releases"},
   };
   const std::string find = std::string(kReleaseColumns) + "WHERE r.path = ?1";
+  // The path and every path that starts with it, through the index on path: ?2 is ?1 with '0',
+  // the byte after '/', appended. Paths such as "?1.x" fall in the range too.
+  const std::string within =
+      std::string(kReleaseColumns) + "WHERE r.path >= ?1 AND r.path < ?2 ORDER BY r.path";
   const std::string nested = std::string(kReleaseColumns) + "WHERE p.path = ?1 ORDER BY r.position";
   const std::string all = std::string(kReleaseColumns) + "ORDER BY r.path";
   for (const auto& [stmt, sql] : statements) {
     const std::string text = stmt == &Find     ? find
+                             : stmt == &Within ? within
                              : stmt == &Nested ? nested
                              : stmt == &All    ? all
                                                : sql;
@@ -246,6 +252,34 @@ std::vector<Result<std::optional<ReleaseRecord>>> Store::FindReleases(
   std::vector<Result<std::optional<ReleaseRecord>>> found;
   found.reserve(paths.size());
   for (const std::string* path : paths) found.push_back(FindRelease(*path));
+  if (together && !sqlite3_get_autocommit(impl_->Db.get())) (void)impl_->RunReset(impl_->Commit);
+  return found;
+}
+
+std::vector<Result<Within>> Store::FindWithin(const std::vector<const std::string*>& paths) {
+  const bool together = impl_->RunReset(impl_->BeginRead).has_value();
+  std::vector<Result<Within>> found;
+  found.reserve(paths.size());
+  for (const std::string* path : paths) {
+    const ResetOnExit use(impl_->Within);
+    const std::string end = *path + '0';
+    BindText(impl_->Within.get(), 1, *path);
+    BindText(impl_->Within.get(), 2, end);
+    auto rows = impl_->ReadReleases(impl_->Within);
+    if (!rows) {
+      found.push_back(std::unexpected(Wrap("failed to read release " + *path, rows.error())));
+      continue;
+    }
+    Within within;
+    for (ReleaseRecord& r : *rows) {
+      if (r.Path == *path) {
+        within.Release = std::move(r);
+      } else if (r.Path.size() > path->size() && r.Path[path->size()] == '/') {
+        within.Below.push_back(std::move(r));
+      }
+    }
+    found.push_back(std::move(within));
+  }
   if (together && !sqlite3_get_autocommit(impl_->Db.get())) (void)impl_->RunReset(impl_->Commit);
   return found;
 }

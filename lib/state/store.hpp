@@ -57,6 +57,13 @@ struct SavedRelease {
   std::optional<std::vector<FileRecord>> Files;  // absent: keep the recorded files
 };
 
+// The record of a release, if there is one, and the records below its folder (the releases
+// nested in it, at any depth, and any recorded on their own there), in path order.
+struct Within {
+  std::optional<ReleaseRecord> Release;
+  std::vector<ReleaseRecord> Below;
+};
+
 struct OpenOptions {
   // How long to wait for another run that holds the file before giving up.
   std::chrono::milliseconds Wait{10000};
@@ -87,6 +94,8 @@ class Store {
   // The records of the releases at these paths, in their order, read in one go.
   std::vector<Result<std::optional<ReleaseRecord>>> FindReleases(
       const std::vector<const std::string*>& paths);
+  // The same for each path, each with the records below it, read in one go.
+  std::vector<Result<Within>> FindWithin(const std::vector<const std::string*>& paths);
   // The files recorded for the release at path, in path order.
   Result<std::vector<FileRecord>> FilesOf(const std::string& path);
   // The releases recorded as nested in the one at path, in the order they were saved.

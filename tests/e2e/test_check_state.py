@@ -207,6 +207,28 @@ class Nested(StateTree):
         self.assertEqual(shown[2], f"✗ {episode}  episode  sfv 0/1  rules 1/1", out)
 
 
+    def test_a_pack_whose_episode_failed_earlier_in_the_run_is_read(self):
+        pack = self.path("lib/Harbour.Lights.S01.720p.HDTV.x264-GRP")
+        self.write(os.path.join(pack, "a.nfo"), "nfo")
+        episode = os.path.join(pack, "Harbour.Lights.S01E01.720p.HDTV.x264-GRP")
+        self.write(os.path.join(episode, "a.nfo"), "nfo")
+        self.release(episode, {"e.rar": b"e"}, sfv="e.sfv")
+        self.assertEqual(self.remembered(pack, episode)[0], 0)
+        with open(self.preset) as f:
+            head, tail = f.read().split("  episode:\n", 1)
+        strict = self.write("strict.yaml",
+                            head + "  episode:\n" + tail.replace('"*.nfo"', '"*.missing"', 1))
+        code, out, _ = self.check("--state", self.state, "--changed", "-p", strict, episode, pack)
+        self.assertEqual(code, 1)
+        shown = [line for line in out.splitlines() if line.startswith(("✓", "✗"))]
+        # The episode fails its rules, shown from the state, and is noted as failed; the pack
+        # that holds it, unchanged too, is then read, as its episode failed just now.
+        self.assertTrue(shown[0].startswith(f"✗ {episode}  episode  sfv 1/1  rules 0/1  (unchanged"),
+                        out)
+        self.assertTrue(shown[1].startswith(f"✗ {pack}  series"), out)
+        self.assertNotIn("unchanged", shown[1], out)
+
+
 class LongRun(StateTree):
     def test_every_release_is_shown_from_its_own_listing(self):
         # More releases than are listed ahead of the one shown, a season pack among them.

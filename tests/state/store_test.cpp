@@ -238,6 +238,36 @@ TEST(StoreTest, FindReleasesLooksUpSeveralInOrderAndLeavesTheFileFree) {
   EXPECT_TRUE((*found[0])->Passed);
 }
 
+TEST(StoreTest, FindWithinGivesAReleaseAndWhatIsRecordedBelowIt) {
+  TempDir dir;
+  Store store = OpenOrDie(dir.Path("state.db"));
+  ASSERT_TRUE(store.Save(Pack({File("x")})));  // /p holding /p/a and /p/b
+  for (const char* path : {"/p.x", "/p-x", "/p0", "/o", "/q/p"}) {
+    SavedRelease other;
+    other.Release = Release(path);
+    ASSERT_TRUE(store.Save(other));
+  }
+  SavedRelease deeper;
+  deeper.Release = Release("/p/b/c");
+  deeper.Release.Parent = "/p/b";
+  ASSERT_TRUE(store.Save(deeper));
+  const std::string pack = "/p", episode = "/p/a", missing = "/m";
+  auto found = store.FindWithin({&pack, &episode, &missing});
+  ASSERT_EQ(found.size(), 3u);
+  ASSERT_TRUE(found[0] && found[0]->Release);
+  EXPECT_EQ(found[0]->Release->Path, "/p");
+  EXPECT_EQ(Paths(found[0]->Below), (std::vector<std::string>{"/p/a", "/p/b", "/p/b/c"}));
+  EXPECT_EQ(found[0]->Below[0].Parent, "/p");
+  ASSERT_TRUE(found[1] && found[1]->Release);
+  EXPECT_EQ(found[1]->Release->Path, "/p/a");
+  EXPECT_TRUE(found[1]->Below.empty());
+  ASSERT_TRUE(found[2]);
+  EXPECT_FALSE(found[2]->Release);
+  EXPECT_TRUE(found[2]->Below.empty());
+  // The read is over: a save goes ahead.
+  ASSERT_TRUE(store.Save(deeper));
+}
+
 TEST(StoreTest, SaveWithoutFilesKeepsTheRecordedOnes) {
   TempDir dir;
   Store store = OpenOrDie(dir.Path("state.db"));
