@@ -12,10 +12,11 @@ namespace {
 // A wait of the caller's, or the lane's for its next task, first watches for a short while
 // without sleeping: the other side is usually about to be done, and a sleep and its wake-up
 // cost two system calls and a thread switch, more than a small task takes.
+constexpr std::chrono::microseconds kWatch{50};
+
 template <class Ready>
-bool Watch(Ready ready) {
-  constexpr std::chrono::microseconds kWatch{50};
-  const auto until = std::chrono::steady_clock::now() + kWatch;
+bool Watch(Ready ready, std::chrono::microseconds watch = kWatch) {
+  const auto until = std::chrono::steady_clock::now() + watch;
   for (int i = 1;; ++i) {
     if (ready()) return true;
     if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
@@ -91,7 +92,7 @@ void Lane::Serve() {
   for (;;) {
     if (tasks_.empty() && !stopping_) {
       lock.unlock();
-      Watch([&] { return pending_.load(); });
+      Watch([&] { return pending_.load(); }, watch_);
       lock.lock();
     }
     ready_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });

@@ -3,6 +3,7 @@
 // in, beside the thread that hands them in: for work that must keep its order, such as the
 // saves of a state file, while the caller goes on with the next check.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -21,6 +22,10 @@ class Lane {
   ~Lane();
   Lane(const Lane&) = delete;
   Lane& operator=(const Lane&) = delete;
+
+  // How long the thread watches for its next task before it sleeps (50 µs unless set). Set
+  // before the first task is handed in.
+  void WatchFor(std::chrono::microseconds watch) { watch_ = watch; }
 
   // Hands task over and returns its number (1 for the first). The thread starts with the
   // first task and takes neither SIGINT nor SIGTERM; when it cannot be started, tasks run
@@ -50,6 +55,7 @@ class Lane {
   std::atomic<uint64_t> done_{0};     // tasks that have run; changed under mu_
   std::atomic<bool> pending_{false};  // tasks_ is not empty; changed under mu_
   std::atomic<bool> unwoken_{false};  // tasks were handed in quietly, not yet woken for
+  std::chrono::microseconds watch_{50};
   bool stopping_ = false;
   bool inline_ = false;  // no thread could be started
   std::thread thread_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -264,7 +265,16 @@ struct StateCheck::Prepared {
 };
 
 StateCheck::StateCheck(state::Store store, StateSettings settings)
-    : store_(std::move(store)), settings_(settings) {}
+    : store_(std::move(store)), settings_(settings) {
+  // A full run hands the lane a save and the next reads with every release, a few hundred
+  // microseconds apart when releases are small: a lane asleep in between costs the main
+  // thread a wake-up each time, a system call dearer than the save. With processors to spare
+  // it watches that long instead.
+  constexpr std::chrono::microseconds kFullRunWatch{500};
+  if (settings_.Mode == StateMode::Full && engine::AvailableProcessors() >= 4) {
+    lane_.WatchFor(kFullRunWatch);
+  }
+}
 
 void StateCheck::Broken(const Error& error) {
   if (broken_) return;

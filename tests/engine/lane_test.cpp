@@ -60,8 +60,9 @@ TEST(Lane, WaitForReturnsOnceThatTaskHasRun) {
 
 TEST(Lane, EndsOnlyOnceEveryTaskHasRun) {
   std::atomic<int> ran{0};
-  {
+  for (const auto watch : {std::chrono::microseconds(50), std::chrono::microseconds(500)}) {
     Lane lane;
+    lane.WatchFor(watch);
     for (int i = 0; i < 10; ++i) {
       lane.Submit([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -69,7 +70,7 @@ TEST(Lane, EndsOnlyOnceEveryTaskHasRun) {
       });
     }
   }
-  EXPECT_EQ(ran.load(), 10);
+  EXPECT_EQ(ran.load(), 20);
 }
 
 TEST(Lane, TasksHandedInQuietlyRunOnceWokenOrWaitedFor) {
