@@ -167,12 +167,17 @@ class Memory(StateTree):
 
 
 class Nested(StateTree):
-    def test_a_season_pack_is_unchanged_with_the_releases_in_it(self):
+    def pack_with_episode(self):
+        """A season pack in lib/ holding one episode of one volume."""
         pack = self.path("lib/Harbour.Lights.S01.720p.HDTV.x264-GRP")
-        self.write("lib/Harbour.Lights.S01.720p.HDTV.x264-GRP/a.nfo", "nfo")
+        self.write(os.path.join(pack, "a.nfo"), "nfo")
         episode = os.path.join(pack, "Harbour.Lights.S01E01.720p.HDTV.x264-GRP")
         self.write(os.path.join(episode, "a.nfo"), "nfo")
         self.release(episode, {"e.rar": b"e"}, sfv="e.sfv")
+        return pack, episode
+
+    def test_a_season_pack_is_unchanged_with_the_releases_in_it(self):
+        pack, episode = self.pack_with_episode()
         lines = [f"✓ {pack}  series  rules 1/1", f"✓ {episode}  episode  sfv 1/1  rules 1/1"]
         self.assertEqual(self.remembered("-r", "lib")[:2], (0, "\n".join(lines) + "\n"))
         unchanged = f"  (unchanged; read {today()})"
@@ -189,11 +194,7 @@ class Nested(StateTree):
 
 
     def test_a_release_read_in_this_run_is_shown_as_that_read_found_it(self):
-        pack = self.path("lib/Harbour.Lights.S01.720p.HDTV.x264-GRP")
-        self.write(os.path.join(pack, "a.nfo"), "nfo")
-        episode = os.path.join(pack, "Harbour.Lights.S01E01.720p.HDTV.x264-GRP")
-        self.write(os.path.join(episode, "a.nfo"), "nfo")
-        self.release(episode, {"e.rar": b"e"}, sfv="e.sfv")
+        pack, episode = self.pack_with_episode()
         self.assertEqual(self.remembered(pack, episode)[0], 0)
         # The pack changed, so it is read, and with it the episode, whose content rotted
         # although its listing did not: the episode's own line must say what that read found.
@@ -208,11 +209,7 @@ class Nested(StateTree):
 
 
     def test_a_pack_whose_episode_failed_earlier_in_the_run_is_read(self):
-        pack = self.path("lib/Harbour.Lights.S01.720p.HDTV.x264-GRP")
-        self.write(os.path.join(pack, "a.nfo"), "nfo")
-        episode = os.path.join(pack, "Harbour.Lights.S01E01.720p.HDTV.x264-GRP")
-        self.write(os.path.join(episode, "a.nfo"), "nfo")
-        self.release(episode, {"e.rar": b"e"}, sfv="e.sfv")
+        pack, episode = self.pack_with_episode()
         self.assertEqual(self.remembered(pack, episode)[0], 0)
         with open(self.preset) as f:
             head, tail = f.read().split("  episode:\n", 1)
