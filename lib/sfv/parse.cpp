@@ -28,13 +28,7 @@ bool IsASCIISpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 std::string JoinName(const std::string& dir, bool dirIsClean, std::string_view name) {
   const bool plain = name.find('/') == std::string_view::npos && name != "." && name != "..";
   if (!dirIsClean || !plain) return paths::Join(dir, name);
-  if (dir == ".") return std::string(name);
-  std::string out;
-  out.reserve(dir.size() + 1 + name.size());
-  out += dir;
-  if (dir != "/") out += '/';
-  out += name;
-  return out;
+  return paths::JoinPlain(dir, name);
 }
 
 bool IsHexDigit(char c) {

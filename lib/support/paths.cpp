@@ -68,17 +68,19 @@ bool IsPlainName(std::string_view name) {
 
 }  // namespace
 
+std::string JoinPlain(std::string_view folder, std::string_view name) {
+  if (folder == ".") return std::string(name);
+  std::string s;
+  s.reserve(folder.size() + 1 + name.size());
+  s += folder;
+  if (folder != "/") s += '/';
+  s += name;
+  return s;
+}
+
 std::string Join(std::string_view a, std::string_view b) {
   // The walks join each listed name to its folder: most joins need no cleaning at all.
-  if (IsPlainName(b) && IsClean(a)) {
-    if (a == ".") return std::string(b);
-    std::string s;
-    s.reserve(a.size() + 1 + b.size());
-    s += a;
-    if (a != "/") s += '/';
-    s += b;
-    return s;
-  }
+  if (IsPlainName(b) && IsClean(a)) return JoinPlain(a, b);
   if (a.empty() && b.empty()) return "";
   if (a.empty()) return Clean(b);
   if (b.empty()) return Clean(a);

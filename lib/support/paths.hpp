@@ -12,6 +12,9 @@ namespace relvet::paths {
 std::string Clean(std::string_view path);
 // a + "/" + b, cleaned. b is never treated as absolute.
 std::string Join(std::string_view a, std::string_view b);
+// Join for a folder that is clean already (as Clean gives it) and one plain name (no '/',
+// not "." or ".."), which need no cleaning.
+std::string JoinPlain(std::string_view folder, std::string_view name);
 // Everything but the last element, cleaned ("." when there is none).
 std::string Dir(std::string_view path);
 // Last element, ignoring trailing separators ("." for "", "/" for "/").
