@@ -492,9 +492,11 @@ void StateCheck::Plan(const std::vector<ReleaseFolder>& releases,
     // A forced category is never shown from the state: nothing to work out ahead.
     if (options.ForcedCategory.empty()) foresee_ = &config;
     // Several listings side by side, and enough ahead that none of them waits for the next.
-    // One processor fewer than the metadata work may take: the lane, which looks the
-    // records up, must not wait for a processor while every lister has one.
-    listers_.resize(std::max<size_t>(2, engine::MetadataThreads(options.Engine.Workers) - 1));
+    // One processor fewer than the metadata work may take, when it may take three or more:
+    // the lane, which looks the records up, must not wait for a processor while every
+    // lister has one.
+    const size_t metadata = engine::MetadataThreads(options.Engine.Workers);
+    listers_.resize(metadata > 2 ? metadata - 1 : metadata);
     for (auto& lister : listers_) lister = std::make_unique<engine::Lane>();
     aheadDepth_ = kListerAhead * listers_.size();
   }
