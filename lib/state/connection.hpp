@@ -54,6 +54,20 @@ struct Store::Impl {
     return result;
   }
 
+  // Runs work on each path inside one read of the file, its results in their order: each
+  // look-up on its own would take the file's locks and check it for changes again, which
+  // costs more than the look-up itself. When the read cannot be begun, each runs on its own
+  // and reports what fails.
+  template <class Work>
+  auto EachInOneRead(const std::vector<const std::string*>& paths, Work work) const {
+    const bool together = RunReset(BeginRead).has_value();
+    std::vector<decltype(work(*paths.front()))> out;
+    out.reserve(paths.size());
+    for (const std::string* path : paths) out.push_back(work(*path));
+    if (together && !sqlite3_get_autocommit(Db.get())) (void)RunReset(Commit);
+    return out;
+  }
+
   struct Placed {
     int64_t Id = 0;
     std::optional<int64_t> Parent, Position;

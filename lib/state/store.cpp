@@ -245,43 +245,27 @@ Result<std::optional<ReleaseRecord>> Store::FindRelease(const std::string& path)
 
 std::vector<Result<std::optional<ReleaseRecord>>> Store::FindReleases(
     const std::vector<const std::string*>& paths) {
-  // One read of the file for all of them: each look-up on its own would take the file's
-  // locks and check it for changes again, which costs more than the look-up itself. When the
-  // read cannot be begun, each look-up goes on its own and reports what fails.
-  const bool together = impl_->RunReset(impl_->BeginRead).has_value();
-  std::vector<Result<std::optional<ReleaseRecord>>> found;
-  found.reserve(paths.size());
-  for (const std::string* path : paths) found.push_back(FindRelease(*path));
-  if (together && !sqlite3_get_autocommit(impl_->Db.get())) (void)impl_->RunReset(impl_->Commit);
-  return found;
+  return impl_->EachInOneRead(paths, [this](const std::string& path) { return FindRelease(path); });
 }
 
 std::vector<Result<Within>> Store::FindWithin(const std::vector<const std::string*>& paths) {
-  const bool together = impl_->RunReset(impl_->BeginRead).has_value();
-  std::vector<Result<Within>> found;
-  found.reserve(paths.size());
-  for (const std::string* path : paths) {
+  return impl_->EachInOneRead(paths, [this](const std::string& path) -> Result<Within> {
     const ResetOnExit use(impl_->Within);
-    const std::string end = *path + '0';
-    BindText(impl_->Within.get(), 1, *path);
+    const std::string end = path + '0';
+    BindText(impl_->Within.get(), 1, path);
     BindText(impl_->Within.get(), 2, end);
     auto rows = impl_->ReadReleases(impl_->Within);
-    if (!rows) {
-      found.push_back(std::unexpected(Wrap("failed to read release " + *path, rows.error())));
-      continue;
-    }
+    if (!rows) return std::unexpected(Wrap("failed to read release " + path, rows.error()));
     Within within;
     for (ReleaseRecord& r : *rows) {
-      if (r.Path == *path) {
+      if (r.Path == path) {
         within.Release = std::move(r);
-      } else if (r.Path.size() > path->size() && r.Path[path->size()] == '/') {
+      } else if (r.Path.size() > path.size() && r.Path[path.size()] == '/') {
         within.Below.push_back(std::move(r));
       }
     }
-    found.push_back(std::move(within));
-  }
-  if (together && !sqlite3_get_autocommit(impl_->Db.get())) (void)impl_->RunReset(impl_->Commit);
-  return found;
+    return within;
+  });
 }
 
 Result<std::vector<FileRecord>> Store::FilesOf(const std::string& path) {
